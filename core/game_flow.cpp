@@ -1,0 +1,131 @@
+// The set-up and the results.
+#include "core/game_flow.h"
+
+#include "core/edition.h"
+#include "core/race_loop.h"
+#include "core/track_files.h"
+#include "core/world.h"
+#include "display/car_drawing.h"
+#include "display/pictures.h"
+#include "display/views.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/graphics.h"
+#include "platform/random.h"
+
+Dialogue dialogue;
+
+void resetGameState() {
+    resetWorld();
+    resetPictures();
+    resetRaceLoop();
+    dialogue = Dialogue{};
+}
+
+void askQuestions() {
+    consoleWriteLn();
+    consoleWrite(edition->title);
+    consoleWriteLn();
+
+    consoleWrite(edition->playerPrompt);
+    do {
+        dialogue.playerCount = consoleReadInt();
+    } while (dialogue.playerCount < 0 || dialogue.playerCount > edition->maxPlayers);
+
+    consoleWrite("Zluta sipka (a/n)");
+    std::string answer;
+    do {
+        answer = consoleReadLine();
+    } while (answer != "a" && answer != "n");
+    world.showArrow = answer == "a";
+
+    consoleWrite(edition->loadPrompt);
+    dialogue.trackName = consoleReadLine();
+
+    consoleWrite("Speed : ");
+    dialogue.speed = consoleReadInt();
+    if (dialogue.speed < 0) dialogue.speed = 0;
+
+    consoleWrite("Pocasi (s,w,o,c)");
+    for (;;) {
+        const std::uint8_t key = consoleReadKey();
+        if (key == 's' || key == 'w' || key == 'o' || key == 'c') {
+            world.weatherLetter = std::string(1, static_cast<char>(key));
+            break;
+        }
+    }
+}
+
+namespace {
+
+void placeCars() {
+    for (int k = 1; k <= 4; ++k) {
+        Car& car = world.cars[k];
+        PictureBuffer& backdrop = pictures.backdrops[k];
+        allocatePicture(backdrop, edition->backdropRect);
+        const ScreenRect& f = edition->firstFillRect;
+        GetImage(f.x1, f.y1, f.x2, f.y2, backdrop);
+        car.backdrop = &backdrop;
+        const CarPlace& p = edition->placement[k];
+        car.x = p.x;
+        car.y = p.y;
+        car.heading = p.heading;
+        car.tick = 0;
+        car.delay = dialogue.speed;
+        car.nextWaypoint = 1;
+        car.human = dialogue.playerCount >= k;
+    }
+}
+
+void drawFirstPicture() {
+    for (int v = 0; v < edition->viewCount; ++v) {
+        const View& view = edition->views[v];
+        const Car& car = world.cars[view.viewCar];
+        drawView(car.x, car.y, view);
+    }
+    for (int i = 0; i < edition->firstSaveCount; ++i) {
+        const Car& car = world.cars[edition->firstSaveCars[i]];
+        for (int v = 0; v < edition->viewCount; ++v) {
+            const View& view = edition->views[v];
+            const Car& viewer = world.cars[view.viewCar];
+            carInView(saveBackdrop, car.x, car.y, viewer.x, viewer.y, view, 0, car.heading, car.heading, car.backdrop);
+        }
+    }
+    for (int v = 0; v < edition->viewCount; ++v) {
+        const View& view = edition->views[v];
+        const Car& car = world.cars[view.viewCar];
+        carInView(saveBackdrop, car.x, car.y, car.x, car.y, view, 0, car.heading, car.heading, car.backdrop);
+    }
+    SetLineStyle(0, 0, 1);
+}
+
+}  // namespace
+
+void setUpRace() {
+    Randomize();
+    randomFill();
+    askQuestions();
+    InitGraph();
+    allocateTileBuffers();
+    loadPictures();
+    readDefaultTrack();
+    placeCars();
+    readNamedTrack(dialogue.trackName, edition->takesStartCell, edition->viewCount, edition->views[0].rowsAbove);
+    if (edition->switchesToModeZero) SetGraphMode(0);
+    allocatePicture(pictures.scrollBuffer, edition->scrollBufferRect);
+    Randomize();
+    drawFirstPicture();
+}
+
+void printResults() {
+    CloseGraph();
+    // In a terminal the graphics screen used to clear the prompts away; start the results on
+    // a line of their own there.
+    if (!consoleAtLineStart() && stdoutIsTerminal()) consoleWriteLn();
+    const char* labels[4] = {" Prvni hrac : ", " Druhy hrac : ", " Pocitac    : ", " Pocitac    : "};
+    for (int k = 1; k <= 4; ++k) {
+        consoleWrite(labels[k - 1]);
+        consoleWrite(std::to_string(world.cars[k].laps));
+        consoleWriteLn();
+    }
+}

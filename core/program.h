@@ -1,0 +1,7 @@
+// The program entry shared by duorace and solorace: flags, replay and recording, then the
+// set-up, the race and the results.
+#pragma once
+
+struct Edition;
+
+int runProgram(const Edition& ed, int argc, char** argv);

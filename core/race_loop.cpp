@@ -1,0 +1,184 @@
+// The race loop. A car with delay d >= 1 takes a turn every d passes, the first in pass d + 1;
+// with delay 0 or below it takes one every pass. All counters are 16-bit and wrap around.
+#include "core/race_loop.h"
+
+#include <cinttypes>
+
+#include "core/cell_moves.h"
+#include "core/computer_driver.h"
+#include "core/edition.h"
+#include "core/world.h"
+#include "display/car_drawing.h"
+#include "display/views.h"
+#include "platform/keyboard.h"
+#include "platform/pace.h"
+
+RaceLoop raceLoop;
+
+void resetRaceLoop() { raceLoop = RaceLoop{}; }
+
+namespace {
+
+void lowerDelay(Car& car) { car.delay = wrap16(car.delay - 1); }
+
+void carInAllViews(int mode, Car& car, int set) {
+    for (int v = 0; v < edition->viewCount; ++v) {
+        const View& view = edition->views[v];
+        const Car& viewer = world.cars[view.viewCar];
+        carInView(mode, car.x, car.y, viewer.x, viewer.y, view, set, car.spriteHeading, car.heading, car.backdrop);
+    }
+}
+
+// A view car's turn: it is taken off the other view, moves with its own view scrolling, and is
+// drawn again in both.
+void viewCarTurn(int k) {
+    Car& car = world.cars[k];
+    const View& own = *viewOfCar(k);
+    const View* other = nullptr;
+    for (int v = 0; v < edition->viewCount; ++v)
+        if (&edition->views[v] != &own) other = &edition->views[v];
+    const int set = edition->carSet[k];
+
+    if (car.heading % 2 == 0) car.spriteHeading = car.heading;
+    car.prevX = car.x;
+    car.prevY = car.y;
+    if (other) {
+        const Car& o = world.cars[other->viewCar];
+        carInView(restoreBackdrop, car.x, car.y, o.x, o.y, *other, set, car.spriteHeading, car.heading, car.backdrop);
+    }
+    moveAndScroll(car.x, car.y, car.heading, own);
+    // The scroll carried the car's old picture into the cell it came from.
+    carInView(restoreBackdrop, car.prevX, car.prevY, car.x, car.y, own, set, car.spriteHeading, car.heading,
+              car.backdrop);
+    if (other) {
+        const Car& o = world.cars[other->viewCar];
+        carInView(drawCar, car.x, car.y, o.x, o.y, *other, set, car.spriteHeading, car.heading, car.backdrop);
+    }
+    checkpointTest(car);
+    lapTest(car);
+    carInView(saveBackdrop, car.x, car.y, car.x, car.y, own, set, car.spriteHeading, car.heading, car.backdrop);
+    carInView(drawCar, car.x, car.y, car.x, car.y, own, set, car.spriteHeading, car.heading, car.backdrop);
+    car.tick = 0;
+}
+
+// The reference car whose delay a computer car's delay follows.
+int referenceCar(int k) { return k == 3 ? 2 : 1; }
+
+void computerCarTurn(int k) {
+    Car& car = world.cars[k];
+    const int set = edition->carSet[k];
+    if (car.heading % 2 == 0) car.spriteHeading = car.heading;
+    if (edition->computerTurnMatchesDelay && world.cars[referenceCar(k)].delay > car.delay) lowerDelay(car);
+    carInAllViews(restoreBackdrop, car, set);
+    car.blocked = true;
+    moveComputerCar(car);
+    carInAllViews(saveBackdrop, car, set);
+    carInAllViews(drawCar, car, set);
+    checkpointTest(car);
+    lapTest(car);
+    car.tick = 0;
+}
+
+void turnCar(int k) {
+    Car& car = world.cars[k];
+    if (car.tick >= car.delay) {
+        if (viewOfCar(k))
+            viewCarTurn(k);
+        else
+            computerCarTurn(k);
+        ++raceLoop.turnsThisPass;
+    }
+    car.tick = wrap16(car.tick + 1);
+}
+
+void turnLeft(Car& car) { car.heading = car.heading > 0 ? wrap16(car.heading - 1) : std::int16_t{7}; }
+void turnRight(Car& car) { car.heading = car.heading < 7 ? wrap16(car.heading + 1) : std::int16_t{0}; }
+
+}  // namespace
+
+void checkpointTest(Car& car) {
+    for (int i = 1; i <= 8; ++i)
+        if (world.checkpoints[i].x == car.x && world.checkpoints[i].y == car.y) car.checkpointSeen = true;
+}
+
+void lapTest(Car& car) {
+    for (int i = 1; i <= 4; ++i) {
+        if (world.startCells[i].x == car.x && world.startCells[i].y == car.y && car.checkpointSeen) {
+            car.checkpointSeen = false;
+            car.laps = wrap16(car.laps + 1);
+        }
+    }
+}
+
+std::int16_t terrainDrag(const Car& car) {
+    if (!insideGrid(car.x, car.y)) return car.delay;
+    int d = car.delay;
+    switch (world.trackMap[car.x][car.y]) {
+        case 3: if (d < 1) d += 1; break;
+        case 2: if (d < 4) d += 2; break;
+        case 1: if (d < 9) d += 3; break;
+        case 4: if (d < 16) d += 5; break;
+        default: break;
+    }
+    return wrap16(d);
+}
+
+void readSteeringKeys() {
+    if (!KeyPressed()) return;
+    while (KeyPressed()) raceLoop.lastKey = ReadKey();
+    if (raceLoop.lastKey == 0) raceLoop.lastKey = ReadKey();
+    switch (raceLoop.lastKey) {
+        case 'K': turnLeft(world.cars[1]); break;
+        case 'M': turnRight(world.cars[1]); break;
+        case 'a': turnLeft(world.cars[2]); break;
+        case 'd': turnRight(world.cars[2]); break;
+        default: break;
+    }
+}
+
+bool runPass() {
+    ++raceLoop.pass;
+    raceLoop.turnsThisPass = 0;
+    keyboardBeginPass(raceLoop.pass);
+    for (int i = 0; i < edition->turnCarCount; ++i) turnCar(edition->turnCars[i]);
+    readSteeringKeys();
+    for (int k : {2, 1, 3, 4}) {
+        volatile std::int16_t ignored = terrainDrag(world.cars[k]);
+        (void)ignored;
+    }
+    Car& c1 = world.cars[1];
+    Car& c2 = world.cars[2];
+    Car& c3 = world.cars[3];
+    Car& c4 = world.cars[4];
+    steerComputerCar(c3);
+    if (c2.delay < c3.delay) lowerDelay(c3);
+    steerComputerCar(c4);
+    if (c1.delay < c4.delay) lowerDelay(c4);
+    if (!c2.human) {
+        steerComputerCar(c2);
+        if (c1.delay < c2.delay) lowerDelay(c2);
+    }
+    if (!c1.human) {
+        steerComputerCar(c1);
+        lowerDelay(c1);
+    }
+    if (raceLoop.trace) writeTraceLine(raceLoop.trace);
+    pacePass(raceLoop.turnsThisPass);
+    return raceLoop.lastKey != 27;
+}
+
+void runRace() {
+    paceBegin();
+    while (runPass()) {
+    }
+}
+
+void writeTraceLine(std::FILE* out) {
+    std::fprintf(out, "%" PRId64, raceLoop.pass);
+    for (int k = 1; k <= 4; ++k) {
+        const Car& c = world.cars[k];
+        std::fprintf(out, " %d,%d,%d,%d,%d,%d,%d,%d,%d", c.x, c.y, c.heading, c.spriteHeading, c.delay, c.tick, c.laps,
+                     c.checkpointSeen ? 1 : 0, c.nextWaypoint);
+    }
+    std::fputc('\n', out);
+}

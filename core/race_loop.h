@@ -1,0 +1,28 @@
+// The race: pass after pass until a pass in which the last key read was Esc.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+struct Car;
+
+struct RaceLoop {
+    std::uint8_t lastKey;
+    std::int64_t pass;         // passes run so far
+    int turnsThisPass;
+    std::FILE* trace;          // one line after every pass, when tracing
+};
+
+extern RaceLoop raceLoop;
+
+void resetRaceLoop();
+void runRace();
+// One pass of the loop; returns false when it was the last (Esc read).
+bool runPass();
+void readSteeringKeys();
+// The terrain rule: works out how far the tile under the car would raise its delay. Nothing
+// stores the result: the original computed it and threw it away, so terrain never slows a car.
+std::int16_t terrainDrag(const Car& car);
+void checkpointTest(Car& car);
+void lapTest(Car& car);
+// Writes the trace line of the pass just run.
+void writeTraceLine(std::FILE* out);

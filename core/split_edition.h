@@ -1,0 +1,5 @@
+// The split-screen edition: duorace.
+#pragma once
+#include "core/edition.h"
+
+extern const Edition splitEdition;

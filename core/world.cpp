@@ -1,0 +1,6 @@
+// The one world instance.
+#include "core/world.h"
+
+World world;
+
+void resetWorld() { world = World{}; }

@@ -1,0 +1,73 @@
+// The world of one race: the TrackMap, the track's start cells, checkpoints and waypoints, and
+// the four cars. One program-wide instance; resetWorld rebuilds it to all zeros.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct PictureBuffer;
+
+using TileCode = std::int16_t;
+
+constexpr int gridSize = 99;
+
+struct Car {
+    PictureBuffer* backdrop;
+    std::int16_t tick;
+    std::int16_t x;
+    std::int16_t y;
+    std::int16_t prevX;
+    std::int16_t prevY;
+    std::int16_t heading;
+    std::int16_t spriteHeading;
+    std::int16_t delay;
+    bool checkpointSeen;
+    std::int16_t laps;
+    bool human;
+    bool blocked;
+    std::int16_t nextWaypoint;
+};
+
+struct StartCell {
+    std::int16_t x, y, heading;
+};
+
+struct Checkpoint {
+    std::int16_t x, y;
+};
+
+struct Waypoint {
+    std::int16_t x, y;
+};
+
+struct World {
+    // Indexed [x][y] from 1; row and column 0 are never part of the grid.
+    TileCode trackMap[gridSize + 1][gridSize + 1];
+    StartCell startCells[5];     // 1..4
+    Checkpoint checkpoints[9];   // 1..8
+    Waypoint waypoints[51];      // 1..50
+    std::int16_t waypointCount;
+    Car cars[5];                 // 1..4
+    bool showArrow;
+    std::string weatherLetter;
+};
+
+extern World world;
+
+void resetWorld();
+
+inline bool isPassable(TileCode code) { return code < 10; }
+
+struct Step {
+    int dx, dy;
+};
+
+// Defined for headings 0 to 7: 0 north, clockwise in steps of 45 degrees.
+constexpr Step headingStep(int heading) {
+    constexpr Step steps[8] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
+    return steps[heading];
+}
+
+inline bool insideGrid(int x, int y) { return x >= 1 && x <= gridSize && y >= 1 && y <= gridSize; }
+
+// 16-bit arithmetic that wraps around as the original's integers did.
+constexpr std::int16_t wrap16(int value) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(value)); }

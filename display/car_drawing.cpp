@@ -1,0 +1,61 @@
+// Car drawing. The backdrop rectangle starts one pixel in from the cell's left edge: that is
+// where the original saved it, and what it draws always lies inside it, so a restore erases a
+// car completely. The first fill of a backdrop (41 x 41, or 81 x 41 wide) is larger and, put
+// back before the car's first save, reaches past its cell.
+#include "display/car_drawing.h"
+
+#include "core/world.h"
+#include "display/pictures.h"
+
+namespace {
+
+struct ArrowLine {
+    int x1, y1, x2, y2;
+};
+
+constexpr ArrowLine arrows[8][3] = {
+    {{0, -5, 0, 5}, {-3, -3, 0, -5}, {3, -3, 0, -5}},
+    {{5, -5, -3, 3}, {2, -5, 5, -5}, {5, -2, 5, -5}},
+    {{-5, 0, 5, 0}, {3, -3, 5, 0}, {3, 3, 5, 0}},
+    {{-3, -3, 5, 5}, {5, 2, 5, 5}, {2, 5, 5, 5}},
+    {{0, -5, 0, 5}, {3, 3, 0, 5}, {-3, 3, 0, 5}},
+    {{-5, 5, 3, -3}, {-2, 5, -5, 5}, {-5, 2, -5, 5}},
+    {{-5, 0, 5, 0}, {-3, 3, -5, 0}, {-3, -3, -5, 0}},
+    {{-5, -5, 3, 3}, {-5, -2, -5, -5}, {-2, -5, -5, -5}},
+};
+
+}  // namespace
+
+void drawCarSprite(int cx, int cy, int spriteHeading, int heading, int set) {
+    if (set >= 1 && set <= 3) {
+        // No picture shows "no heading" (8): such a car is drawn facing north.
+        const int slot = spriteHeading == 2 || spriteHeading == 4 || spriteHeading == 6 ? spriteHeading : 0;
+        PutImage(cx - 15, cy - 15, pictures.carSprites[set][slot]);
+    }
+    SetColor(14);
+    if (!world.showArrow) return;
+    if (heading < 0 || heading > 7) return;
+    for (const ArrowLine& l : arrows[heading]) Line(cx + l.x1, cy + l.y1, cx + l.x2, cy + l.y2);
+}
+
+void carInView(int mode, int cx, int cy, int vx, int vy, const View& v, int set, int spriteHeading, int heading,
+               PictureBuffer* backdrop) {
+    const int dx = cx - vx;
+    const int dy = cy - vy;
+    if (dx < -anchorColumn || dx > viewColumns - 1 - anchorColumn || dy < -v.rowsAbove ||
+        dy > viewRows - 1 - v.rowsAbove)
+        return;
+    const int X = v.left + anchorColumn * v.cellWidth + v.cellWidth * dx;
+    const int Y = v.top + v.rowsAbove * cellHeight + cellHeight * dy;
+    switch (mode) {
+        case restoreBackdrop:
+            if (backdrop) PutImage(X + 1, Y, *backdrop);
+            break;
+        case drawCar:
+            drawCarSprite(X + v.carCentreX, Y + 20, spriteHeading, heading, set);
+            break;
+        default:
+            if (backdrop) GetImage(X + 1, Y, X + v.cellWidth - 1, Y + 39, *backdrop);
+            break;
+    }
+}

@@ -1,0 +1,237 @@
+// Console input over a small buffered reader of fd 0, so line reads and single-key reads
+// share one stream whether stdin is a terminal, a pipe or a file.
+#include "platform/console.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/runtime_error.h"
+#include "platform/terminal.h"
+
+namespace {
+
+struct ConsoleState {
+    char buffer[4096];
+    std::size_t pos = 0;
+    std::size_t len = 0;
+    bool eof = false;
+    bool atLineStart = true;
+    bool scripted = false;
+    std::vector<ScriptedAnswer> script;
+    std::size_t nextAnswer = 0;
+    std::string keyAnswer;      // the answer that single-key reads are taking apart
+    std::size_t keyPos = 0;
+    bool inKeyAnswer = false;
+    std::string demoName;
+    int lastLine = 0;
+    bool recording = false;
+    std::vector<std::string> recorded;
+    std::string recordedKeys;   // printable keys of single-key reads, written as one answer
+};
+
+ConsoleState con;
+
+// Next byte of stdin, or -1 at end of input.
+int nextByte() {
+    if (con.pos >= con.len) {
+        if (con.eof) return -1;
+        std::fflush(stdout);
+        ssize_t n;
+        do {
+            n = ::read(0, con.buffer, sizeof con.buffer);
+        } while (n < 0 && errno == EINTR);
+        if (n <= 0) {
+            con.eof = true;
+            return -1;
+        }
+        con.pos = 0;
+        con.len = static_cast<std::size_t>(n);
+    }
+    return static_cast<unsigned char>(con.buffer[con.pos++]);
+}
+
+[[noreturn]] void endOfInput() {
+    if (con.scripted) {
+        fatalError(2, con.demoName + ": line " + std::to_string(con.lastLine) +
+                          ": the demo has no answer left for the set-up dialogue");
+    }
+    fatalError(3, "end of input before the set-up dialogue was complete");
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+void flushRecordedKeys() {
+    if (!con.recordedKeys.empty()) {
+        con.recorded.push_back(con.recordedKeys);
+        con.recordedKeys.clear();
+    }
+}
+
+// One line from stdin; false at end of input with nothing read.
+bool readRawLine(std::string& out) {
+    out.clear();
+    int c = nextByte();
+    if (c < 0) return false;
+    while (c >= 0 && c != '\n') {
+        if (out.size() < maxTextLength + 1) out.push_back(static_cast<char>(c));
+        c = nextByte();
+    }
+    if (!out.empty() && out.back() == '\r') out.pop_back();
+    if (out.size() > maxTextLength) out.resize(maxTextLength);
+    return true;
+}
+
+std::string nextAnswerLine() {
+    if (con.scripted) {
+        con.inKeyAnswer = false;
+        if (con.nextAnswer >= con.script.size()) endOfInput();
+        std::string text = con.script[con.nextAnswer++].text;
+        if (text.size() > maxTextLength) text.resize(maxTextLength);
+        return text;
+    }
+    std::string line;
+    if (!readRawLine(line)) endOfInput();
+    return line;
+}
+
+}  // namespace
+
+void consoleWrite(std::string_view text) {
+    if (text.empty()) return;
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    con.atLineStart = text.back() == '\n';
+}
+
+void consoleWriteLn() {
+    std::fputc('\n', stdout);
+    con.atLineStart = true;
+}
+
+bool consoleAtLineStart() { return con.atLineStart; }
+
+bool stdoutIsTerminal() { return ::isatty(1) != 0; }
+
+std::string consoleReadLine() {
+    std::string line = nextAnswerLine();
+    if (con.recording) {
+        flushRecordedKeys();
+        con.recorded.push_back(line);
+    }
+    con.atLineStart = true;
+    return line;
+}
+
+bool parseWholeNumber(std::string_view line, std::int16_t& value, bool& bad) {
+    bad = false;
+    std::size_t i = 0;
+    while (i < line.size() && isBlank(line[i])) ++i;
+    if (i == line.size()) return false;
+    std::size_t end = i;
+    while (end < line.size() && !isBlank(line[end])) ++end;
+    std::string_view token = line.substr(i, end - i);
+    bool negative = false;
+    std::size_t k = 0;
+    if (token[k] == '+' || token[k] == '-') {
+        negative = token[k] == '-';
+        ++k;
+    }
+    if (k == token.size()) {
+        bad = true;
+        return true;
+    }
+    long magnitude = 0;
+    for (; k < token.size(); ++k) {
+        const char c = token[k];
+        if (c < '0' || c > '9') {
+            bad = true;
+            return true;
+        }
+        magnitude = magnitude * 10 + (c - '0');
+        if (magnitude > 32768) {
+            bad = true;
+            return true;
+        }
+    }
+    const long v = negative ? -magnitude : magnitude;
+    if (v > 32767) {
+        bad = true;
+        return true;
+    }
+    value = static_cast<std::int16_t>(v);
+    return true;
+}
+
+std::int16_t consoleReadInt() {
+    for (;;) {
+        std::string line = nextAnswerLine();
+        if (con.recording) {
+            flushRecordedKeys();
+            con.recorded.push_back(line);
+        }
+        con.atLineStart = true;
+        std::int16_t value = 0;
+        bool bad = false;
+        if (!parseWholeNumber(line, value, bad)) continue;
+        if (bad) runtimeError(106, "reading a whole number from the console");
+        return value;
+    }
+}
+
+std::uint8_t consoleReadKey() {
+    std::uint8_t code;
+    if (con.scripted) {
+        if (!con.inKeyAnswer) {
+            if (con.nextAnswer >= con.script.size()) endOfInput();
+            con.keyAnswer = con.script[con.nextAnswer++].text;
+            con.keyPos = 0;
+            con.inKeyAnswer = true;
+        }
+        if (con.keyPos < con.keyAnswer.size()) {
+            code = static_cast<std::uint8_t>(con.keyAnswer[con.keyPos++]);
+        } else {
+            code = 13;
+            con.inKeyAnswer = false;
+        }
+    } else {
+        int c;
+        {
+            RawTerminal raw;
+            c = nextByte();
+        }
+        if (c < 0) endOfInput();
+        code = static_cast<std::uint8_t>(c == '\n' ? 13 : c);
+    }
+    if (con.recording) {
+        if (code == 13) {
+            con.recorded.push_back(con.recordedKeys);
+            con.recordedKeys.clear();
+        } else if (code >= 32 && code < 127) {
+            con.recordedKeys.push_back(static_cast<char>(code));
+        }
+    }
+    return code;
+}
+
+void consoleUseScript(std::vector<ScriptedAnswer> answers, std::string demoName, int lastLine) {
+    con.scripted = true;
+    con.script = std::move(answers);
+    con.nextAnswer = 0;
+    con.demoName = std::move(demoName);
+    con.lastLine = lastLine;
+}
+
+void consoleStartRecording() {
+    con.recording = true;
+    con.recorded.clear();
+    con.recordedKeys.clear();
+}
+
+const std::vector<std::string>& consoleRecording() {
+    flushRecordedKeys();
+    return con.recorded;
+}
+
+void resetConsole() { con = ConsoleState{}; }

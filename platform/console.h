@@ -1,0 +1,39 @@
+// The text console of the set-up dialogue and the results: stdin and stdout, or the answers
+// of a demo file in a replay.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr std::size_t maxTextLength = 255;
+
+struct ScriptedAnswer {
+    std::string text;
+    int line;   // line of the demo file, for messages
+};
+
+void consoleWrite(std::string_view text);
+void consoleWriteLn();
+// A line of at most 255 characters (a longer one is cut); "\r\n" ends it like "\n".
+std::string consoleReadLine();
+// A whole number: blanks and empty lines before it are skipped, it ends at the next blank or
+// line end and the rest of the line is discarded. Not a number, or outside -32768..32767:
+// run-time error 106.
+std::int16_t consoleReadInt();
+// One key without echo and without Enter; Enter gives 13.
+std::uint8_t consoleReadKey();
+// True when the last console write left the cursor at the start of a line.
+bool consoleAtLineStart();
+bool stdoutIsTerminal();
+
+// Replay: answers come from the demo. demoName names the file in messages.
+void consoleUseScript(std::vector<ScriptedAnswer> answers, std::string demoName, int lastLine);
+// Recording: every answer line read is kept.
+void consoleStartRecording();
+const std::vector<std::string>& consoleRecording();
+
+// Parses the whole-number token of a line the way consoleReadInt does: returns false for a
+// line with nothing but blanks, throws nothing; sets *bad when the token is not a number.
+bool parseWholeNumber(std::string_view line, std::int16_t& value, bool& bad);
+
+void resetConsole();

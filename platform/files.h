@@ -1,0 +1,26 @@
+// Typed files of fixed-size records, read only, with a deferred I/O error state (track files)
+// or a strict mode in which a failure ends the program through the run-time error report
+// (picture files).
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+struct TypedFile {
+    std::FILE* handle = nullptr;
+    std::string name;
+    int recordSize = 1;
+    bool strict = false;
+};
+
+// Opens an existing file for reading. A failure records error 2 (strict: run-time error 2).
+void fileOpen(TypedFile& file, const std::string& name, int recordSize, bool strict);
+// Reads one record. Fewer bytes than a record left records error 100 (strict: run-time error
+// 100) and leaves the record as it was.
+void fileRead(TypedFile& file, void* record);
+void fileClose(TypedFile& file);
+// The deferred error state: the first error recorded since the last call, then cleared.
+int ioResult();
+// Whether an error is pending, without clearing it.
+bool ioResultPending();
+void resetFiles();

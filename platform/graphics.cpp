@@ -1,0 +1,152 @@
+// The indexed surface and its BGI-style drawing calls; clipping is written once, here.
+#include "platform/graphics.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/runtime_error.h"
+#include "platform/video.h"
+
+Surface screen;
+
+namespace {
+
+void allocateSurface(int width, int height, int rows) {
+    screen.width = width;
+    screen.height = height;
+    screen.rows = rows;
+    screen.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows), 0);
+    screen.colour = 15;
+    screen.changed = true;
+}
+
+int pictureWidth(const PictureBuffer& buf) { return buf.bytes[0] | (buf.bytes[1] << 8); }
+int pictureHeight(const PictureBuffer& buf) { return buf.bytes[2] | (buf.bytes[3] << 8); }
+
+}  // namespace
+
+void InitGraph() {
+    allocateSurface(detectedWidth, detectedHeight, detectedHeight);
+    screen.graphicsOn = true;
+    videoOpen();
+}
+
+void CloseGraph() {
+    if (!screen.graphicsOn) return;
+    screen.graphicsOn = false;
+    videoClose();
+}
+
+void SetGraphMode(int mode) {
+    if (mode == 0) {
+        allocateSurface(detectedWidth, modeZeroHeight, modeZeroHeight + hiddenStripRows);
+    } else {
+        allocateSurface(detectedWidth, detectedHeight, detectedHeight);
+    }
+    videoModeChanged();
+}
+
+int ImageSize(int x1, int y1, int x2, int y2) {
+    const int w = std::abs(x2 - x1) + 1;
+    const int h = std::abs(y2 - y1) + 1;
+    return 4 + w * h;
+}
+
+void GetImage(int x1, int y1, int x2, int y2, PictureBuffer& buf) {
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    const int w = x2 - x1 + 1;
+    const int h = y2 - y1 + 1;
+    const std::size_t need = 4 + static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
+    if (w > 0xFFFF || h > 0xFFFF || buf.bytes.size() < need) {
+        fatalError(70, "GetImage: picture buffer too small for the captured rectangle");
+    }
+    buf.bytes[0] = static_cast<std::uint8_t>(w & 0xFF);
+    buf.bytes[1] = static_cast<std::uint8_t>(w >> 8);
+    buf.bytes[2] = static_cast<std::uint8_t>(h & 0xFF);
+    buf.bytes[3] = static_cast<std::uint8_t>(h >> 8);
+    std::uint8_t* out = buf.bytes.data() + 4;
+    for (int row = 0; row < h; ++row) {
+        const int sy = y1 + row;
+        std::uint8_t* dst = out + static_cast<std::size_t>(row) * static_cast<std::size_t>(w);
+        if (sy < 0 || sy >= screen.rows) {
+            std::memset(dst, 0, static_cast<std::size_t>(w));
+            continue;
+        }
+        const int from = std::max(x1, 0);
+        const int to = std::min(x2, screen.width - 1);
+        if (from > to) {
+            std::memset(dst, 0, static_cast<std::size_t>(w));
+            continue;
+        }
+        if (from > x1) std::memset(dst, 0, static_cast<std::size_t>(from - x1));
+        std::memcpy(dst + (from - x1),
+                    screen.pixels.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(screen.width) +
+                        static_cast<std::size_t>(from),
+                    static_cast<std::size_t>(to - from + 1));
+        if (to < x2) std::memset(dst + (to - x1 + 1), 0, static_cast<std::size_t>(x2 - to));
+    }
+}
+
+void PutImage(int x, int y, const PictureBuffer& buf) {
+    if (buf.bytes.size() < 4) return;
+    const int w = pictureWidth(buf);
+    const int h = pictureHeight(buf);
+    if (buf.bytes.size() < 4 + static_cast<std::size_t>(w) * static_cast<std::size_t>(h)) return;
+    const int from = std::max(x, 0);
+    const int to = std::min(x + w - 1, screen.width - 1);
+    if (from > to) return;
+    const std::uint8_t* in = buf.bytes.data() + 4;
+    for (int row = 0; row < h; ++row) {
+        const int sy = y + row;
+        if (sy < 0) continue;
+        if (sy >= screen.rows) break;
+        std::memcpy(screen.pixels.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(screen.width) +
+                        static_cast<std::size_t>(from),
+                    in + static_cast<std::size_t>(row) * static_cast<std::size_t>(w) + static_cast<std::size_t>(from - x),
+                    static_cast<std::size_t>(to - from + 1));
+    }
+    screen.changed = true;
+}
+
+void PutPixel(int x, int y, int colour) {
+    if (x < 0 || y < 0 || x >= screen.width || y >= screen.rows) return;
+    screen.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(screen.width) + static_cast<std::size_t>(x)] =
+        static_cast<std::uint8_t>(colour & 0x0F);
+    screen.changed = true;
+}
+
+int GetPixel(int x, int y) {
+    if (x < 0 || y < 0 || x >= screen.width || y >= screen.rows) return 0;
+    return screen.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(screen.width) + static_cast<std::size_t>(x)];
+}
+
+// Bresenham's line, both end points included; every pixel goes through the clipped PutPixel.
+void Line(int x1, int y1, int x2, int y2) {
+    const int dx = std::abs(x2 - x1);
+    const int dy = -std::abs(y2 - y1);
+    const int sx = x1 < x2 ? 1 : -1;
+    const int sy = y1 < y2 ? 1 : -1;
+    int err = dx + dy;
+    for (;;) {
+        PutPixel(x1, y1, screen.colour);
+        if (x1 == x2 && y1 == y2) break;
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x1 += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y1 += sy;
+        }
+    }
+}
+
+void SetColor(int colour) { screen.colour = static_cast<std::uint8_t>(colour & 0x0F); }
+
+// Only the solid, one-pixel style exists on this surface; the call is kept for the set-up's order.
+void SetLineStyle(int, int, int) {}
+
+void resetGraphics() { screen = Surface{}; }

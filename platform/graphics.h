@@ -1,0 +1,53 @@
+// The graphics surface: a 16-colour indexed screen in the manner of BGI. Every drawing of the
+// game goes through these calls, so the headless surface shows exactly what the window shows.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+// A captured picture: a 4-byte header (width, height as little-endian 16-bit words) followed
+// by width * height colour bytes, row by row. Allocated once with ImageSize bytes.
+struct PictureBuffer {
+    std::vector<std::uint8_t> bytes;
+};
+
+struct Surface {
+    int width = 0;        // pixels across
+    int height = 0;       // visible rows: 480 in the detected mode, 200 in mode 0
+    int rows = 0;         // rows with storage; mode 0 keeps a 40-row hidden strip below the screen
+    std::vector<std::uint8_t> pixels;  // rows * width colour numbers 0..15
+    std::uint8_t colour = 15;          // drawing colour of Line
+    bool graphicsOn = false;
+    bool changed = false;              // set by every drawing call, cleared when presented
+};
+
+extern Surface screen;
+
+constexpr int detectedWidth = 640;
+constexpr int detectedHeight = 480;
+constexpr int modeZeroHeight = 200;
+constexpr int hiddenStripRows = 40;
+
+// Autodetects the 640 x 480 16-colour mode: opens the window (or the off-screen surface when
+// the program runs headless) and clears the screen to colour 0.
+void InitGraph();
+// Back to the text console: the window closes.
+void CloseGraph();
+// Mode 0 is 640 x 200 with a hidden strip of 40 rows below it; the switch clears the screen and
+// resets the drawing settings to their defaults.
+void SetGraphMode(int mode);
+
+// Bytes a PictureBuffer needs to hold the inclusive rectangle (x1, y1)-(x2, y2).
+int ImageSize(int x1, int y1, int x2, int y2);
+// Captures the inclusive rectangle into buf; pixels outside the surface read as colour 0.
+void GetImage(int x1, int y1, int x2, int y2, PictureBuffer& buf);
+// Puts a captured picture with its top-left corner at (x, y) in copy mode, clipped to the surface.
+void PutImage(int x, int y, const PictureBuffer& buf);
+// A colour above 15 uses its low four bits, as the hardware does.
+void PutPixel(int x, int y, int colour);
+int GetPixel(int x, int y);
+void Line(int x1, int y1, int x2, int y2);
+void SetColor(int colour);
+void SetLineStyle(int style, int pattern, int thickness);
+
+// Resets the surface to the state before InitGraph (tests).
+void resetGraphics();

@@ -1,0 +1,40 @@
+// The keyboard buffer of the race: 15 keys, filled from the window's key events or, in a
+// replay, from the demo's key lines.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+constexpr int keyboardBufferSize = 15;
+
+struct ScriptedKey {
+    std::int64_t pass;     // the pass whose poll finds this key waiting
+    std::uint8_t code;
+};
+
+struct RecordedKey {
+    std::int64_t pass;
+    std::uint8_t code;
+};
+
+// Is a key waiting? Never waits.
+bool KeyPressed();
+// Takes one key, waiting for one when none is waiting.
+std::uint8_t ReadKey();
+
+// A key event: drops the key when 15 are already waiting.
+void keyboardPush(std::uint8_t code);
+// Closing the window: the race ends as Esc does.
+void keyboardRequestQuit();
+bool keyboardQuitRequested();
+
+// Called by the race loop at the start of every pass: a replay puts the keys of this pass
+// into the buffer, a recording notes the pass for the keys read in it.
+void keyboardBeginPass(std::int64_t pass);
+
+// Replay: the keys come from this list instead of the window.
+void keyboardUseScript(std::vector<ScriptedKey> keys);
+// Recording: every key read is noted with its pass.
+void keyboardStartRecording();
+const std::vector<RecordedKey>& keyboardRecording();
+
+void resetKeyboard();

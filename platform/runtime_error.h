@@ -1,0 +1,12 @@
+// The run-time error report: how the program ends when a file or a numeric answer fails.
+#pragma once
+#include <string_view>
+
+// Writes "Runtime error N at WHERE." on stderr and ends the program with exit code N.
+[[noreturn]] void runtimeError(int code, std::string_view where);
+// Writes "PROGRAM: MESSAGE" on stderr and ends the program with the exit code given.
+[[noreturn]] void fatalError(int code, std::string_view message);
+// Ends the program with the exit code given and nothing written.
+[[noreturn]] void quietExit(int code);
+void setProgramName(std::string_view name);
+const char* programName();

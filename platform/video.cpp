@@ -1,0 +1,39 @@
+// Chooses between the window and the headless backend at run time.
+#include "platform/video.h"
+
+#include "platform/video_sdl.h"
+
+namespace {
+VideoKind currentKind = VideoKind::Headless;
+bool opened = false;
+}  // namespace
+
+void videoSelect(VideoKind kind) { currentKind = kind; }
+VideoKind videoKind() { return currentKind; }
+void videoSetTitle(const std::string& programName) { sdlSetProgramName(programName); }
+
+void videoOpen() {
+    opened = true;
+    if (currentKind == VideoKind::Window) sdlOpenWindow();
+}
+
+void videoClose() {
+    if (opened && currentKind == VideoKind::Window) sdlCloseWindow();
+    opened = false;
+}
+
+void videoModeChanged() {
+    if (opened && currentKind == VideoKind::Window) sdlModeChanged();
+}
+
+void videoPresent() {
+    if (opened && currentKind == VideoKind::Window) sdlPresent();
+}
+
+void videoPumpEvents() {
+    if (opened && currentKind == VideoKind::Window) sdlPumpEvents();
+}
+
+void videoWaitEvents(int ms) {
+    if (opened && currentKind == VideoKind::Window) sdlWaitEvents(ms);
+}

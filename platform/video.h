@@ -1,0 +1,23 @@
+// Where the surface is shown: an SDL2 window, or nothing at all when the program runs headless.
+// The graphics calls and the race loop's pace call these; only the window backend touches SDL.
+#pragma once
+#include <string>
+
+enum class VideoKind { Headless, Window };
+
+void videoSelect(VideoKind kind);
+VideoKind videoKind();
+void videoSetTitle(const std::string& programName);
+
+// Called by InitGraph, CloseGraph and SetGraphMode.
+void videoOpen();
+void videoClose();
+void videoModeChanged();
+
+// Presents the surface if it changed since the last present (window only).
+void videoPresent();
+// Takes the window's pending events: keys go into the keyboard buffer, closing the window
+// asks the race to end as Esc does.
+void videoPumpEvents();
+// Waits at most ms milliseconds for a window event, then pumps (window only).
+void videoWaitEvents(int ms);

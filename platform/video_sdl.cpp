@@ -1,0 +1,10 @@
+// Placeholder until the window backend lands.
+#include "platform/video_sdl.h"
+
+void sdlSetProgramName(const std::string&) {}
+void sdlOpenWindow() {}
+void sdlCloseWindow() {}
+void sdlModeChanged() {}
+void sdlPresent() {}
+void sdlPumpEvents() {}
+void sdlWaitEvents(int) {}

@@ -1,0 +1,5 @@
+// duorace: up to two players on a split screen.
+#include "core/program.h"
+#include "core/split_edition.h"
+
+int main(int argc, char** argv) { return runProgram(splitEdition, argc, argv); }

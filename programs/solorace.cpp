@@ -1,0 +1,5 @@
+// solorace: one player and one wide view.
+#include "core/program.h"
+#include "wide/wide_edition.h"
+
+int main(int argc, char** argv) { return runProgram(wideEdition, argc, argv); }
