@@ -1,0 +1,24 @@
+#!/bin/sh
+# Installs the Debian packages the build needs (as root), or prints the apt-get line and stops.
+# Usage: scripts/deps.sh play|test
+set -eu
+packages="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev"
+if [ "${1:-play}" = test ]; then
+  packages="$packages libgtest-dev libbenchmark-dev xvfb xauth clang"
+fi
+missing=""
+for p in $packages; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing="$missing $p"
+  fi
+done
+[ -z "$missing" ] && exit 0
+if [ "$(id -u)" -ne 0 ]; then
+  echo "Missing Debian packages. Install them as root with:" >&2
+  echo "  apt-get install -y$missing" >&2
+  exit 1
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+# shellcheck disable=SC2086
+apt-get install -y -qq $missing

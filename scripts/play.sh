@@ -1,0 +1,14 @@
+#!/bin/sh
+# Builds everything, prepares the game data and starts duorace (or the program named as the
+# first argument, e.g. solorace) in the data folder. Further arguments go to the program.
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+sh "$top/scripts/deps.sh" play
+program=duorace
+case "${1:-}" in
+  duorace|solorace) program=$1; shift ;;
+esac
+cmake -S "$top" -B "$top/build" -G Ninja -DBUILD_TESTING=OFF -DDUORACE_BENCH=OFF >/dev/null
+cmake --build "$top/build" >/dev/null
+cd "$top/build/gamedata"
+exec "$top/build/programs/$program" "$@"

@@ -1,0 +1,17 @@
+#!/bin/sh
+# Builds everything with warnings as errors and runs every test, then runs the suite again
+# under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
+sh "$top/scripts/deps.sh" test
+jobs=$(nproc)
+
+cmake -S "$top" -B "$top/build-test" -G Ninja -DBUILD_TESTING=ON -DDUORACE_WERROR=ON >/dev/null
+cmake --build "$top/build-test" -j "$jobs"
+ctest --test-dir "$top/build-test" --output-on-failure -j "$jobs"
+
+cmake -S "$top" -B "$top/build-sanitize" -G Ninja -DBUILD_TESTING=ON -DDUORACE_WERROR=ON \
+  -DDUORACE_SANITIZE=ON -DDUORACE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build "$top/build-sanitize" -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir "$top/build-sanitize" --output-on-failure -j "$jobs"
