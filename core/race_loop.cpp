@@ -12,6 +12,7 @@
 #include "display/views.h"
 #include "platform/keyboard.h"
 #include "platform/pace.h"
+#include "platform/video.h"
 
 RaceLoop raceLoop;
 
@@ -106,6 +107,7 @@ void lapTest(Car& car) {
         if (world.startCells[i].x == car.x && world.startCells[i].y == car.y && car.checkpointSeen) {
             car.checkpointSeen = false;
             car.laps = wrap16(car.laps + 1);
+            raceLoop.standingChanged = true;
         }
     }
 }
@@ -163,11 +165,27 @@ bool runPass() {
         lowerDelay(c1);
     }
     if (raceLoop.trace) writeTraceLine(raceLoop.trace);
+    if (raceLoop.standingChanged) {
+        raceLoop.standingChanged = false;
+        if (videoKind() == VideoKind::Window) videoShowStanding(standingText());
+    }
     pacePass(raceLoop.turnsThisPass);
     return raceLoop.lastKey != 27;
 }
 
+std::string standingText() {
+    std::string text = std::string(edition->programName) + " \u2014 ";
+    for (int i = 0; i < edition->turnCarCount; ++i) {
+        const int k = edition->turnCars[i];
+        if (i > 0) text += "  ";
+        text += std::to_string(k) + ": " + std::to_string(world.cars[k].laps);
+        if (i == 0) text += " laps";
+    }
+    return text;
+}
+
 void runRace() {
+    if (videoKind() == VideoKind::Window) videoShowStanding(standingText());
     paceBegin();
     while (runPass()) {
     }

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 struct Car;
 
@@ -10,6 +11,7 @@ struct RaceLoop {
     std::int64_t pass;         // passes run so far
     int turnsThisPass;
     std::FILE* trace;          // one line after every pass, when tracing
+    bool standingChanged;      // a lap counted in this pass
 };
 
 extern RaceLoop raceLoop;
@@ -24,5 +26,7 @@ void readSteeringKeys();
 std::int16_t terrainDrag(const Car& car);
 void checkpointTest(Car& car);
 void lapTest(Car& car);
+// "duorace \u2014 1: 2 laps  2: 1  3: 3  4: 0": the laps of the cars that race.
+std::string standingText();
 // Writes the trace line of the pass just run.
 void writeTraceLine(std::FILE* out);

@@ -12,6 +12,10 @@ void videoSelect(VideoKind kind) { currentKind = kind; }
 VideoKind videoKind() { return currentKind; }
 void videoSetTitle(const std::string& programName) { sdlSetProgramName(programName); }
 
+void videoShowStanding(const std::string& text) {
+    if (opened && currentKind == VideoKind::Window) sdlShowStanding(text);
+}
+
 void videoOpen() {
     opened = true;
     if (currentKind == VideoKind::Window) sdlOpenWindow();

@@ -9,6 +9,9 @@ void videoSelect(VideoKind kind);
 VideoKind videoKind();
 void videoSetTitle(const std::string& programName);
 
+// The race's standing (laps of the racing cars), shown in the window title.
+void videoShowStanding(const std::string& text);
+
 // Called by InitGraph, CloseGraph and SetGraphMode.
 void videoOpen();
 void videoClose();

@@ -8,3 +8,4 @@ void sdlModeChanged() {}
 void sdlPresent() {}
 void sdlPumpEvents() {}
 void sdlWaitEvents(int) {}
+void sdlShowStanding(const std::string&) {}

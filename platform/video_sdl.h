@@ -9,3 +9,4 @@ void sdlModeChanged();
 void sdlPresent();
 void sdlPumpEvents();
 void sdlWaitEvents(int ms);
+void sdlShowStanding(const std::string& text);
