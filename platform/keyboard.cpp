@@ -17,6 +17,7 @@ struct KeyboardState {
     std::vector<ScriptedKey> script;
     std::size_t nextScripted = 0;
     std::int64_t pass = 0;
+    std::int64_t exhaustedPass = -1;   // pass in which the demo's last key was read
     bool recording = false;
     std::vector<RecordedKey> recorded;
 };
@@ -54,27 +55,21 @@ bool keyboardQuitRequested() { return kb.quit; }
 void keyboardBeginPass(std::int64_t pass) {
     kb.pass = pass;
     if (!kb.scripted) return;
-    // A demo states what was waiting at each poll; it is never cut to the buffer's size.
     while (kb.nextScripted < kb.script.size() && kb.script[kb.nextScripted].pass <= pass) {
-        if (kb.count >= keyboardBufferSize) break;
+        if (kb.count >= keyboardBufferSize) break;  // the rest follows as the poll drains the buffer
         keyboardPush(kb.script[kb.nextScripted++].code);
     }
+    // A demo whose keys are used up ends its race at the next pass as if Esc had been pressed,
+    // so a replay can never run forever.
+    if (kb.nextScripted >= kb.script.size() && kb.count == 0 && pass > kb.exhaustedPass && !kb.quit)
+        keyboardRequestQuit();
 }
 
 bool KeyPressed() {
     if (kb.count > 0) return true;
-    if (kb.scripted) {
-        if (kb.nextScripted < kb.script.size() && kb.script[kb.nextScripted].pass <= kb.pass) {
-            keyboardPush(kb.script[kb.nextScripted++].code);
-            return true;
-        }
-        // A demo whose keys are used up ends its race as if Esc had been pressed, so a
-        // headless replay can never run forever.
-        if (kb.nextScripted >= kb.script.size() && !kb.quit) {
-            keyboardRequestQuit();
-            return true;
-        }
-        return false;
+    if (kb.scripted && kb.nextScripted < kb.script.size() && kb.script[kb.nextScripted].pass <= kb.pass) {
+        keyboardPush(kb.script[kb.nextScripted++].code);
+        return true;
     }
     // Window events reach the buffer when the pace pumps them, once a frame at least.
     return false;
@@ -98,6 +93,7 @@ std::uint8_t ReadKey() {
         videoPresent();
     }
     const std::uint8_t code = take();
+    if (kb.scripted && kb.nextScripted >= kb.script.size() && kb.exhaustedPass < 0) kb.exhaustedPass = kb.pass;
     note(code);
     return code;
 }
