@@ -48,7 +48,8 @@ bool parseDemo(const std::string& text, Demo& demo, std::string& error) {
         std::string_view line(text.data() + pos, end - pos);
         pos = end + 1;
         ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        // Every "\r" before the line end goes: an answer ending in one could not be written back.
+        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         for (char c : line)
             if (c == '\0') return fail("holds a NUL byte");
         if (line.empty() || line.front() == '#') continue;

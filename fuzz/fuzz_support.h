@@ -1,0 +1,17 @@
+// What the fuzz targets share: a private working directory holding plain pictures and a
+// default track, and a clean program-wide state on the headless surface.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct Edition;
+
+// Makes a fresh directory the working directory, once per process, and writes into it the
+// eleven "s" tile pictures, the twelve car pictures and "zakl.ort" (all road).
+void enterFuzzDirectory();
+// Rebuilds every program-wide record for the edition and selects the headless surface.
+void resetForFuzz(const Edition& ed);
+void writeBytes(const std::string& name, const std::uint8_t* data, std::size_t size);
+// Stops the run with a report libFuzzer keeps as a finding.
+[[noreturn]] void fuzzFault(const char* what);
