@@ -157,7 +157,7 @@ void readNamedTrack(const std::string& trackName, const bool carTakesStart[5], i
     ioResult();
     std::string fault;
     if (words < trackFileWords) {
-        fault = "the file holds " + std::to_string(words * 2) + " bytes of a track's " + std::to_string(trackFileBytes);
+        fault = "the file is shorter than a track's " + std::to_string(trackFileBytes) + " bytes";
     } else {
         fault = checkTrack(*track, viewCars, viewRowsAbove);
     }
