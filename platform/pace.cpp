@@ -1,6 +1,64 @@
-// Placeholder pace until the window backend lands: headless runs need none.
+// The race's pace in the window: race time advances by what each pass would have cost on the
+// machines of the game's time, and the loop sleeps whenever it runs ahead of real time.
 #include "platform/pace.h"
 
-void paceBegin() {}
-void pacePass(int) {}
-void resetPace() {}
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "platform/video.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using Ms = std::chrono::milliseconds;
+
+// Passes without a turn cost 1 ms each: a few gather before the loop sleeps, so it wakes at
+// most every few ms and not once a pass.
+constexpr Ms sleepBatch{4};
+// Farther behind real time than this (the window dragged, the machine stalled) the race drops
+// the lost time instead of running the missed passes in a burst.
+constexpr Ms maxLag{250};
+
+struct PaceState {
+    Clock::time_point raceTime{};
+    Clock::time_point nextFrame{};
+    bool begun = false;
+};
+
+PaceState pace;
+
+// Once a display frame: the window's events (keys, resizes) and the picture if it changed.
+void frame(Clock::time_point now) {
+    videoPumpEvents();
+    videoPresent();
+    const int rate = std::max(1, videoRefreshRate());
+    pace.nextFrame = now + std::chrono::microseconds(1'000'000 / rate);
+}
+
+}  // namespace
+
+void paceBegin() {
+    const Clock::time_point now = Clock::now();
+    pace.raceTime = now;
+    pace.nextFrame = now;
+    pace.begun = true;
+}
+
+void pacePass(int turns) {
+    if (videoKind() == VideoKind::Headless) return;
+    if (!pace.begun) paceBegin();
+    pace.raceTime += Ms(paceMsPerPass + paceMsPerTurn * std::max(0, turns));
+    Clock::time_point now = Clock::now();
+    if (now >= pace.nextFrame) {
+        frame(now);
+        now = Clock::now();
+    }
+    if (now - pace.raceTime > maxLag) {
+        pace.raceTime = now;
+        return;
+    }
+    if (pace.raceTime - now >= sleepBatch) std::this_thread::sleep_until(pace.raceTime);
+}
+
+void resetPace() { pace = PaceState{}; }

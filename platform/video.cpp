@@ -41,3 +41,8 @@ void videoPumpEvents() {
 void videoWaitEvents(int ms) {
     if (opened && currentKind == VideoKind::Window) sdlWaitEvents(ms);
 }
+
+int videoRefreshRate() {
+    if (opened && currentKind == VideoKind::Window) return sdlRefreshRate();
+    return 60;
+}

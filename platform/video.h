@@ -24,3 +24,5 @@ void videoPresent();
 void videoPumpEvents();
 // Waits at most ms milliseconds for a window event, then pumps (window only).
 void videoWaitEvents(int ms);
+// How many frames a second the display shows: the pace presents at most that often.
+int videoRefreshRate();

@@ -1,11 +1,542 @@
-// Placeholder until the window backend lands.
+// The SDL2 window: the surface shown through one chain (8-bit surface -> RGBA through the
+// palette -> streaming texture -> nearest-neighbour to a whole multiple -> smooth scale to the
+// 4:3 picture), the key and gamepad events that fill the keyboard buffer, and F12 screenshots.
 #include "platform/video_sdl.h"
 
-void sdlSetProgramName(const std::string&) {}
-void sdlOpenWindow() {}
-void sdlCloseWindow() {}
-void sdlModeChanged() {}
-void sdlPresent() {}
-void sdlPumpEvents() {}
-void sdlWaitEvents(int) {}
-void sdlShowStanding(const std::string&) {}
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+#include "platform/gamepad_keys.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/palette.h"
+#include "platform/png_file.h"
+#include "platform/runtime_error.h"
+
+namespace {
+
+// The picture is 4:3 whatever the mode: the 640 x 200 mode filled a monitor of its time too.
+constexpr int aspectX = 4;
+constexpr int aspectY = 3;
+constexpr std::uint32_t titleMessageMs = 2000;
+constexpr int padSlots = 4;
+
+struct Pad {
+    SDL_GameController* controller = nullptr;
+    SDL_JoystickID id = -1;
+    PadState state;
+    PadTracker tracker;
+};
+
+struct Backend {
+    std::string programName = "duorace";
+    std::string standing;  // the title when no message is shown; empty: the program name
+    std::string message;
+    std::uint32_t messageUntil = 0;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* frame = nullptr;     // the visible rows in RGBA, one texel a pixel
+    int frameHeight = 0;
+    SDL_Texture* upscaled = nullptr;  // the frame at whole multiples, scaled down smoothly
+    int upscaledWidth = 0;
+    int upscaledHeight = 0;
+    bool upscaleFailed = false;
+    bool mustPresent = false;
+    bool fullscreen = false;
+    bool exitHandlerSet = false;
+    std::array<Pad, padSlots> pads{};
+};
+
+Backend sdl;
+
+std::uint32_t argbOf(int colour) {
+    const Rgb c = defaultPalette[static_cast<std::size_t>(colour & 15)];
+    return 0xFF000000u | (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | std::uint32_t{c.b};
+}
+
+const std::array<std::uint32_t, 16> paletteArgb = [] {
+    std::array<std::uint32_t, 16> t{};
+    for (int i = 0; i < 16; ++i) t[static_cast<std::size_t>(i)] = argbOf(i);
+    return t;
+}();
+
+void applyTitle() {
+    if (!sdl.window) return;
+    const std::string& title = !sdl.message.empty() ? sdl.message : !sdl.standing.empty() ? sdl.standing : sdl.programName;
+    SDL_SetWindowTitle(sdl.window, title.c_str());
+}
+
+void destroyTextures() {
+    if (sdl.upscaled) SDL_DestroyTexture(sdl.upscaled);
+    if (sdl.frame) SDL_DestroyTexture(sdl.frame);
+    sdl.upscaled = nullptr;
+    sdl.frame = nullptr;
+    sdl.frameHeight = 0;
+    sdl.upscaledWidth = 0;
+    sdl.upscaledHeight = 0;
+    sdl.upscaleFailed = false;
+}
+
+bool makeFrameTexture() {
+    destroyTextures();
+    if (screen.width <= 0 || screen.height <= 0) return false;
+    sdl.frame = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screen.width,
+                                  screen.height);
+    if (!sdl.frame) return false;
+    SDL_SetTextureScaleMode(sdl.frame, SDL_ScaleModeNearest);
+    sdl.frameHeight = screen.height;
+    return true;
+}
+
+// The intermediate target; when the renderer cannot have one, the frame goes to the window
+// directly, nearest-neighbour (sharp, though rows may then differ by one in height).
+void makeUpscaled(int width, int height) {
+    if (sdl.upscaled && sdl.upscaledWidth == width && sdl.upscaledHeight == height) return;
+    if (sdl.upscaled) SDL_DestroyTexture(sdl.upscaled);
+    sdl.upscaled = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width, height);
+    sdl.upscaleFailed = sdl.upscaled == nullptr;
+    sdl.upscaledWidth = sdl.upscaled ? width : 0;
+    sdl.upscaledHeight = sdl.upscaled ? height : 0;
+    if (sdl.upscaled) SDL_SetTextureScaleMode(sdl.upscaled, SDL_ScaleModeLinear);
+}
+
+void uploadVisibleRows() {
+    void* texels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(sdl.frame, nullptr, &texels, &pitch) != 0) return;
+    // Only the visible rows: the hidden strip of mode 0 is never shown.
+    for (int y = 0; y < screen.height; ++y) {
+        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(texels) + static_cast<std::ptrdiff_t>(y) * pitch);
+        const std::uint8_t* in = screen.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(screen.width);
+        for (int x = 0; x < screen.width; ++x) out[x] = paletteArgb[in[x] & 15];
+    }
+    SDL_UnlockTexture(sdl.frame);
+}
+
+// Draws the picture into the renderer's back buffer; false when there is nothing to show.
+bool renderPicture() {
+    if (!sdl.renderer || screen.pixels.empty() || screen.height <= 0) return false;
+    if (!sdl.frame || sdl.frameHeight != screen.height) {
+        if (!makeFrameTexture()) return false;
+    }
+    uploadVisibleRows();
+    int outW = 0;
+    int outH = 0;
+    SDL_GetRendererOutputSize(sdl.renderer, &outW, &outH);
+    const PictureLayout layout = pictureLayout(outW, outH, screen.width, screen.height);
+    const SDL_Rect dst{layout.x, layout.y, layout.width, layout.height};
+    const int upW = screen.width * layout.multipleX;
+    const int upH = screen.height * layout.multipleY;
+    const bool direct = (upW == layout.width && upH == layout.height);
+    if (!direct) makeUpscaled(upW, upH);
+    SDL_SetRenderTarget(sdl.renderer, nullptr);
+    SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(sdl.renderer);
+    if (direct || sdl.upscaleFailed) {
+        // A whole multiple already fills the picture: one nearest-neighbour step is exact.
+        SDL_RenderCopy(sdl.renderer, sdl.frame, nullptr, &dst);
+        return true;
+    }
+    SDL_SetRenderTarget(sdl.renderer, sdl.upscaled);
+    SDL_RenderCopy(sdl.renderer, sdl.frame, nullptr, nullptr);
+    SDL_SetRenderTarget(sdl.renderer, nullptr);
+    SDL_RenderCopy(sdl.renderer, sdl.upscaled, nullptr, &dst);
+    return true;
+}
+
+bool windowHidden() {
+    const Uint32 flags = SDL_GetWindowFlags(sdl.window);
+    return (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+}
+
+void present(bool force) {
+    if (!sdl.window) return;
+    if (!force && !screen.changed && !sdl.mustPresent) return;
+    // A minimised window keeps its pending change until it is shown again.
+    if (windowHidden()) return;
+    if (renderPicture()) SDL_RenderPresent(sdl.renderer);
+    screen.changed = false;
+    sdl.mustPresent = false;
+}
+
+void toggleFullscreen() {
+    sdl.fullscreen = !sdl.fullscreen;
+    SDL_SetWindowFullscreen(sdl.window, sdl.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_ShowCursor(sdl.fullscreen ? SDL_DISABLE : SDL_ENABLE);
+    sdl.mustPresent = true;
+}
+
+void showMessage(const std::string& text) {
+    sdl.message = sdl.programName + " \u2014 " + text;
+    sdl.messageUntil = SDL_GetTicks() + titleMessageMs;
+    applyTitle();
+}
+
+void takeScreenshot() {
+    int width = 0;
+    int height = 0;
+    const std::vector<std::uint8_t> pixels = screenshotPixels(width, height);
+    if (pixels.empty()) return;
+    const std::string base = screenshotFileName(sdl.programName, static_cast<std::int64_t>(std::time(nullptr)));
+    // Two shots in one second keep both.
+    std::string name = base;
+    std::error_code ec;
+    for (int n = 2; std::filesystem::exists(name, ec) && n < 100; ++n)
+        name = base.substr(0, base.size() - 4) + "-" + std::to_string(n) + ".png";
+    const std::string where = (std::filesystem::current_path(ec) / name).string();
+    if (writePng(name, width, height, pixels.data())) {
+        showMessage("screenshot saved to " + where);
+    } else {
+        showMessage("cannot write the screenshot " + where);
+    }
+}
+
+// PC scan codes of the extended keys, which reach the game as 0 followed by the code.
+int extendedScanCode(SDL_Scancode sc, Uint16 mod) {
+    switch (sc) {
+        case SDL_SCANCODE_UP: return 72;
+        case SDL_SCANCODE_DOWN: return 80;
+        case SDL_SCANCODE_LEFT: return 75;
+        case SDL_SCANCODE_RIGHT: return 77;
+        case SDL_SCANCODE_HOME: return 71;
+        case SDL_SCANCODE_END: return 79;
+        case SDL_SCANCODE_PAGEUP: return 73;
+        case SDL_SCANCODE_PAGEDOWN: return 81;
+        case SDL_SCANCODE_INSERT: return 82;
+        case SDL_SCANCODE_DELETE: return 83;
+        default: break;
+    }
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) return 59 + (sc - SDL_SCANCODE_F1);
+    // The keypad moves the cursor while Num Lock is off; with it on, its digits come as text.
+    if ((mod & KMOD_NUM) == 0) {
+        switch (sc) {
+            case SDL_SCANCODE_KP_8: return 72;
+            case SDL_SCANCODE_KP_2: return 80;
+            case SDL_SCANCODE_KP_4: return 75;
+            case SDL_SCANCODE_KP_6: return 77;
+            case SDL_SCANCODE_KP_7: return 71;
+            case SDL_SCANCODE_KP_1: return 79;
+            case SDL_SCANCODE_KP_9: return 73;
+            case SDL_SCANCODE_KP_3: return 81;
+            case SDL_SCANCODE_KP_0: return 82;
+            case SDL_SCANCODE_KP_PERIOD: return 83;
+            default: break;
+        }
+    }
+    return -1;
+}
+
+void onKeyDown(const SDL_KeyboardEvent& key) {
+    const SDL_Scancode sc = key.keysym.scancode;
+    const Uint16 mod = key.keysym.mod;
+    const bool enter = sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER;
+    // The window's own keys never reach the game.
+    if ((enter && (mod & KMOD_ALT) != 0) || sc == SDL_SCANCODE_F11) {
+        if (!key.repeat) toggleFullscreen();
+        return;
+    }
+    if (sc == SDL_SCANCODE_F12) {
+        if (!key.repeat) takeScreenshot();
+        return;
+    }
+    // Printable characters arrive as text events, with the case and layout typed.
+    switch (sc) {
+        case SDL_SCANCODE_ESCAPE: keyboardPush(27); return;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER: keyboardPush(13); return;
+        case SDL_SCANCODE_BACKSPACE: keyboardPush(8); return;
+        case SDL_SCANCODE_TAB:
+            if ((mod & KMOD_SHIFT) != 0) {
+                keyboardPush(0);
+                keyboardPush(15);
+            } else {
+                keyboardPush(9);
+            }
+            return;
+        default: break;
+    }
+    const int ext = extendedScanCode(sc, mod);
+    if (ext >= 0) {
+        keyboardPush(0);
+        keyboardPush(static_cast<std::uint8_t>(ext));
+    }
+}
+
+void onText(const char* text) {
+    for (const char* p = text; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c >= 32 && c <= 126) keyboardPush(c);
+    }
+}
+
+Pad* padById(SDL_JoystickID id) {
+    for (Pad& p : sdl.pads)
+        if (p.controller && p.id == id) return &p;
+    return nullptr;
+}
+
+int slotOf(const Pad& pad) { return static_cast<int>(&pad - sdl.pads.data()); }
+
+void updatePad(Pad& pad) {
+    std::vector<std::uint8_t> codes;
+    padUpdate(pad.tracker, slotOf(pad), pad.state, SDL_GetTicks(), codes);
+    for (std::uint8_t c : codes) keyboardPush(c);
+}
+
+// A new pad takes the first free slot, so pads that stay keep their cars.
+void openPad(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    if (padById(id)) return;
+    for (Pad& p : sdl.pads) {
+        if (p.controller) continue;
+        p = Pad{};
+        p.controller = SDL_GameControllerOpen(deviceIndex);
+        if (p.controller) p.id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(p.controller));
+        return;
+    }
+}
+
+void closePad(Pad& pad) {
+    if (pad.controller) SDL_GameControllerClose(pad.controller);
+    pad = Pad{};
+}
+
+// A pad whose release the window will not hear (it lost the focus) must not steer on.
+void releasePads() {
+    for (Pad& p : sdl.pads) {
+        if (!p.controller) continue;
+        p.state = PadState{};
+        updatePad(p);
+    }
+}
+
+void onPadButton(const SDL_ControllerButtonEvent& e) {
+    Pad* pad = padById(e.which);
+    if (!pad) return;
+    const bool down = e.state == SDL_PRESSED;
+    switch (e.button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: pad->state.dpadLeft = down; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: pad->state.dpadRight = down; break;
+        case SDL_CONTROLLER_BUTTON_BACK: pad->state.back = down; break;
+        case SDL_CONTROLLER_BUTTON_START: pad->state.start = down; break;
+        default: return;
+    }
+    updatePad(*pad);
+}
+
+void onPadAxis(const SDL_ControllerAxisEvent& e) {
+    if (e.axis != SDL_CONTROLLER_AXIS_LEFTX) return;
+    Pad* pad = padById(e.which);
+    if (!pad) return;
+    pad->state.stickX = e.value;
+    updatePad(*pad);
+}
+
+void onWindowEvent(const SDL_WindowEvent& e) {
+    switch (e.event) {
+        case SDL_WINDOWEVENT_CLOSE: keyboardRequestQuit(); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: releasePads(); break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED: sdl.mustPresent = true; break;
+        default: break;
+    }
+}
+
+void handleEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT: keyboardRequestQuit(); break;
+        case SDL_WINDOWEVENT: onWindowEvent(e.window); break;
+        case SDL_KEYDOWN: onKeyDown(e.key); break;
+        case SDL_TEXTINPUT: onText(e.text.text); break;
+        case SDL_CONTROLLERDEVICEADDED: openPad(e.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (Pad* p = padById(e.cdevice.which)) closePad(*p);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: onPadButton(e.cbutton); break;
+        case SDL_CONTROLLERAXISMOTION: onPadAxis(e.caxis); break;
+        case SDL_RENDER_TARGETS_RESET: sdl.mustPresent = true; break;
+        case SDL_RENDER_DEVICE_RESET:
+            destroyTextures();
+            sdl.mustPresent = true;
+            break;
+        default: break;
+    }
+}
+
+// After the events: held pad directions repeat, and a title message runs out.
+void afterEvents() {
+    for (Pad& p : sdl.pads)
+        if (p.controller) updatePad(p);
+    if (!sdl.message.empty() && static_cast<std::int32_t>(SDL_GetTicks() - sdl.messageUntil) >= 0) {
+        sdl.message.clear();
+        applyTitle();
+    }
+}
+
+void closeEverything() {
+    for (Pad& p : sdl.pads) closePad(p);
+    destroyTextures();
+    if (sdl.renderer) SDL_DestroyRenderer(sdl.renderer);
+    if (sdl.window) SDL_DestroyWindow(sdl.window);
+    sdl.renderer = nullptr;
+    sdl.window = nullptr;
+    sdl.fullscreen = false;
+    sdl.message.clear();
+    SDL_Quit();
+}
+
+[[noreturn]] void cannotOpen() {
+    const std::string why = SDL_GetError();
+    closeEverything();
+    fatalError(4, "cannot open a window (" + why + "); run with --headless --replay FILE without a display");
+}
+
+// As large a whole multiple of 640 x 480 as the desktop holds with room for the title bar.
+int initialScale() {
+    SDL_Rect usable{0, 0, 0, 0};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    const int byWidth = usable.w / detectedWidth;
+    const int byHeight = (usable.h - 40) / detectedHeight;
+    return std::max(1, std::min(byWidth, byHeight));
+}
+
+}  // namespace
+
+PictureLayout pictureLayout(int outputWidth, int outputHeight, int surfaceWidth, int surfaceHeight) {
+    PictureLayout l;
+    if (outputWidth <= 0 || outputHeight <= 0 || surfaceWidth <= 0 || surfaceHeight <= 0) return l;
+    l.width = std::min(outputWidth, outputHeight * aspectX / aspectY);
+    l.height = std::min(outputHeight, (l.width * aspectY + aspectX / 2) / aspectX);
+    l.x = (outputWidth - l.width) / 2;
+    l.y = (outputHeight - l.height) / 2;
+    l.multipleX = std::max(1, (l.width + surfaceWidth - 1) / surfaceWidth);
+    l.multipleY = std::max(1, (l.height + surfaceHeight - 1) / surfaceHeight);
+    return l;
+}
+
+std::vector<std::uint8_t> screenshotPixels(int& width, int& height) {
+    width = screen.width;
+    height = screen.width * aspectY / aspectX;
+    if (screen.pixels.empty() || screen.height <= 0 || width <= 0) return {};
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        const int from = y * screen.height / height;
+        std::copy_n(screen.pixels.begin() + static_cast<std::ptrdiff_t>(from) * width, width,
+                    out.begin() + static_cast<std::ptrdiff_t>(y) * width);
+    }
+    return out;
+}
+
+std::string screenshotFileName(const std::string& program, std::int64_t unixTime) {
+    const std::time_t t = static_cast<std::time_t>(unixTime);
+    std::tm local{};
+    localtime_r(&t, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%d-%H%M%S", &local);
+    return program + "-" + stamp + ".png";
+}
+
+void sdlSetProgramName(const std::string& name) {
+    sdl.programName = name;
+    applyTitle();
+}
+
+void sdlOpenWindow() {
+    if (sdl.window) return;
+    if (!sdl.exitHandlerSet) {
+        sdl.exitHandlerSet = true;
+        // Every way out of the program (a run-time error too) closes the window and SDL.
+        std::atexit([] {
+            if (sdl.window) closeEverything();
+        });
+    }
+    SDL_SetHint(SDL_HINT_APP_NAME, sdl.programName.c_str());
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) cannotOpen();
+    // Without pads the game plays on the keys.
+    SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
+    const int scale = initialScale();
+    sdl.window = SDL_CreateWindow(sdl.programName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  detectedWidth * scale, detectedHeight * scale,
+                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!sdl.window) cannotOpen();
+    SDL_SetWindowMinimumSize(sdl.window, detectedWidth / 2, detectedHeight / 2);
+    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
+    if (!sdl.renderer) cannotOpen();
+    SDL_StartTextInput();
+    applyTitle();
+    sdl.mustPresent = true;
+    present(false);
+}
+
+void sdlCloseWindow() {
+    if (!sdl.window && !sdl.renderer) return;
+    closeEverything();
+}
+
+void sdlModeChanged() {
+    if (!sdl.renderer) return;
+    makeFrameTexture();
+    sdl.mustPresent = true;
+}
+
+void sdlPresent() { present(false); }
+
+void sdlPumpEvents() {
+    if (!sdl.window) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handleEvent(e);
+    afterEvents();
+}
+
+void sdlWaitEvents(int ms) {
+    if (!sdl.window) return;
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, ms)) handleEvent(e);
+    sdlPumpEvents();
+}
+
+void sdlShowStanding(const std::string& text) {
+    sdl.standing = text;
+    applyTitle();
+}
+
+int sdlRefreshRate() {
+    SDL_DisplayMode mode{};
+    if (sdl.window && SDL_GetWindowDisplayMode(sdl.window, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+    return 60;
+}
+
+bool sdlWindowOpen() { return sdl.window != nullptr; }
+bool sdlFullscreen() { return sdl.fullscreen; }
+
+std::string sdlWindowTitle() { return sdl.window ? SDL_GetWindowTitle(sdl.window) : ""; }
+
+void sdlResizeWindow(int width, int height) {
+    if (!sdl.window) return;
+    SDL_SetWindowSize(sdl.window, width, height);
+    sdl.mustPresent = true;
+}
+
+std::vector<std::uint32_t> sdlCaptureOutput(int& width, int& height) {
+    width = 0;
+    height = 0;
+    if (!renderPicture()) return {};
+    SDL_GetRendererOutputSize(sdl.renderer, &width, &height);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    if (SDL_RenderReadPixels(sdl.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels.data(), width * 4) != 0) return {};
+    for (std::uint32_t& p : pixels) p &= 0xFFFFFFu;
+    SDL_RenderPresent(sdl.renderer);
+    return pixels;
+}

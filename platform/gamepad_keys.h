@@ -1,0 +1,43 @@
+// How a gamepad stands in for the race keys: the key codes a pad's buttons and stick give, and
+// the typematic repeat of a held direction. Free of SDL, so it is tested without a device.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+// A held direction repeats as the PC keyboard's typematic default does: the first key at
+// once, the second after half a second, then thirty a second.
+constexpr int padRepeatDelayMs = 500;
+constexpr int padRepeatIntervalMs = 33;
+// The stick must be pushed about half way before it steers, so a worn stick at rest does not.
+constexpr int padStickThreshold = 16384;
+
+// What the window backend reads from one pad.
+struct PadState {
+    bool dpadLeft = false;
+    bool dpadRight = false;
+    int stickX = 0;  // left stick, -32768..32767, negative to the left
+    bool back = false;
+    bool start = false;
+};
+
+enum class PadDirection : std::uint8_t { None, Left, Right };
+
+// Left or right on the d-pad or the stick; both at once steer nowhere.
+PadDirection padDirection(const PadState& state);
+
+// The key codes one steering step of a pad gives: pad 0 steers car 1 with the arrow keys
+// (0 then 75, 0 then 77), pad 1 car 2 with "a" and "d"; further pads steer nothing.
+std::vector<std::uint8_t> padSteeringCodes(int pad, PadDirection direction);
+
+// The repeat and edge state of one pad.
+struct PadTracker {
+    PadDirection held = PadDirection::None;
+    std::uint32_t nextRepeatMs = 0;
+    bool escapeHeld = false;
+};
+
+// Called by the window backend after every pad event and once a pump, with the pad's state
+// and the time in ms: appends the key codes now due (a new direction at once, a held one at
+// the repeat rate, Back or Start pressed gives Esc 27 once).
+void padUpdate(PadTracker& tracker, int pad, const PadState& state, std::uint32_t nowMs,
+               std::vector<std::uint8_t>& codes);

@@ -1,0 +1,398 @@
+// The window's events as the keyboard buffer sees them: typed text, special and extended keys,
+// the window's own keys, closing, and gamepads, all pushed through SDL's event queue.
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/gamepad_keys.h"
+#include "platform/png_file.h"
+#include "window/window_test_support.h"
+
+namespace {
+
+using Codes = std::vector<std::uint8_t>;
+
+void pushKey(SDL_Scancode sc, Uint16 mod = KMOD_NONE, bool repeat = false) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.state = SDL_PRESSED;
+    e.key.repeat = repeat ? 1 : 0;
+    e.key.keysym.scancode = sc;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(sc);
+    e.key.keysym.mod = mod;
+    SDL_PushEvent(&e);
+    e.type = SDL_KEYUP;
+    e.key.state = SDL_RELEASED;
+    SDL_PushEvent(&e);
+}
+
+void pushText(const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    std::strncpy(e.text.text, text, sizeof e.text.text - 1);
+    SDL_PushEvent(&e);
+}
+
+void pushWindowEvent(SDL_WindowEventID id) {
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = id;
+    SDL_PushEvent(&e);
+}
+
+using WindowKeys = DummyWindow;
+
+TEST_F(WindowKeys, EachKeyGivesTheCodesOfThePcKeyboard) {
+    struct Case {
+        const char* what;
+        SDL_Scancode scancode;
+        Uint16 mod;
+        Codes expected;
+    };
+    const Case cases[] = {
+        {"Esc", SDL_SCANCODE_ESCAPE, KMOD_NONE, {27}},
+        {"Enter", SDL_SCANCODE_RETURN, KMOD_NONE, {13}},
+        {"keypad Enter", SDL_SCANCODE_KP_ENTER, KMOD_NONE, {13}},
+        {"Backspace", SDL_SCANCODE_BACKSPACE, KMOD_NONE, {8}},
+        {"Tab", SDL_SCANCODE_TAB, KMOD_NONE, {9}},
+        {"Shift+Tab", SDL_SCANCODE_TAB, KMOD_LSHIFT, {0, 15}},
+        {"left", SDL_SCANCODE_LEFT, KMOD_NONE, {0, 75}},
+        {"right", SDL_SCANCODE_RIGHT, KMOD_NONE, {0, 77}},
+        {"up", SDL_SCANCODE_UP, KMOD_NONE, {0, 72}},
+        {"down", SDL_SCANCODE_DOWN, KMOD_NONE, {0, 80}},
+        {"Home", SDL_SCANCODE_HOME, KMOD_NONE, {0, 71}},
+        {"End", SDL_SCANCODE_END, KMOD_NONE, {0, 79}},
+        {"PgUp", SDL_SCANCODE_PAGEUP, KMOD_NONE, {0, 73}},
+        {"PgDn", SDL_SCANCODE_PAGEDOWN, KMOD_NONE, {0, 81}},
+        {"Ins", SDL_SCANCODE_INSERT, KMOD_NONE, {0, 82}},
+        {"Del", SDL_SCANCODE_DELETE, KMOD_NONE, {0, 83}},
+        {"F1", SDL_SCANCODE_F1, KMOD_NONE, {0, 59}},
+        {"F5", SDL_SCANCODE_F5, KMOD_NONE, {0, 63}},
+        {"F10", SDL_SCANCODE_F10, KMOD_NONE, {0, 68}},
+        {"Ctrl+right is still right", SDL_SCANCODE_RIGHT, KMOD_LCTRL, {0, 77}},
+        {"keypad 4 without Num Lock", SDL_SCANCODE_KP_4, KMOD_NONE, {0, 75}},
+        {"keypad 6 without Num Lock", SDL_SCANCODE_KP_6, KMOD_NONE, {0, 77}},
+        {"keypad 4 with Num Lock: its digit comes as text", SDL_SCANCODE_KP_4, KMOD_NUM, {}},
+        {"a letter key: its character comes as text", SDL_SCANCODE_K, KMOD_NONE, {}},
+        {"Shift alone", SDL_SCANCODE_LSHIFT, KMOD_NONE, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        pushKey(c.scancode, c.mod);
+        videoPumpEvents();
+        EXPECT_EQ(drainKeyboard(), c.expected);
+    }
+}
+
+TEST_F(WindowKeys, TypedTextKeepsItsCase) {
+    struct Case {
+        const char* text;
+        Codes expected;
+    };
+    const Case cases[] = {
+        {"k", {'k'}}, {"K", {'K'}}, {"a", {'a'}}, {"d", {'d'}}, {" ", {' '}}, {"~", {'~'}},
+        {"ab", {'a', 'b'}},
+        // Only the characters of the old keyboard reach the game.
+        {"\xc3\xa9", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        pushText(c.text);
+        videoPumpEvents();
+        EXPECT_EQ(drainKeyboard(), c.expected);
+    }
+}
+
+TEST_F(WindowKeys, ShiftKAsSdlDeliversItGivesCapitalK) {
+    pushKey(SDL_SCANCODE_LSHIFT, KMOD_LSHIFT);
+    pushKey(SDL_SCANCODE_K, KMOD_LSHIFT);
+    pushText("K");
+    pushKey(SDL_SCANCODE_RIGHT);
+    videoPumpEvents();
+    EXPECT_EQ(drainKeyboard(), (Codes{'K', 0, 77}));
+}
+
+TEST_F(WindowKeys, HeldArrowRepeatsWholeExtendedKeys) {
+    pushKey(SDL_SCANCODE_RIGHT);
+    for (int i = 0; i < 3; ++i) pushKey(SDL_SCANCODE_RIGHT, KMOD_NONE, true);
+    videoPumpEvents();
+    EXPECT_EQ(drainKeyboard(), (Codes{0, 77, 0, 77, 0, 77, 0, 77}));
+}
+
+TEST_F(WindowKeys, BufferKeepsFifteenAndDropsTheRest) {
+    for (int i = 0; i < 20; ++i) pushText("x");
+    videoPumpEvents();
+    EXPECT_EQ(drainKeyboard().size(), static_cast<std::size_t>(keyboardBufferSize));
+}
+
+TEST_F(WindowKeys, FullscreenKeysToggleAndNeverReachTheGame) {
+    struct Case {
+        const char* what;
+        SDL_Scancode scancode;
+        Uint16 mod;
+    };
+    const Case cases[] = {
+        {"F11", SDL_SCANCODE_F11, KMOD_NONE},
+        {"Alt+Enter", SDL_SCANCODE_RETURN, KMOD_LALT},
+        {"right Alt+Enter", SDL_SCANCODE_RETURN, KMOD_RALT},
+        {"Alt+keypad Enter", SDL_SCANCODE_KP_ENTER, KMOD_LALT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool before = sdlFullscreen();
+        pushKey(c.scancode, c.mod);
+        videoPumpEvents();
+        EXPECT_NE(sdlFullscreen(), before);
+        // A held key toggles once, not at the repeat rate.
+        pushKey(c.scancode, c.mod, true);
+        videoPumpEvents();
+        EXPECT_NE(sdlFullscreen(), before);
+        EXPECT_EQ(drainKeyboard(), Codes{});
+    }
+}
+
+TEST_F(WindowKeys, ClosingTheWindowEndsTheRaceAsEsc) {
+    struct Case {
+        const char* what;
+        bool quitEvent;
+    };
+    for (const Case c : {Case{"window close button", false}, Case{"quit request", true}}) {
+        SCOPED_TRACE(c.what);
+        resetKeyboard();
+        pushText("k");
+        if (c.quitEvent) {
+            SDL_Event e{};
+            e.type = SDL_QUIT;
+            SDL_PushEvent(&e);
+        } else {
+            pushWindowEvent(SDL_WINDOWEVENT_CLOSE);
+        }
+        videoPumpEvents();
+        EXPECT_TRUE(keyboardQuitRequested());
+        EXPECT_EQ(drainKeyboard(), Codes{27});
+    }
+}
+
+TEST_F(WindowKeys, FocusLossAndResizeKeepTheWaitingKeys) {
+    pushKey(SDL_SCANCODE_LEFT);
+    pushText("a");
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    videoPumpEvents();
+    sdlResizeWindow(800, 500);
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
+    videoPumpEvents();
+    EXPECT_FALSE(keyboardQuitRequested());
+    EXPECT_EQ(drainKeyboard(), (Codes{0, 75, 'a'}));
+}
+
+TEST_F(WindowKeys, TitleShowsTheProgramThenTheStanding) {
+    EXPECT_EQ(sdlWindowTitle(), "duorace");
+    videoShowStanding("duorace \u2014 1: 2 laps  2: 1  3: 3  4: 0");
+    EXPECT_EQ(sdlWindowTitle(), "duorace \u2014 1: 2 laps  2: 1  3: 3  4: 0");
+}
+
+TEST_F(WindowKeys, F12SavesThe43PictureAndSaysWhereForTwoSeconds) {
+    TempDir dir;
+    SetGraphMode(0);
+    // Each visible row its own colour in a run of 16, the hidden strip red.
+    for (int y = 0; y < screen.rows; ++y)
+        for (int x = 0; x < screen.width; ++x) PutPixel(x, y, y < screen.height ? y % 16 : 4);
+    videoShowStanding("duorace \u2014 1: 0 laps");
+    pushKey(SDL_SCANCODE_F12);
+    videoPumpEvents();
+    EXPECT_EQ(drainKeyboard(), Codes{});
+
+    std::vector<std::string> shots;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+        shots.push_back(entry.path().filename().string());
+    ASSERT_EQ(shots.size(), 1u);
+    const std::string& name = shots[0];
+    EXPECT_EQ(name.rfind("duorace-", 0), 0u) << name;
+    EXPECT_EQ(name.size(), std::string("duorace-2026-12-22-183000.png").size()) << name;
+    EXPECT_NE(sdlWindowTitle().find(name), std::string::npos) << sdlWindowTitle();
+
+    int w = 0;
+    int h = 0;
+    std::vector<std::uint8_t> px;
+    std::string error;
+    ASSERT_TRUE(readPng(name, w, h, px, error)) << error;
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 480);
+    // 200 rows stretched to 480: every picture row is one whole surface row, the rows in order,
+    // each 2 or 3 picture rows tall, and nothing of the hidden strip.
+    std::vector<int> runs;
+    int previous = -1;
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t* row = px.data() + static_cast<std::size_t>(y) * 640;
+        const int colour = row[0];
+        for (int x = 1; x < w; ++x) ASSERT_EQ(row[x], colour) << "row " << y;
+        if (colour != previous) runs.push_back(0);
+        ++runs.back();
+        previous = colour;
+    }
+    ASSERT_EQ(runs.size(), 200u);
+    for (int length : runs) EXPECT_TRUE(length == 2 || length == 3) << length;
+    int sourceRow = 0;
+    previous = -1;
+    for (int y = 0; y < h; ++y) {
+        const int colour = px[static_cast<std::size_t>(y) * 640];
+        if (y > 0 && colour != previous) ++sourceRow;
+        EXPECT_EQ(colour, sourceRow % 16) << "row " << y;
+        previous = colour;
+    }
+
+    // A standing that changes while the message is up waits for it to run out.
+    videoShowStanding("duorace \u2014 1: 1 laps");
+    EXPECT_NE(sdlWindowTitle().find(name), std::string::npos);
+    SDL_Delay(2050);
+    videoPumpEvents();
+    EXPECT_EQ(sdlWindowTitle(), "duorace \u2014 1: 1 laps");
+}
+
+TEST_F(WindowKeys, F12InTheDetectedModeKeepsEveryPixel) {
+    TempDir dir;
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x) PutPixel(x, y, (x * 7 + y * 3) % 16);
+    pushKey(SDL_SCANCODE_F12);
+    videoPumpEvents();
+    std::filesystem::path shot;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path())) shot = entry.path();
+    int w = 0;
+    int h = 0;
+    std::vector<std::uint8_t> px;
+    std::string error;
+    ASSERT_TRUE(readPng(shot.string(), w, h, px, error)) << error;
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 480);
+    EXPECT_EQ(px, std::vector<std::uint8_t>(screen.pixels.begin(), screen.pixels.end()));
+}
+
+TEST(ScreenshotName, DateAndTimeOfTheShot) {
+    setenv("TZ", "UTC", 1);
+    tzset();
+    // 2026-12-22 18:30:00 UTC
+    EXPECT_EQ(screenshotFileName("duorace", 1797964200), "duorace-2026-12-22-183000.png");
+    EXPECT_EQ(screenshotFileName("solorace", 0), "solorace-1970-01-01-000000.png");
+}
+
+// Virtual pads: SDL's own game controller events, from a device made up in the test.
+class WindowPads : public DummyWindow {
+protected:
+    void SetUp() override {
+        // The dummy window never has the keyboard focus, and SDL drops the pad events of a
+        // program without it.
+        SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+        DummyWindow::SetUp();
+    }
+
+    struct VirtualPad {
+        int deviceIndex = -1;
+        SDL_Joystick* joystick = nullptr;
+    };
+
+    VirtualPad attach() {
+        SDL_VirtualJoystickDesc desc{};
+        desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+        desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+        desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+        desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+        VirtualPad pad;
+        pad.deviceIndex = SDL_JoystickAttachVirtualEx(&desc);
+        EXPECT_GE(pad.deviceIndex, 0) << SDL_GetError();
+        pad.joystick = SDL_JoystickOpen(pad.deviceIndex);
+        EXPECT_NE(pad.joystick, nullptr) << SDL_GetError();
+        videoPumpEvents();
+        return pad;
+    }
+
+    void detach(VirtualPad& pad) {
+        const SDL_JoystickID id = SDL_JoystickInstanceID(pad.joystick);
+        SDL_JoystickClose(pad.joystick);
+        for (int i = 0; i < SDL_NumJoysticks(); ++i)
+            if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+        pad.joystick = nullptr;
+        videoPumpEvents();
+    }
+
+    Codes press(const VirtualPad& pad, SDL_GameControllerButton button) {
+        SDL_JoystickSetVirtualButton(pad.joystick, button, SDL_PRESSED);
+        videoPumpEvents();
+        SDL_JoystickSetVirtualButton(pad.joystick, button, SDL_RELEASED);
+        videoPumpEvents();
+        return drainKeyboard();
+    }
+
+    Codes pushStick(const VirtualPad& pad, Sint16 x) {
+        SDL_JoystickSetVirtualAxis(pad.joystick, SDL_CONTROLLER_AXIS_LEFTX, x);
+        videoPumpEvents();
+        SDL_JoystickSetVirtualAxis(pad.joystick, SDL_CONTROLLER_AXIS_LEFTX, 0);
+        videoPumpEvents();
+        return drainKeyboard();
+    }
+};
+
+TEST_F(WindowPads, PadsGiveTheCodesOfTheirCarsKeys) {
+    VirtualPad first = attach();
+    VirtualPad second = attach();
+    struct Case {
+        const char* what;
+        int pad;
+        SDL_GameControllerButton button;
+        Codes expected;
+    };
+    const Case cases[] = {
+        {"first pad d-pad left: left arrow", 0, SDL_CONTROLLER_BUTTON_DPAD_LEFT, {0, 75}},
+        {"first pad d-pad right: right arrow", 0, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, {0, 77}},
+        {"second pad d-pad left: a", 1, SDL_CONTROLLER_BUTTON_DPAD_LEFT, {'a'}},
+        {"second pad d-pad right: d", 1, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, {'d'}},
+        {"first pad Back: Esc", 0, SDL_CONTROLLER_BUTTON_BACK, {27}},
+        {"second pad Start: Esc", 1, SDL_CONTROLLER_BUTTON_START, {27}},
+        {"first pad A: nothing", 0, SDL_CONTROLLER_BUTTON_A, {}},
+        {"first pad d-pad up: nothing", 0, SDL_CONTROLLER_BUTTON_DPAD_UP, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(press(c.pad == 0 ? first : second, c.button), c.expected);
+    }
+    EXPECT_EQ(pushStick(first, -32768), (Codes{0, 75}));
+    EXPECT_EQ(pushStick(first, 32767), (Codes{0, 77}));
+    EXPECT_EQ(pushStick(second, 32767), Codes{'d'});
+    EXPECT_EQ(pushStick(second, padStickThreshold / 2), Codes{});
+    detach(second);
+    detach(first);
+}
+
+TEST_F(WindowPads, PadThatStaysKeepsItsCarWhenAnotherLeaves) {
+    VirtualPad first = attach();
+    VirtualPad second = attach();
+    detach(first);
+    EXPECT_EQ(press(second, SDL_CONTROLLER_BUTTON_DPAD_LEFT), Codes{'a'});
+    // A pad plugged in now takes the free first place.
+    VirtualPad third = attach();
+    EXPECT_EQ(press(third, SDL_CONTROLLER_BUTTON_DPAD_RIGHT), (Codes{0, 77}));
+    EXPECT_EQ(press(second, SDL_CONTROLLER_BUTTON_DPAD_RIGHT), Codes{'d'});
+    detach(third);
+    detach(second);
+}
+
+TEST_F(WindowPads, HeldDpadRepeatsAndFocusLossStopsIt) {
+    VirtualPad pad = attach();
+    SDL_JoystickSetVirtualButton(pad.joystick, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_PRESSED);
+    videoPumpEvents();
+    EXPECT_EQ(drainKeyboard(), (Codes{0, 77}));
+    SDL_Delay(padRepeatDelayMs + 20);
+    videoPumpEvents();
+    EXPECT_EQ(drainKeyboard(), (Codes{0, 77}));
+    pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
+    videoPumpEvents();
+    SDL_Delay(padRepeatIntervalMs + 10);
+    videoPumpEvents();
+    EXPECT_EQ(drainKeyboard(), Codes{});
+    detach(pad);
+}
+
+}  // namespace

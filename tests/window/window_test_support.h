@@ -1,0 +1,41 @@
+// A window on SDL's dummy video driver, which needs no display: the backend runs its whole
+// event and picture chain there, so the window's keys and pictures are tested anywhere.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include "core/split_edition.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/video.h"
+#include "platform/video_sdl.h"
+#include "support/fixtures.h"
+
+class DummyWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetForEdition(splitEdition);
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        videoSelect(VideoKind::Window);
+        videoSetTitle("duorace");
+        InitGraph();
+        ASSERT_TRUE(sdlWindowOpen());
+        videoPumpEvents();
+        resetKeyboard();
+    }
+    void TearDown() override {
+        CloseGraph();
+        unsetenv("SDL_VIDEODRIVER");
+        resetForEdition(splitEdition);
+    }
+};
+
+// Everything waiting in the keyboard buffer.
+inline std::vector<std::uint8_t> drainKeyboard() {
+    std::vector<std::uint8_t> codes;
+    while (KeyPressed()) codes.push_back(ReadKey());
+    return codes;
+}
