@@ -21,6 +21,19 @@ void allocateSurface(int width, int height, int rows) {
     screen.changed = true;
 }
 
+// Copies one row of pixels. Tile and car pictures have rows of 30 to 80 bytes, too short for a
+// library call to pay off: those are copied with a few fixed-size moves instead, the last one
+// overlapping the one before (source and destination never overlap each other).
+inline void copyRow(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
+    if (n >= 32 && n <= 96) {
+        std::memcpy(dst, src, 32);
+        if (n > 64) std::memcpy(dst + 32, src + 32, 32);
+        std::memcpy(dst + n - 32, src + n - 32, 32);
+    } else {
+        std::memcpy(dst, src, n);
+    }
+}
+
 int pictureWidth(const PictureBuffer& buf) { return buf.bytes[0] | (buf.bytes[1] << 8); }
 int pictureHeight(const PictureBuffer& buf) { return buf.bytes[2] | (buf.bytes[3] << 8); }
 
@@ -81,10 +94,10 @@ void GetImage(int x1, int y1, int x2, int y2, PictureBuffer& buf) {
             continue;
         }
         if (from > x1) std::memset(dst, 0, static_cast<std::size_t>(from - x1));
-        std::memcpy(dst + (from - x1),
-                    screen.pixels.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(screen.width) +
-                        static_cast<std::size_t>(from),
-                    static_cast<std::size_t>(to - from + 1));
+        copyRow(dst + (from - x1),
+                screen.pixels.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(screen.width) +
+                    static_cast<std::size_t>(from),
+                static_cast<std::size_t>(to - from + 1));
         if (to < x2) std::memset(dst + (to - x1 + 1), 0, static_cast<std::size_t>(x2 - to));
     }
 }
@@ -102,10 +115,10 @@ void PutImage(int x, int y, const PictureBuffer& buf) {
         const int sy = y + row;
         if (sy < 0) continue;
         if (sy >= screen.rows) break;
-        std::memcpy(screen.pixels.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(screen.width) +
-                        static_cast<std::size_t>(from),
-                    in + static_cast<std::size_t>(row) * static_cast<std::size_t>(w) + static_cast<std::size_t>(from - x),
-                    static_cast<std::size_t>(to - from + 1));
+        copyRow(screen.pixels.data() + static_cast<std::size_t>(sy) * static_cast<std::size_t>(screen.width) +
+                    static_cast<std::size_t>(from),
+                in + static_cast<std::size_t>(row) * static_cast<std::size_t>(w) + static_cast<std::size_t>(from - x),
+                static_cast<std::size_t>(to - from + 1));
     }
     screen.changed = true;
 }

@@ -1,0 +1,273 @@
+// Benchmarks of the race loop and the drawing calls, each beside a plain memcpy of the bytes
+// it moves. The summary at the end gives every figure as a share of memcpy's speed, which
+// keeps the machine's speed out of the comparison.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "bench/race_setup.h"
+#include "core/edition.h"
+#include "core/race_loop.h"
+#include "core/split_edition.h"
+#include "core/world.h"
+#include "display/views.h"
+#include "platform/graphics.h"
+#include "wide/wide_edition.h"
+
+namespace {
+
+// With one player every delay stays at the Speed answer, so no car takes a turn before pass
+// 30001; a fresh set-up every 29,000 passes keeps every timed pass free of turns.
+constexpr int idleSpeed = 30000;
+constexpr int idleFreshEvery = 29000;
+// With no player car 1's delay falls by one every pass and wraps after 32,768 passes; a fresh
+// set-up every 30,000 passes keeps every car taking a turn in every timed pass.
+constexpr int busyFreshEvery = 30000;
+
+struct PassCounts {
+    std::uint64_t passes = 0, turns = 0, bytes = 0;
+};
+
+// Runs passes until the benchmark has enough; the set-ups between segments are not timed.
+PassCounts timePasses(benchmark::State& state, const Edition& ed, int players, int speed, int freshEvery) {
+    PassCounts c;
+    setUpHeadlessRace(ed, players, speed);
+    int left = freshEvery;
+    std::uint64_t segmentStart = drawingCensus.bytes;
+    for (auto _ : state) {
+        runPass();
+        c.turns += static_cast<std::uint64_t>(raceLoop.turnsThisPass);
+        if (--left == 0) {
+            state.PauseTiming();
+            c.bytes += drawingCensus.bytes - segmentStart;
+            setUpHeadlessRace(ed, players, speed);
+            segmentStart = drawingCensus.bytes;
+            left = freshEvery;
+            state.ResumeTiming();
+        }
+    }
+    c.bytes += drawingCensus.bytes - segmentStart;
+    c.passes = static_cast<std::uint64_t>(state.iterations());
+    state.SetItemsProcessed(state.iterations());
+    state.counters["turns_per_pass"] = static_cast<double>(c.turns) / static_cast<double>(c.passes);
+    state.counters["bytes_per_pass"] = static_cast<double>(c.bytes) / static_cast<double>(c.passes);
+    return c;
+}
+
+// Mean bytes a pass with every car taking a turn moves, from one untimed run of the same
+// passes the benchmark times.
+std::uint64_t bytesOfBusyPass(const Edition& ed) {
+    setUpHeadlessRace(ed, 0, 0);
+    const std::uint64_t start = drawingCensus.bytes;
+    for (int i = 0; i < busyFreshEvery; ++i) runPass();
+    return (drawingCensus.bytes - start) / busyFreshEvery;
+}
+
+// Both buffers start on a page: on this machine's class a block copy whose source and
+// destination lie a few bytes apart within a page can run ten times slower, which would make
+// the bound meaningless.
+void memcpyOf(benchmark::State& state, std::size_t bytes) {
+    const std::size_t rounded = (bytes + 4095) / 4096 * 4096;
+    auto* from = static_cast<std::uint8_t*>(std::aligned_alloc(4096, rounded));
+    auto* to = static_cast<std::uint8_t*>(std::aligned_alloc(4096, rounded));
+    std::memset(from, 7, rounded);
+    std::memset(to, 0, rounded);
+    for (auto _ : state) {
+        std::memcpy(to, from, bytes);
+        benchmark::DoNotOptimize(to);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
+    std::free(from);
+    std::free(to);
+}
+
+// A cell whose eight neighbours are free and passable, well inside the borders, so a view car
+// standing there can scroll in every heading.
+void findOpenCell(std::int16_t& x, std::int16_t& y) {
+    for (int cx = 30; cx <= 70; ++cx)
+        for (int cy = 30; cy <= 70; ++cy) {
+            bool open = true;
+            for (int dx = -1; dx <= 1 && open; ++dx)
+                for (int dy = -1; dy <= 1 && open; ++dy) {
+                    if (!isPassable(world.trackMap[cx + dx][cy + dy])) open = false;
+                    for (int k = 1; k <= 4; ++k)
+                        if (world.cars[k].x == cx + dx && world.cars[k].y == cy + dy) open = false;
+                }
+            if (open) {
+                x = static_cast<std::int16_t>(cx);
+                y = static_cast<std::int16_t>(cy);
+                return;
+            }
+        }
+    std::fprintf(stderr, "no open cell for the scroll benchmark\n");
+    std::exit(1);
+}
+
+std::uint64_t bytesOfScroll(const Edition& ed, int heading) {
+    setUpHeadlessRace(ed, 1, idleSpeed);
+    std::int16_t x, y;
+    findOpenCell(x, y);
+    const std::uint64_t start = drawingCensus.bytes;
+    moveAndScroll(x, y, static_cast<std::int16_t>(heading), ed.views[0]);
+    return drawingCensus.bytes - start;
+}
+
+void scroll(benchmark::State& state, const Edition& ed, int heading) {
+    setUpHeadlessRace(ed, 1, idleSpeed);
+    std::int16_t x0, y0;
+    findOpenCell(x0, y0);
+    const View& view = ed.views[0];
+    for (auto _ : state) {
+        std::int16_t x = x0, y = y0;
+        moveAndScroll(x, y, static_cast<std::int16_t>(heading), view);
+        benchmark::DoNotOptimize(x);
+        benchmark::ClobberMemory();
+    }
+}
+
+struct Region {
+    const char* name;
+    int width, height;
+};
+constexpr Region regions[] = {{"320x200", 320, 200}, {"640x160", 640, 160}};
+
+void getImage(benchmark::State& state, Region r) {
+    setUpHeadlessRace(splitEdition, 1, idleSpeed);
+    PictureBuffer buf;
+    buf.bytes.resize(static_cast<std::size_t>(ImageSize(0, 0, r.width - 1, r.height - 1)));
+    for (auto _ : state) {
+        GetImage(0, 10, r.width - 1, 10 + r.height - 1, buf);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * r.width * r.height);
+}
+
+void putImage(benchmark::State& state, Region r) {
+    setUpHeadlessRace(splitEdition, 1, idleSpeed);
+    PictureBuffer buf;
+    buf.bytes.resize(static_cast<std::size_t>(ImageSize(0, 0, r.width - 1, r.height - 1)));
+    GetImage(0, 10, r.width - 1, 10 + r.height - 1, buf);
+    for (auto _ : state) {
+        PutImage(0, 40, buf);
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(state.iterations() * r.width * r.height);
+}
+
+void setUp(benchmark::State& state, const Edition& ed) {
+    for (auto _ : state) setUpHeadlessRace(ed, 1, idleSpeed);
+}
+
+// Keeps each benchmark's time per iteration for the summary.
+class SummaryReporter : public benchmark::ConsoleReporter {
+public:
+    std::map<std::string, double> nsPerIteration;
+    std::set<std::string> medianSeen;
+    void ReportRuns(const std::vector<Run>& runs) override {
+        // With --benchmark_repetitions the median stands for the benchmark.
+        for (const Run& r : runs) {
+            if (r.error_occurred) continue;
+            if (r.run_type == Run::RT_Iteration && !medianSeen.count(r.run_name.str()))
+                nsPerIteration[r.run_name.str()] = r.GetAdjustedRealTime();
+            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+                medianSeen.insert(r.run_name.str());
+                nsPerIteration[r.run_name.str()] = r.GetAdjustedRealTime();
+            }
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+};
+
+struct Comparison {
+    std::string name;     // the benchmark; its memcpy twin is name + "/memcpy"
+    double target;        // least share of memcpy's speed
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    enterDataFolder();
+    std::printf("data: %s (%s)\n", enterDataFolder().c_str(),
+                usingShippedData() ? "the shipped game data" : "plain pictures and a ring track made for the benchmark");
+
+    std::vector<Comparison> comparisons;
+    std::vector<std::string> idle;
+    const Edition* editions[] = {&splitEdition, &wideEdition};
+    for (const Edition* ed : editions) {
+        const std::string p = ed->programName;
+        benchmark::RegisterBenchmark((p + "/pass_no_turn").c_str(), [ed](benchmark::State& s) {
+            timePasses(s, *ed, 1, idleSpeed, idleFreshEvery);
+        });
+        idle.push_back(p + "/pass_no_turn");
+        const std::size_t busyBytes = bytesOfBusyPass(*ed);
+        benchmark::RegisterBenchmark((p + "/pass_every_car_turns").c_str(), [ed](benchmark::State& s) {
+            timePasses(s, *ed, 0, 0, busyFreshEvery);
+        });
+        benchmark::RegisterBenchmark((p + "/pass_every_car_turns/memcpy").c_str(),
+                                     [busyBytes](benchmark::State& s) { memcpyOf(s, busyBytes); });
+        comparisons.push_back({p + "/pass_every_car_turns", 0.5});
+    }
+    for (const Region& r : regions) {
+        const std::size_t bytes = static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height);
+        for (const char* op : {"GetImage", "PutImage"}) {
+            const std::string name = std::string(op) + "/" + r.name;
+            if (op[0] == 'G')
+                benchmark::RegisterBenchmark(name.c_str(), [r](benchmark::State& s) { getImage(s, r); });
+            else
+                benchmark::RegisterBenchmark(name.c_str(), [r](benchmark::State& s) { putImage(s, r); });
+            benchmark::RegisterBenchmark((name + "/memcpy").c_str(),
+                                         [bytes](benchmark::State& s) { memcpyOf(s, bytes); });
+            comparisons.push_back({name, 0.5});
+        }
+    }
+    for (const Edition* ed : editions) {
+        for (int h = 0; h < 8; ++h) {
+            const std::string name = std::string(ed->programName) + "/scroll_heading_" + std::to_string(h);
+            const std::size_t bytes = bytesOfScroll(*ed, h);
+            benchmark::RegisterBenchmark(name.c_str(), [ed, h](benchmark::State& s) { scroll(s, *ed, h); });
+            benchmark::RegisterBenchmark((name + "/memcpy").c_str(),
+                                         [bytes](benchmark::State& s) { memcpyOf(s, bytes); });
+            comparisons.push_back({name, 0.5});
+        }
+    }
+    for (const Edition* ed : editions)
+        benchmark::RegisterBenchmark((std::string(ed->programName) + "/set_up").c_str(),
+                                     [ed](benchmark::State& s) { setUp(s, *ed); })
+            ->Unit(benchmark::kMicrosecond);
+
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    std::printf("\nsummary (share of memcpy's speed = memcpy time / time; target in brackets)\n");
+    bool allMet = true;
+    for (const std::string& name : idle) {
+        const auto it = reporter.nsPerIteration.find(name);
+        if (it == reporter.nsPerIteration.end()) continue;
+        const double perSecond = 1e9 / it->second;
+        const bool met = perSecond >= 5e6;
+        allMet = allMet && met;
+        std::printf("  %-40s %12.0f passes/s   [>= 5000000] %s\n", name.c_str(), perSecond, met ? "met" : "MISSED");
+    }
+    for (const Comparison& c : comparisons) {
+        const auto op = reporter.nsPerIteration.find(c.name);
+        const auto mc = reporter.nsPerIteration.find(c.name + "/memcpy");
+        if (op == reporter.nsPerIteration.end() || mc == reporter.nsPerIteration.end()) continue;
+        const double share = mc->second / op->second;
+        const bool met = share >= c.target;
+        allMet = allMet && met;
+        std::printf("  %-40s %8.0f ns, memcpy %8.0f ns, share %5.2f [>= %.2f] %s\n", c.name.c_str(), op->second,
+                    mc->second, share, c.target, met ? "met" : "MISSED");
+    }
+    std::printf("%s\n", allMet ? "every target met" : "some target MISSED");
+    return 0;
+}

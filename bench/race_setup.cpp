@@ -1,0 +1,154 @@
+// The headless set-up of the benchmarks, and the counting wrappers of the two picture calls.
+#include "bench/race_setup.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <fstream>
+#include <stdexcept>
+#include <vector>
+
+#include "core/edition.h"
+#include "core/game_flow.h"
+#include "core/track_files.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/pace.h"
+#include "platform/random.h"
+#include "platform/video.h"
+
+DrawingCensus drawingCensus;
+
+// The linker sends every call of GetImage and PutImage from the game's libraries here
+// (-Wl,--wrap), so the census counts exactly the bytes a pass moves.
+extern "C" {
+void __real__Z8GetImageiiiiR13PictureBuffer(int x1, int y1, int x2, int y2, PictureBuffer& buf);
+void __real__Z8PutImageiiRK13PictureBuffer(int x, int y, const PictureBuffer& buf);
+
+void __wrap__Z8GetImageiiiiR13PictureBuffer(int x1, int y1, int x2, int y2, PictureBuffer& buf) {
+    drawingCensus.bytes += static_cast<std::uint64_t>((std::abs(x2 - x1) + 1) * (std::abs(y2 - y1) + 1));
+    ++drawingCensus.calls;
+    __real__Z8GetImageiiiiR13PictureBuffer(x1, y1, x2, y2, buf);
+}
+
+void __wrap__Z8PutImageiiRK13PictureBuffer(int x, int y, const PictureBuffer& buf) {
+    if (buf.bytes.size() >= 4) {
+        const int w = buf.bytes[0] | (buf.bytes[1] << 8);
+        const int h = buf.bytes[2] | (buf.bytes[3] << 8);
+        drawingCensus.bytes += static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
+    }
+    ++drawingCensus.calls;
+    __real__Z8PutImageiiRK13PictureBuffer(x, y, buf);
+}
+}
+
+namespace {
+
+std::string folder;
+bool shipped = false;
+std::string temporaryFolder;
+
+void removeTemporaryFolder() {
+    if (temporaryFolder.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(temporaryFolder, ec);
+}
+
+void writeBytes(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// Plain pictures: each tile one colour with a white first column, each car set one colour.
+void writePlainPictures() {
+    static const char* tileNames[] = {"road", "grass", "sand", "hlina", "water2", "jump",
+                                      "whole", "tree", "tree2", "tree3", "water1"};
+    for (int k = 0; k < 11; ++k) {
+        std::vector<std::uint8_t> b(1600, static_cast<std::uint8_t>(k + 1));
+        for (int i = 0; i < 40; ++i) b[static_cast<std::size_t>(i)] = 15;
+        writeBytes(std::string("s") + tileNames[k] + ".ksp", b);
+    }
+    static const char* carPrefixes[] = {"car", "car0", "car1"};
+    for (int set = 0; set < 3; ++set)
+        for (int h = 0; h <= 6; h += 2)
+            writeBytes(carPrefixes[set] + std::to_string(h) + ".ksp",
+                       std::vector<std::uint8_t>(900, static_cast<std::uint8_t>(12 + set)));
+}
+
+// Grass everywhere with a road ring around the square of columns and rows 20 to 80; the cars
+// start side by side on its north straight, the waypoints are its corners.
+void writeRingTrack() {
+    auto track = std::make_unique<TrackData>();
+    for (int x = 1; x <= gridSize; ++x)
+        for (int y = 1; y <= gridSize; ++y) {
+            const bool ring = x >= 18 && x <= 82 && y >= 18 && y <= 82 && !(x > 22 && x < 78 && y > 22 && y < 78);
+            track->grid[x][y] = ring ? 0 : 1;
+        }
+    for (int i = 1; i <= 4; ++i) track->startCells[i] = {static_cast<std::int16_t>(40 + i), 20, 2};
+    track->checkpoints[1] = {80, 80};
+    const Waypoint corners[4] = {{80, 20}, {80, 80}, {20, 80}, {20, 20}};
+    for (int i = 0; i < 4; ++i) track->waypoints[i + 1] = corners[i];
+    track->waypointCount = 4;
+    std::vector<std::uint8_t> bytes(trackFileBytes);
+    encodeTrack(*track, bytes.data());
+    writeBytes("zakl.ort", bytes);
+}
+
+}  // namespace
+
+const std::string& enterDataFolder() {
+    if (!folder.empty()) {
+        std::filesystem::current_path(folder);
+        return folder;
+    }
+    const std::filesystem::path data = DUORACE_GAMEDATA_DIR;
+    if (std::filesystem::exists(data / "zakl.ort") && std::filesystem::exists(data / "car0.ksp")) {
+        folder = data.string();
+        shipped = true;
+        std::filesystem::current_path(folder);
+        return folder;
+    }
+    std::string pattern = (std::filesystem::temp_directory_path() / "duorace-bench-XXXXXX").string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
+    folder = temporaryFolder = buf.data();
+    std::atexit(removeTemporaryFolder);
+    std::filesystem::current_path(folder);
+    writePlainPictures();
+    writeRingTrack();
+    return folder;
+}
+
+bool usingShippedData() { return shipped; }
+
+void setUpHeadlessRace(const Edition& ed, int players, int speed) {
+    enterDataFolder();
+    edition = &ed;
+    resetGameState();
+    resetGraphics();
+    resetKeyboard();
+    resetConsole();
+    resetRandom();
+    resetFiles();
+    resetPace();
+    videoSelect(VideoKind::Headless);
+    consoleUseScript({{std::to_string(players), 1}, {"n", 2}, {"zakl", 3}, {std::to_string(speed), 4}, {"s", 5}},
+                     "benchmark answers", 5);
+    randomUseSeeds({12345u, 67890u});
+    // The prompts would fill the benchmark's report.
+    std::fflush(stdout);
+    const int savedOut = dup(STDOUT_FILENO);
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, STDOUT_FILENO);
+    close(quiet);
+    setUpRace();
+    std::fflush(stdout);
+    dup2(savedOut, STDOUT_FILENO);
+    close(savedOut);
+}
