@@ -8,10 +8,19 @@
 
 namespace {
 
+// An extended key is one key of the fifteen, as in the BIOS buffer, but two codes in the ring:
+// its 0 and its scan code (marked secondHalf). It is kept or dropped whole, never split, so a
+// full buffer cannot leave a 0 whose read would swallow the next key typed.
+constexpr int ringSize = 2 * keyboardBufferSize;
+
 struct KeyboardState {
-    std::array<std::uint8_t, keyboardBufferSize> ring{};
+    std::array<std::uint8_t, ringSize> ring{};
+    std::array<bool, ringSize> secondHalf{};
     int head = 0;
-    int count = 0;
+    int count = 0;       // codes in the ring
+    int keys = 0;        // keys holding a place: an extended one until its scan code is read
+    bool halfOpen = false;   // the last code kept was a 0: the next code is its scan code
+    bool halfDropped = false;   // the last code dropped was a 0: its scan code goes too
     bool quit = false;
     bool scripted = false;
     std::vector<ScriptedKey> script;
@@ -26,8 +35,11 @@ KeyboardState kb;
 
 std::uint8_t take() {
     const std::uint8_t code = kb.ring[static_cast<std::size_t>(kb.head)];
-    kb.head = (kb.head + 1) % keyboardBufferSize;
+    const bool second = kb.secondHalf[static_cast<std::size_t>(kb.head)];
+    kb.head = (kb.head + 1) % ringSize;
     --kb.count;
+    // An extended key leaves the buffer with its scan code; its 0 alone still holds its place.
+    if (second || code != 0) --kb.keys;
     return code;
 }
 
@@ -38,8 +50,24 @@ void note(std::uint8_t code) {
 }  // namespace
 
 void keyboardPush(std::uint8_t code) {
-    if (kb.count >= keyboardBufferSize) return;
-    kb.ring[static_cast<std::size_t>((kb.head + kb.count) % keyboardBufferSize)] = code;
+    bool second = false;
+    if (kb.halfDropped) {
+        kb.halfDropped = false;
+        return;
+    }
+    if (kb.halfOpen) {
+        kb.halfOpen = false;
+        second = true;
+    } else if (kb.keys >= keyboardBufferSize) {
+        kb.halfDropped = code == 0;
+        return;
+    } else {
+        ++kb.keys;
+        kb.halfOpen = code == 0;
+    }
+    const auto at = static_cast<std::size_t>((kb.head + kb.count) % ringSize);
+    kb.ring[at] = code;
+    kb.secondHalf[at] = second;
     ++kb.count;
 }
 
@@ -47,6 +75,9 @@ void keyboardRequestQuit() {
     kb.quit = true;
     kb.head = 0;
     kb.count = 0;
+    kb.keys = 0;
+    kb.halfOpen = false;
+    kb.halfDropped = false;
     keyboardPush(27);
 }
 
@@ -56,7 +87,7 @@ void keyboardBeginPass(std::int64_t pass) {
     kb.pass = pass;
     if (!kb.scripted) return;
     while (kb.nextScripted < kb.script.size() && kb.script[kb.nextScripted].pass <= pass) {
-        if (kb.count >= keyboardBufferSize) break;  // the rest follows as the poll drains the buffer
+        if (kb.keys >= keyboardBufferSize && !kb.halfOpen) break;  // the rest follows as the poll drains the buffer
         keyboardPush(kb.script[kb.nextScripted++].code);
     }
     // A demo whose keys are used up ends its race at the next pass as if Esc had been pressed,
