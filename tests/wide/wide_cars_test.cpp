@@ -1,0 +1,139 @@
+// Cars in the wide view: the window of rows -2 to +3 around car 1, cells 80 pixels apart, the
+// 79-pixel backdrop, the picture 60 pixels wide with the arrow left of its centre, and a car
+// in the sixth row, which lives in the hidden strip.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "../display/screen_model.h"
+#include "core/world.h"
+#include "display/car_drawing.h"
+#include "display/pictures.h"
+#include "display/views.h"
+#include "platform/graphics.h"
+#include "support/fixtures.h"
+#include "wide/wide_edition.h"
+
+namespace {
+
+using model::Image;
+
+class WideCars : public ::testing::Test {
+protected:
+    TempDir dir;
+    void SetUp() override {
+        resetForEdition(wideEdition);
+        writeFixtureTiles('s');
+        writeFixtureCars();
+        world.weatherLetter = "s";
+        InitGraph();
+        allocateTileBuffers();
+        loadPictures();
+        SetGraphMode(0);
+        allocatePicture(pictures.scrollBuffer, wideEdition.scrollBufferRect);
+        for (int k = 1; k <= 4; ++k) allocatePicture(pictures.backdrops[k], wideEdition.backdropRect);
+    }
+    const View& view() const { return wideEdition.views[0]; }
+};
+
+std::string cellName(int dx, int dy) { return "dx " + std::to_string(dx) + ", dy " + std::to_string(dy); }
+
+TEST_F(WideCars, DrawnOnlyInsideTheWindowCentredOn350Plus80DxAnd100Plus40Dy) {
+    int n = 0;
+    for (int dx = -5; dx <= 4; ++dx)
+        for (int dy = -3; dy <= 4; ++dy, ++n) {
+            SCOPED_TRACE(cellName(dx, dy));
+            const int set = 1 + n % 3, heading = 2 * (n % 4);
+            model::fillScreenWithNoise(static_cast<unsigned>(n));
+            Image expected = model::snapshot();
+            carInView(drawCar, 40 + dx, 40 + dy, 40, 40, view(), set, heading, heading, nullptr);
+            if (dx >= -4 && dx <= 3 && dy >= -2 && dy <= 3)
+                model::paintCar(expected, set, heading, 335 + 80 * dx, 85 + 40 * dy, 2);
+            EXPECT_TRUE(model::screenShows(expected));
+        }
+}
+
+TEST_F(WideCars, BackdropIs79PixelsWideFromOnePixelIn) {
+    for (int dx : {-4, 0, 3})
+        for (int dy : {-2, 0, 3}) {
+            SCOPED_TRACE(cellName(dx, dy));
+            PictureBuffer* backdrop = &pictures.backdrops[3];
+            model::fillScreenWithNoise(1);
+            const Image saved = model::snapshot();
+            carInView(saveBackdrop, 30 + dx, 70 + dy, 30, 70, view(), 0, 0, 0, backdrop);
+            EXPECT_EQ(model::capturedWidth(*backdrop), 79);
+            EXPECT_EQ(model::capturedHeight(*backdrop), 40);
+            model::fillScreenWithNoise(2);
+            Image expected = model::snapshot();
+            carInView(restoreBackdrop, 30 + dx, 70 + dy, 30, 70, view(), 0, 0, 0, backdrop);
+            for (int x = 321 + 80 * dx; x <= 399 + 80 * dx; ++x)
+                for (int y = 80 + 40 * dy; y <= 119 + 40 * dy; ++y) expected.at(x, y) = saved.at(x, y);
+            EXPECT_TRUE(model::screenShows(expected));
+        }
+}
+
+// The arrow is centred 30 pixels into the cell, 15 left of the picture's centre, and still
+// inside the backdrop, so a restore takes picture and arrow off whole.
+TEST_F(WideCars, ArrowOfEveryHeadingAndARestoreThatErasesIt) {
+    world.showArrow = true;
+    for (int heading = 0; heading <= 8; ++heading) {
+        SCOPED_TRACE("heading " + std::to_string(heading));
+        const int spriteHeading = heading - heading % 2;
+        PictureBuffer* backdrop = &pictures.backdrops[1];
+        model::fillScreenWithNoise(static_cast<unsigned>(40 + heading));
+        const Image before = model::snapshot();
+        carInView(saveBackdrop, 38, 41, 40, 40, view(), 0, 0, 0, backdrop);
+        carInView(drawCar, 38, 41, 40, 40, view(), 3, spriteHeading, heading, backdrop);
+        Image expected = before;
+        const int X = 320 - 160, Y = 80 + 40;
+        model::paintCar(expected, 3, spriteHeading == 8 ? 0 : spriteHeading, X + 15, Y + 5, 2);
+        model::paintArrow(expected, heading, X + 30, Y + 20);
+        EXPECT_TRUE(model::screenShows(expected));
+        carInView(restoreBackdrop, 38, 41, 40, 40, view(), 0, 0, 0, backdrop);
+        EXPECT_TRUE(model::screenShows(before));
+    }
+}
+
+// A car in grid row y1 + 3 is saved and drawn in the hidden strip. When car 1 moves south its
+// cell comes on screen in the new bottom row as a bare tile, and the car's restore puts there
+// what its backdrop took from the strip.
+TEST_F(WideCars, CarInTheHiddenStripAndItsRestoreAfterASouthMove) {
+    model::fillPatternedMap();
+    model::clearAround(50, 50);
+    Car& car1 = world.cars[1];
+    car1.x = 50;
+    car1.y = 50;
+    Car& car3 = world.cars[3];
+    car3.x = 51;
+    car3.y = 53;
+    drawView(50, 50, view());
+    // Marks in car 3's strip cell, so the strip's picture differs from the bare tile.
+    for (int x = 400; x < 480; ++x)
+        for (int y = 200; y < 240; ++y)
+            if ((x + y) % 7 == 0) PutPixel(x, y, 12);
+    const Image strip = model::snapshot();
+    carInView(saveBackdrop, car3.x, car3.y, car1.x, car1.y, view(), 0, 0, 0, &pictures.backdrops[3]);
+    carInView(drawCar, car3.x, car3.y, car1.x, car1.y, view(), 2, 2, 2, nullptr);
+    Image expected = strip;
+    model::paintCar(expected, 2, 2, 415, 205, 2);
+    EXPECT_TRUE(model::screenShows(expected)) << "the car belongs in the strip and nowhere else";
+
+    moveAndScroll(car1.x, car1.y, 4, view());
+    ASSERT_EQ(car1.y, 51);
+    const Image moved = model::snapshot();
+    Image tiles = model::blank(640, 240);
+    model::paintView(tiles, 0, 0, 50, 51, 80, 2);
+    for (int x = 0; x < 640; ++x)
+        for (int y = 0; y < 240; ++y) {
+            const int want = y < 200 ? tiles.at(x, y) : expected.at(x, y);  // the strip stays as it was
+            ASSERT_EQ(moved.at(x, y), want) << x << "," << y;
+        }
+
+    carInView(restoreBackdrop, car3.x, car3.y, car1.x, car1.y, view(), 0, 0, 0, &pictures.backdrops[3]);
+    Image restored = moved;
+    for (int x = 401; x < 480; ++x)
+        for (int y = 160; y < 200; ++y) restored.at(x, y) = strip.at(x, y + 40);
+    EXPECT_TRUE(model::screenShows(restored));
+}
+
+}  // namespace
