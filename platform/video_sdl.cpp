@@ -392,12 +392,13 @@ void closeEverything() {
     sdl.renderer = nullptr;
     sdl.window = nullptr;
     sdl.fullscreen = false;
+    // The next window starts titled with the program's name.
     sdl.message.clear();
+    sdl.standing.clear();
     SDL_Quit();
 }
 
-[[noreturn]] void cannotOpen() {
-    const std::string why = SDL_GetError();
+[[noreturn]] void cannotOpen(std::string why = SDL_GetError()) {
     closeEverything();
     fatalError(4, "cannot open a window (" + why + "); run with --headless --replay FILE without a display");
 }
@@ -463,6 +464,14 @@ void sdlOpenWindow() {
     }
     SDL_SetHint(SDL_HINT_APP_NAME, sdl.programName.c_str());
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) cannotOpen();
+    // Without a display SDL falls back to drivers whose windows nobody can see; they serve
+    // only whoever names them (the tests do).
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") &&
+        (!asked || std::string(asked).find(driver) == std::string::npos)) {
+        cannotOpen("no display found; only SDL's invisible \"" + driver + "\" driver is available");
+    }
     // Without pads the game plays on the keys.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     const int scale = initialScale();

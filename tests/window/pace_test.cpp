@@ -1,0 +1,96 @@
+// The race's pace on the real clock: passes take the time of the old machine, the loop sleeps
+// rather than spins, a stall is dropped rather than run in a burst, and headless runs at once.
+#include "platform/pace.h"
+
+#include <gtest/gtest.h>
+#include <time.h>
+
+#include <chrono>
+#include <thread>
+
+#include "core/split_edition.h"
+#include "platform/video.h"
+#include "support/fixtures.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double cpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+struct PacedRun {
+    double wallMs;
+    double cpuMs;
+};
+
+PacedRun runPasses(int passes, int turnsEach) {
+    const double cpu0 = cpuSeconds();
+    const Clock::time_point t0 = Clock::now();
+    for (int i = 0; i < passes; ++i) pacePass(turnsEach);
+    const double wall = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    return {wall, (cpuSeconds() - cpu0) * 1000.0};
+}
+
+class Pace : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetForEdition(splitEdition);
+        // The window's pace without a window: presenting and pumping have nothing to do.
+        videoSelect(VideoKind::Window);
+    }
+    void TearDown() override { resetForEdition(splitEdition); }
+};
+
+TEST_F(Pace, PassesTakeTheOldMachinesTimeAndTheLoopSleeps) {
+    struct Case {
+        const char* what;
+        int passes;
+        int turns;
+    };
+    const Case cases[] = {
+        {"passes without a turn: 1 ms each", 300, 0},
+        {"four turns a pass: 25 ms each", 12, 4},
+        {"one turn a pass: 7 ms each", 40, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        paceBegin();
+        const double model = c.passes * (paceMsPerPass + paceMsPerTurn * c.turns);
+        const PacedRun r = runPasses(c.passes, c.turns);
+        // The loop may run a few ms ahead before it sleeps, never more; a busy machine may
+        // wake it late.
+        EXPECT_GE(r.wallMs, model - 6);
+        EXPECT_LE(r.wallMs, model * 1.25 + 20);
+        EXPECT_LT(r.cpuMs, 0.2 * r.wallMs) << "wall " << r.wallMs << " ms, cpu " << r.cpuMs << " ms";
+    }
+}
+
+TEST_F(Pace, StallIsDroppedNotRunInABurst) {
+    paceBegin();
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    // Without the resynchronisation these passes would all run at once to catch up.
+    const PacedRun r = runPasses(60, 0);
+    EXPECT_GE(r.wallMs, 50);
+}
+
+TEST_F(Pace, ShortLagIsCaughtUp) {
+    paceBegin();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // 100 ms behind: the first hundred passes run at once, the rest at the pace.
+    const PacedRun r = runPasses(150, 0);
+    EXPECT_GE(r.wallMs, 44);
+    EXPECT_LE(r.wallMs, 100);
+}
+
+TEST_F(Pace, HeadlessRunsWithoutPace) {
+    videoSelect(VideoKind::Headless);
+    paceBegin();
+    const PacedRun r = runPasses(100000, 4);
+    EXPECT_LT(r.wallMs, 200);
+}
+
+}  // namespace

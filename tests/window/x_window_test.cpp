@@ -1,0 +1,199 @@
+// The real window on a real X server: the tests start their own Xvfb (it picks a free display
+// itself), open, present and close the window in the process, race both programs in it, and
+// check the clear refusal when there is no display at all.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/split_edition.h"
+#include "platform/graphics.h"
+#include "platform/palette.h"
+#include "platform/video.h"
+#include "platform/video_sdl.h"
+#include "support/fixtures.h"
+
+namespace {
+
+class XServer {
+public:
+    // Empty when no Xvfb could be started.
+    static const std::string& display() { return instance().display_; }
+
+private:
+    XServer() {
+        int fds[2];
+        if (pipe(fds) != 0) return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const int devNull = open("/dev/null", O_WRONLY);
+            if (devNull >= 0) {
+                dup2(devNull, STDOUT_FILENO);
+                dup2(devNull, STDERR_FILENO);
+            }
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                   static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        if (pid_ < 0) {
+            close(fds[0]);
+            return;
+        }
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        while (std::chrono::steady_clock::now() < deadline && poll(&p, 1, 200) >= 0) {
+            if (!(p.revents & (POLLIN | POLLHUP))) continue;
+            char c;
+            if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+            number += c;
+        }
+        close(fds[0]);
+        if (!number.empty()) display_ = ":" + number;
+    }
+    ~XServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    static XServer& instance() {
+        static XServer server;
+        return server;
+    }
+
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+struct ProgramRun {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+    double seconds = 0;
+};
+
+// Runs a program through the shell with the environment settings given before it.
+ProgramRun runProgram(const std::string& envAndCommand, const std::string& input) {
+    {
+        std::ofstream in("input.txt", std::ios::binary);
+        in << input;
+    }
+    const std::string command = envAndCommand + " < input.txt > out.txt 2> err.txt";
+    const auto t0 = std::chrono::steady_clock::now();
+    const int status = std::system(command.c_str());
+    ProgramRun r;
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const auto slurp = [](const char* name) {
+        std::ifstream f(name, std::ios::binary);
+        std::stringstream s;
+        s << f.rdbuf();
+        return s.str();
+    };
+    r.out = slurp("out.txt");
+    r.err = slurp("err.txt");
+    return r;
+}
+
+class XWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (XServer::display().empty()) GTEST_SKIP() << "no Xvfb could be started";
+        setenv("DISPLAY", XServer::display().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        resetForEdition(splitEdition);
+    }
+    void TearDown() override {
+        CloseGraph();
+        unsetenv("SDL_VIDEODRIVER");
+        resetForEdition(splitEdition);
+    }
+};
+
+TEST_F(XWindow, OpensPresentsBothModesAndCloses) {
+    videoSelect(VideoKind::Window);
+    videoSetTitle("duorace");
+    InitGraph();
+    ASSERT_TRUE(sdlWindowOpen());
+    EXPECT_EQ(sdlWindowTitle(), "duorace");
+    for (int mode : {-1, 0}) {
+        SCOPED_TRACE(mode);
+        if (mode == 0) SetGraphMode(0);
+        for (int y = 0; y < screen.height; ++y)
+            for (int x = 0; x < screen.width; ++x) PutPixel(x, y, 14);
+        ASSERT_TRUE(screen.changed);
+        videoPumpEvents();
+        videoPresent();
+        EXPECT_FALSE(screen.changed);
+        int w = 0;
+        int h = 0;
+        const std::vector<std::uint32_t> out = sdlCaptureOutput(w, h);
+        ASSERT_GT(w, 0);
+        ASSERT_GT(h, 0);
+        const Rgb yellow = defaultPalette[14];
+        const std::uint32_t expected = (std::uint32_t{yellow.r} << 16) | (std::uint32_t{yellow.g} << 8) | yellow.b;
+        EXPECT_EQ(out[static_cast<std::size_t>(h / 2) * static_cast<std::size_t>(w) + static_cast<std::size_t>(w / 2)],
+                  expected);
+    }
+    CloseGraph();
+    EXPECT_FALSE(sdlWindowOpen());
+}
+
+TEST_F(XWindow, BothProgramsRaceInTheWindowAtThePaceAndEndOnEsc) {
+    struct Case {
+        const char* binary;
+        const char* players;
+    };
+    for (const Case& c : {Case{DUORACE_BINARY, "2"}, Case{SOLORACE_BINARY, "1"}}) {
+        SCOPED_TRACE(c.binary);
+        TempDir dir;
+        writeFixtureTiles('s');
+        writeFixtureCars();
+        writeTrack("zakl.ort", uniformTrack(0));
+        {
+            std::ofstream demo("race.demo");
+            demo << "demo 1\nseeds 1 2\nanswer " << c.players << "\nanswer n\nanswer \nanswer 100\nanswer s\nkeys 300 27\n";
+        }
+        const ProgramRun r = runProgram(std::string("DISPLAY=") + XServer::display() + " " + c.binary + " --replay race.demo", "");
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_NE(r.out.find(" Prvni hrac : 0"), std::string::npos) << r.out;
+        // 300 passes of at least 1 ms each: the window's race is held to the old machine's pace.
+        EXPECT_GE(r.seconds, 0.3);
+    }
+}
+
+TEST(NoDisplay, RaceInAWindowIsRefusedClearlyWithExitCode4) {
+    struct Case {
+        const char* what;
+        const char* env;
+    };
+    const Case cases[] = {
+        {"X asked for", "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "},
+        // SDL would fall back to its off-screen driver, a window nobody sees.
+        {"no driver asked for", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const ProgramRun r = runProgram(std::string(c.env) + DUORACE_BINARY, "1\nn\n\n100\ns");
+        EXPECT_EQ(r.exitCode, 4);
+        EXPECT_NE(r.err.find("cannot open a window"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("--headless --replay"), std::string::npos) << r.err;
+    }
+}
+
+}  // namespace
