@@ -21,9 +21,9 @@ void allocateSurface(int width, int height, int rows) {
     screen.changed = true;
 }
 
-// Copies one row of pixels. Tile and car pictures have rows of 30 to 80 bytes, too short for a
-// library call to pay off: those are copied with a few fixed-size moves instead, the last one
-// overlapping the one before (source and destination never overlap each other).
+// Copies one row of pixels. Tile cells, backdrops and wide car pictures have rows of 32 to 96
+// bytes, too short for a library call to pay off: those are copied with a few fixed-size moves,
+// the last one overlapping the one before (source and destination never overlap each other).
 inline void copyRow(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
     if (n >= 32 && n <= 96) {
         std::memcpy(dst, src, 32);
