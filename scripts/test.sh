@@ -15,3 +15,8 @@ cmake -S "$top" -B "$top/build-sanitize" -G Ninja -DBUILD_TESTING=ON -DDUORACE_W
 cmake --build "$top/build-sanitize" -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --test-dir "$top/build-sanitize" --output-on-failure -j "$jobs"
+
+# A short run of every fuzz target (they run side by side); longer runs: sh scripts/fuzz.sh 600.
+if command -v clang++ >/dev/null 2>&1; then
+  sh "$top/scripts/fuzz.sh" 15
+fi
