@@ -129,4 +129,34 @@ TEST_F(SplitRace, FirstFillOfABackdropPutBackBeforeItsFirstSave) {
     EXPECT_TRUE(model::screenShows(expected));
 }
 
+// A computer car seen in both views saves its backdrop in the left view and then in the right,
+// so its next turn puts the right view's capture back in both. Marks of two kinds make the
+// cell it moves into differ between the views; the backdrop's first four columns stay
+// uncovered by any car picture after that turn.
+TEST_F(SplitRace, ComputerCarInBothViewsKeepsTheRightViewsCapture) {
+    TrackData t = passableTrack();
+    t.startCells[1] = {54, 53, 8};
+    t.startCells[2] = {55, 53, 8};
+    t.startCells[3] = {56, 53, 5};
+    t.startCells[4] = {57, 53, 5};
+    writeTrack("still.ort", t);
+    answer({"2", "n", "still", "0", "o"});
+    setUpRace();
+    // Car 3 goes to (55, 54): left view cell (200, 160), right view cell (480, 160).
+    for (int i = 0; i < 40; ++i)
+        for (int j = 0; j < 40; ++j) {
+            PutPixel(200 + i, 160 + j, model::noiseColour(i, j, 1));
+            PutPixel(480 + i, 160 + j, model::noiseColour(i, j, 2));
+        }
+    runPass();
+    ASSERT_EQ(world.cars[3].x, 55);
+    ASSERT_EQ(world.cars[3].y, 54);
+    runPass();
+    for (int X : {200, 480}) {
+        SCOPED_TRACE(X == 200 ? "left view" : "right view");
+        for (int i = 1; i <= 4; ++i)
+            for (int j = 0; j < 40; ++j) ASSERT_EQ(GetPixel(X + i, 160 + j), model::noiseColour(i, j, 2)) << i << "," << j;
+    }
+}
+
 }  // namespace
