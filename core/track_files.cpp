@@ -140,6 +140,8 @@ void readDefaultTrack() {
 void readNamedTrack(const std::string& trackName, const bool carTakesStart[5], int viewCars, int viewRowsAbove) {
     if (trackName.empty()) return;
     const std::string name = trackName + ".ort";
+    // No file has a NUL in its name; opening the name cut at the NUL would read another file.
+    if (name.find('\0') != std::string::npos) return;
     TypedFile file;
     fileOpen(file, name, 2, false);
     if (ioResult() != 0) return;

@@ -1,0 +1,32 @@
+// Track names that no file can have: the named-track read skips them silently, as a name
+// that cannot be opened.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/split_edition.h"
+#include "core/track_files.h"
+#include "core/world.h"
+#include "support/fixtures.h"
+
+namespace {
+
+TEST(TrackName, ANulInTheNameOpensNoOtherFile) {
+    TempDir dir;
+    resetForEdition(splitEdition);
+    // A good track under the name before the NUL, without ".ort": cutting the name at the NUL
+    // would open it.
+    TrackData track = uniformTrack(0);
+    for (int k = 1; k <= 4; ++k) track.startCells[k] = {static_cast<std::int16_t>(20 + k), 30, 0};
+    for (int i = 1; i <= 50; ++i) track.waypoints[i] = {50, 50};
+    writeTrack("zakl", track);
+    writeTrack("zakl.ort", track);
+    for (int k = 1; k <= 4; ++k) world.cars[k].x = 54;
+    const bool takes[5] = {false, true, true, true, true};
+    readNamedTrack(std::string("zakl\0.ort", 9), takes, 2, 3);
+    readNamedTrack(std::string("zakl\0", 5), takes, 2, 3);
+    for (int k = 1; k <= 4; ++k) EXPECT_EQ(world.cars[k].x, 54) << "car " << k;
+    EXPECT_EQ(world.startCells[1].x, 0);
+}
+
+}  // namespace
