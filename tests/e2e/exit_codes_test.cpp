@@ -1,0 +1,240 @@
+// How the real programs end: Esc, a missing default track, pictures missing or short, a
+// non-numeric answer, bad flags and demo files that are refused before anything is drawn.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "e2e/program_runner.h"
+#include "support/fixtures.h"
+
+namespace {
+
+const std::string oneAnswers = "answer 1\nanswer a\nanswer \nanswer 100\nanswer w\n";
+const std::string goodDemo = "demo 1\nseeds 1 2\n" + oneAnswers + "keys 1 27\n";
+
+class ExitCodeTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    void SetUp() override {
+        writeGameData();
+        writeText("race.demo", goodDemo);
+    }
+    RunResult replay(const std::string& binary = duorace) {
+        return runBinary(binary, {"--replay", "race.demo", "--headless"});
+    }
+};
+
+}  // namespace
+
+TEST_F(ExitCodeTest, EscEndsWithCodeZeroForBothPrograms) {
+    for (const std::string& binary : {duorace, solorace}) {
+        SCOPED_TRACE(binary);
+        writeText("race.demo", "demo 1\nseeds 1 2\nanswer 1\nanswer a\nanswer \nanswer 100\nanswer w\nkeys 1 27\n");
+        const RunResult r = replay(binary);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+    }
+}
+
+TEST_F(ExitCodeTest, DefaultTrackMissingOrShortEndsWithCodeOneAndNoMessage) {
+    struct Case {
+        const char* what;
+        std::size_t bytes;   // size of zakl.ort, or 0 for none
+    };
+    constexpr Case cases[] = {{"missing", 0}, {"one byte short of the grid", 19601}, {"empty", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string& binary : {duorace, solorace}) {
+            std::filesystem::remove("zakl.ort");
+            if (c.bytes == 1) writeFile("zakl.ort", {});
+            if (c.bytes > 1) writeFile("zakl.ort", std::vector<std::uint8_t>(c.bytes, 0));
+            writeText("race.demo", "demo 1\nseeds 1 2\nanswer 1\nanswer a\nanswer \nanswer 100\nanswer w\nkeys 1 27\n");
+            const RunResult r = replay(binary);
+            EXPECT_EQ(r.exitCode, 1) << binary;
+            EXPECT_EQ(r.err, "") << binary;
+            // The dialogue ran to its end; no results are printed.
+            EXPECT_NE(r.out.find("Pocasi (s,w,o,c)"), std::string::npos);
+            EXPECT_EQ(r.out.find("Prvni hrac"), std::string::npos);
+        }
+    }
+    // The grid alone is enough: a zakl.ort of exactly 19,602 bytes races.
+    std::vector<std::uint8_t> grid(19602, 0);
+    writeFile("zakl.ort", grid);
+    EXPECT_EQ(replay().exitCode, 0);
+}
+
+TEST_F(ExitCodeTest, PictureMissingIsRuntimeErrorTwoAndShortOneHundred) {
+    struct Case {
+        const char* file;
+        bool missing;   // else cut short
+        int exitCode;
+    };
+    constexpr Case cases[] = {
+        {"wroad.ksp", true, 2},  {"wwater1.ksp", true, 2},  {"car0.ksp", true, 2},  {"car16.ksp", true, 2},
+        {"wroad.ksp", false, 100}, {"wtree3.ksp", false, 100}, {"car12.ksp", false, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        for (const std::string& binary : {duorace, solorace}) {
+            writeGameData();
+            if (c.missing) {
+                std::filesystem::remove(c.file);
+            } else {
+                std::vector<std::uint8_t> bytes = readFile(c.file);
+                bytes.resize(bytes.size() - 1);
+                writeFile(c.file, bytes);
+            }
+            const RunResult r = replay(binary);
+            EXPECT_EQ(r.exitCode, c.exitCode) << binary << ": " << r.err;
+            const std::string report = "Runtime error " + std::to_string(c.exitCode) + " at ";
+            EXPECT_EQ(r.err.rfind(report, 0), 0u) << r.err;
+            EXPECT_NE(r.err.find(c.file), std::string::npos) << r.err;
+            EXPECT_EQ(r.err.back(), '\n');
+            EXPECT_EQ(r.err.substr(r.err.size() - 2), ".\n");
+        }
+    }
+}
+
+TEST_F(ExitCodeTest, NonNumericAnswerIsRuntimeError106) {
+    struct Case {
+        const char* answers;
+    };
+    constexpr Case cases[] = {
+        {"answer zwei\n"},
+        {"answer 2\nanswer a\nanswer \nanswer 1O0\n"},
+        {"answer 40000\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers);
+        writeText("race.demo", std::string("demo 1\nseeds 1 2\n") + c.answers + "keys 1 27\n");
+        const RunResult r = replay();
+        EXPECT_EQ(r.exitCode, 106);
+        EXPECT_EQ(r.err.rfind("Runtime error 106 at ", 0), 0u) << r.err;
+    }
+}
+
+TEST_F(ExitCodeTest, FlagsHelpVersionAndUsageErrors) {
+    for (const std::string& binary : {duorace, solorace}) {
+        SCOPED_TRACE(binary);
+        const RunResult help = runBinary(binary, {"--help"});
+        EXPECT_EQ(help.exitCode, 0);
+        for (const char* flag : {"--replay", "--record", "--headless", "--trace", "--screenshot"})
+            EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
+        const RunResult version = runBinary(binary, {"--version"});
+        EXPECT_EQ(version.exitCode, 0);
+        EXPECT_FALSE(version.out.empty());
+
+        struct Case {
+            std::vector<std::string> args;
+            const char* inMessage;
+        };
+        const Case cases[] = {
+            {{"--headless"}, "--replay"},
+            {{"--headless", "--trace", "t"}, "--replay"},
+            {{"--fast"}, "--fast"},
+            {{"-x"}, "-x"},
+            {{"replay"}, "replay"},
+            {{"--replay"}, "--replay"},
+            {{"--headless", "--replay"}, "--replay"},
+            {{"--replay", "race.demo", "--headless", "--trace"}, "--trace"},
+            {{"--record"}, "--record"},
+            {{"--screenshot"}, "--screenshot"},
+            {{"--replay", ""}, "--replay"},
+            {{"--replay", "no-such.demo", "--headless"}, "no-such.demo"},
+        };
+        for (const Case& c : cases) {
+            std::string shown;
+            for (const std::string& a : c.args) shown += a + " ";
+            SCOPED_TRACE(shown);
+            const RunResult r = runBinary(binary, c.args, "", 10);
+            ASSERT_FALSE(r.timedOut);
+            EXPECT_EQ(r.exitCode, 2);
+            EXPECT_EQ(r.out, "");   // refused before the dialogue
+            EXPECT_NE(r.err.find(c.inMessage), std::string::npos) << r.err;
+        }
+    }
+}
+
+TEST_F(ExitCodeTest, MalformedDemoIsRefusedNamingItsLine) {
+    struct Case {
+        const char* what;
+        std::string text;
+        int line;
+    };
+    const std::string head = "demo 1\nseeds 1 2\n";
+    const Case cases[] = {
+        {"empty file", "", 0},
+        {"no header", "seeds 1 2\n" + oneAnswers + "keys 1 27\n", 1},
+        {"other version", "demo 2\nseeds 1 2\n" + oneAnswers + "keys 1 27\n", 1},
+        {"header with more", "demo 1 x\nseeds 1 2\nkeys 1 27\n", 1},
+        {"one seed", "demo 1\nseeds 1\n" + oneAnswers + "keys 1 27\n", 2},
+        {"three seeds", "demo 1\nseeds 1 2 3\n" + oneAnswers + "keys 1 27\n", 2},
+        {"seed not a number", "demo 1\nseeds 1 x\n" + oneAnswers + "keys 1 27\n", 2},
+        {"negative seed", "demo 1\nseeds -1 2\n" + oneAnswers + "keys 1 27\n", 2},
+        {"seed above 32 bits", "demo 1\nseeds 1 4294967296\n" + oneAnswers + "keys 1 27\n", 2},
+        {"second seeds line", head + "seeds 1 2\n" + oneAnswers + "keys 1 27\n", 3},
+        {"keys without codes", head + oneAnswers + "keys 4\nkeys 5 27\n", 8},
+        {"keys without a pass", head + oneAnswers + "keys\nkeys 5 27\n", 8},
+        {"pass 0", head + oneAnswers + "keys 0 27\n", 8},
+        {"pass not a number", head + oneAnswers + "keys x 27\n", 8},
+        {"negative pass", head + oneAnswers + "keys -3 27\n", 8},
+        {"pass decreasing", head + oneAnswers + "keys 5 75\nkeys 4 27\n", 9},
+        {"code above 255", head + oneAnswers + "keys 5 256 27\n", 8},
+        {"negative code", head + oneAnswers + "keys 5 -1 27\n", 8},
+        {"code not a number", head + oneAnswers + "keys 5 K 27\n", 8},
+        {"unknown record", head + "answers 2\n" + oneAnswers + "keys 1 27\n", 3},
+        {"unknown record after answers", head + oneAnswers + "key 1 27\n", 8},
+        {"NUL byte", head + std::string("answer 2\0\n", 10) + "keys 1 27\n", 3},
+        {"blanks only", head + "   \n" + oneAnswers + "keys 1 27\n", 3},
+        {"no seeds line", "demo 1\n" + oneAnswers + "keys 1 27\n", 0},
+        {"no Esc", head + oneAnswers + "keys 1 75\nkeys 9 0 77\n", 0},
+        {"no keys at all", head + oneAnswers, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeText("bad.demo", c.text);
+        const RunResult r = runBinary(duorace, {"--replay", "bad.demo", "--headless"}, "", 10);
+        ASSERT_FALSE(r.timedOut);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.out, "") << "a refused demo shows nothing";
+        EXPECT_NE(r.err.find("bad.demo"), std::string::npos) << r.err;
+        if (c.line > 0) {
+            EXPECT_NE(r.err.find("line " + std::to_string(c.line) + ":"), std::string::npos) << r.err;
+        } else {
+            EXPECT_NE(r.err.find("line "), std::string::npos) << r.err;
+        }
+    }
+}
+
+TEST_F(ExitCodeTest, DemoCommentsBlankLinesAndCrLfAreAccepted) {
+    writeText("race.demo",
+              "# a demo written by hand\r\ndemo 1\r\n\r\n# the seeds\r\nseeds 1 2\r\nanswer 2\r\nanswer a\r\n"
+              "answer \r\nanswer 100\r\nanswer w\r\nkeys 1 27\r\n");
+    const RunResult r = replay();
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(ExitCodeTest, DemoThatRunsOutOfAnswersIsRefusedNamingItsLastLine) {
+    struct Case {
+        const char* answers;
+        int lastLine;
+    };
+    constexpr Case cases[] = {
+        {"", 3},
+        {"answer 3\nanswer 5\n", 5},                               // rejected counts, no good one
+        {"answer 2\nanswer yes\n", 5},
+        {"answer 2\nanswer a\nanswer \nanswer 100\n", 7},          // no weather answer
+        {"answer 2\nanswer a\nanswer \nanswer 100\nanswer SX\n", 8},   // no weather letter in it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers);
+        writeText("short.demo", std::string("demo 1\nseeds 1 2\n") + c.answers + "keys 1 27\n");
+        const RunResult r = runBinary(duorace, {"--replay", "short.demo", "--headless"}, "", 10);
+        ASSERT_FALSE(r.timedOut);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find("short.demo: line " + std::to_string(c.lastLine) + ":"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out.find("Prvni hrac"), std::string::npos);
+    }
+}
