@@ -32,12 +32,16 @@ install(FILES ${PROJECT_SOURCE_DIR}/man/duorace.6 ${PROJECT_SOURCE_DIR}/man/solo
 # The icon: car 1's picture facing north, made from the game data by a small tool.
 add_executable(duorace_make_icon ${PROJECT_SOURCE_DIR}/packaging/make_icon.cpp)
 target_link_libraries(duorace_make_icon PRIVATE platform)
-if(TARGET gamedata)
+if(TARGET gamedata OR EXISTS ${DUORACE_GAMEDATA_DIR}/car0.ksp)
   set(duorace_icon ${PROJECT_BINARY_DIR}/packaging/duorace.png)
+  set(duorace_icon_depends duorace_make_icon ${DUORACE_GAMEDATA_DIR}/car0.ksp)
+  if(TARGET gamedata)
+    list(APPEND duorace_icon_depends gamedata)
+  endif()
   add_custom_command(OUTPUT ${duorace_icon}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/packaging
     COMMAND duorace_make_icon ${DUORACE_GAMEDATA_DIR}/car0.ksp ${duorace_icon}
-    DEPENDS duorace_make_icon gamedata ${DUORACE_GAMEDATA_DIR}/car0.ksp
+    DEPENDS ${duorace_icon_depends}
     COMMENT "Making the desktop icon from car0.ksp")
   add_custom_target(duorace_icon ALL DEPENDS ${duorace_icon})
   install(FILES ${duorace_icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps)

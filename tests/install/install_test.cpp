@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -85,21 +86,12 @@ constexpr const char* demoText =
     "answer s\n"
     "keys 400 27\n";
 
-// The four result lines at the end of the output, in their order and format.
+// The four result lines end the output. Without a terminal the first one follows the last
+// prompt on its line.
 bool endsWithResults(const std::string& out) {
-    const char* labels[4] = {" Prvni hrac : ", " Druhy hrac : ", " Pocitac    : ", " Pocitac    : "};
-    std::vector<std::string> lines;
-    std::istringstream in(out);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    if (lines.size() < 4) return false;
-    for (int i = 0; i < 4; ++i) {
-        const std::string& l = lines[lines.size() - 4 + static_cast<std::size_t>(i)];
-        if (l.rfind(labels[i], 0) != 0) return false;
-        const std::string number = l.substr(std::string(labels[i]).size());
-        if (number.empty() || number.find_first_not_of("-0123456789") != std::string::npos) return false;
-    }
-    return true;
+    static const std::regex results(
+        " Prvni hrac : -?[0-9]+\n Druhy hrac : -?[0-9]+\n Pocitac    : -?[0-9]+\n Pocitac    : -?[0-9]+\n$");
+    return std::regex_search(out, results);
 }
 
 struct Program {
