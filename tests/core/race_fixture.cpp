@@ -1,0 +1,78 @@
+// Small worlds for the race core's tests.
+#include "race_fixture.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/game_flow.h"
+#include "core/race_loop.h"
+#include "core/split_edition.h"
+#include "platform/console.h"
+#include "platform/random.h"
+#include "support/fixtures.h"
+
+namespace fixture {
+
+void paintMap(Grid& grid, int left, int top, std::initializer_list<const char*> rows) {
+    int y = top;
+    for (const char* row : rows) {
+        int x = left;
+        for (const char* c = row; *c != '\0'; ++c, ++x) {
+            switch (*c) {
+                case '.': grid[x][y] = 0; break;
+                case '#': grid[x][y] = 10; break;
+                case '9': grid[x][y] = 9; break;
+                case '-': grid[x][y] = -1; break;
+                default: break;
+            }
+        }
+        ++y;
+    }
+}
+
+void roadWorld() {
+    resetForEdition(splitEdition);
+    // resetWorld leaves every cell 0 (road) and every car at (0, 0), outside the grid.
+}
+
+int expectedRandom(std::uint32_t& seed, int n) {
+    seed = seed * 134775813u + 1u;
+    return static_cast<int>((static_cast<std::uint64_t>(seed) * static_cast<std::uint64_t>(n)) >> 32);
+}
+
+void setUpRaceWith(const Edition& ed, int players, int speed, const TrackData& defaultGrid,
+                   const TrackData* named) {
+    resetForEdition(ed);
+    writeFixtureTiles('o');
+    writeFixtureCars();
+    writeTrack("zakl.ort", defaultGrid);
+    if (named) writeTrack("t.ort", *named);
+    const std::vector<std::string> lines = {std::to_string(players), "n", named ? "t" : "",
+                                            std::to_string(speed), "o"};
+    std::vector<ScriptedAnswer> script;
+    for (const std::string& l : lines) script.push_back({l, static_cast<int>(script.size()) + 1});
+    consoleUseScript(script, "core test", static_cast<int>(script.size()));
+    randomUseSeeds({1234u, 5678u});
+    setUpRace();
+    std::fflush(stdout);
+}
+
+bool runPasses(int count) {
+    for (int i = 0; i < count; ++i)
+        if (!runPass()) return false;
+    return true;
+}
+
+std::string traceLine() {
+    char* data = nullptr;
+    std::size_t size = 0;
+    std::FILE* out = open_memstream(&data, &size);
+    writeTraceLine(out);
+    std::fclose(out);
+    std::string line(data, size);
+    std::free(data);
+    if (!line.empty() && line.back() == '\n') line.pop_back();
+    return line;
+}
+
+}  // namespace fixture

@@ -1,0 +1,51 @@
+// Small worlds for the race core's tests: ASCII maps painted into a grid, a coin-flip sequence
+// worked out from a seed, and races set up headless from fixture files and scripted answers.
+#pragma once
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "core/track_files.h"
+#include "core/world.h"
+
+struct Edition;
+
+namespace fixture {
+
+using Grid = TileCode[gridSize + 1][gridSize + 1];
+
+// Paints rows of text into the grid, the first character of the first row at (left, top):
+// '.' road (0), '#' tree (10), '9' code 9, '-' code -1; a blank leaves the cell as it is.
+void paintMap(Grid& grid, int left, int top, std::initializer_list<const char*> rows);
+
+// Every cell of the TrackMap road, every car parked at (0, 0): a clean world of the split
+// screen edition for the move and driver tests.
+void roadWorld();
+
+// The coin flips Random(2) gives from a seed: RandSeed = RandSeed * 134775813 + 1, and the
+// flip is the top bit of the new seed.
+struct Coins {
+    std::uint32_t seed;
+    int flip() {
+        seed = seed * 134775813u + 1u;
+        return static_cast<int>((static_cast<std::uint64_t>(seed) * 2u) >> 32);
+    }
+};
+
+// Random(n) of the same generator, for the expected random fill.
+int expectedRandom(std::uint32_t& seed, int n);
+
+// A race set up headless in the current directory (a TempDir): fixture pictures for weather
+// "o", "zakl.ort" holding defaultGrid, and, when named is given, the track "t.ort" chosen at
+// the load prompt. Answers: players, "n", the track name, speed, "o".
+void setUpRaceWith(const Edition& ed, int players, int speed, const TrackData& defaultGrid,
+                   const TrackData* named);
+
+// Runs passes; stops early (and returns false) when one of them was the last.
+bool runPasses(int count);
+
+// The trace line of the pass just run, without its line end.
+std::string traceLine();
+
+}  // namespace fixture
