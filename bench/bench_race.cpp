@@ -31,7 +31,7 @@ constexpr int idleFreshEvery = 29000;
 constexpr int busyFreshEvery = 30000;
 
 struct PassCounts {
-    std::uint64_t passes = 0, turns = 0, bytes = 0;
+    std::uint64_t passes = 0, turns = 0, scrolls = 0, bytes = 0;
 };
 
 // Runs passes until the benchmark has enough; the set-ups between segments are not timed.
@@ -41,8 +41,13 @@ PassCounts timePasses(benchmark::State& state, const Edition& ed, int players, i
     int left = freshEvery;
     std::uint64_t segmentStart = drawingCensus.bytes;
     for (auto _ : state) {
+        const Car before1 = world.cars[1], before2 = world.cars[2];
         runPass();
         c.turns += static_cast<std::uint64_t>(raceLoop.turnsThisPass);
+        // A view car that changed its cell scrolled its view.
+        c.scrolls += static_cast<std::uint64_t>(before1.x != world.cars[1].x || before1.y != world.cars[1].y) +
+                     static_cast<std::uint64_t>(ed.viewCount > 1 &&
+                                                (before2.x != world.cars[2].x || before2.y != world.cars[2].y));
         if (--left == 0) {
             state.PauseTiming();
             c.bytes += drawingCensus.bytes - segmentStart;
@@ -56,6 +61,7 @@ PassCounts timePasses(benchmark::State& state, const Edition& ed, int players, i
     c.passes = static_cast<std::uint64_t>(state.iterations());
     state.SetItemsProcessed(state.iterations());
     state.counters["turns_per_pass"] = static_cast<double>(c.turns) / static_cast<double>(c.passes);
+    state.counters["scrolls_per_pass"] = static_cast<double>(c.scrolls) / static_cast<double>(c.passes);
     state.counters["bytes_per_pass"] = static_cast<double>(c.bytes) / static_cast<double>(c.passes);
     return c;
 }
@@ -170,15 +176,17 @@ class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> nsPerIteration;
     std::set<std::string> medianSeen;
+    std::map<std::string, std::map<std::string, double>> counters;
     void ReportRuns(const std::vector<Run>& runs) override {
         // With --benchmark_repetitions the median stands for the benchmark.
         for (const Run& r : runs) {
             if (r.error_occurred) continue;
-            if (r.run_type == Run::RT_Iteration && !medianSeen.count(r.run_name.str()))
-                nsPerIteration[r.run_name.str()] = r.GetAdjustedRealTime();
-            if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
-                medianSeen.insert(r.run_name.str());
-                nsPerIteration[r.run_name.str()] = r.GetAdjustedRealTime();
+            const std::string name = r.run_name.str();
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if ((r.run_type == Run::RT_Iteration && !medianSeen.count(name)) || median) {
+                if (median) medianSeen.insert(name);
+                nsPerIteration[name] = r.GetAdjustedRealTime();
+                for (const auto& [key, counter] : r.counters) counters[name][key] = counter.value;
             }
         }
         ConsoleReporter::ReportRuns(runs);
@@ -267,6 +275,10 @@ int main(int argc, char** argv) {
         allMet = allMet && met;
         std::printf("  %-40s %8.0f ns, memcpy %8.0f ns, share %5.2f [>= %.2f] %s\n", c.name.c_str(), op->second,
                     mc->second, share, c.target, met ? "met" : "MISSED");
+        const auto counted = reporter.counters.find(c.name);
+        if (counted != reporter.counters.end() && counted->second.count("bytes_per_pass"))
+            std::printf("  %-40s %8.0f passes/s, %.0f bytes a pass, %.2f scrolls a pass\n", "", 1e9 / op->second,
+                        counted->second.at("bytes_per_pass"), counted->second.at("scrolls_per_pass"));
     }
     std::printf("%s\n", allMet ? "every target met" : "some target MISSED");
     return 0;
