@@ -194,8 +194,8 @@ public:
 };
 
 struct Comparison {
-    std::string name;     // the benchmark; its memcpy twin is name + "/memcpy"
-    double target;        // least share of memcpy's speed
+    std::string name;  // the benchmark; its memcpy twin is name + "/memcpy"
+    double target;     // least share of memcpy's speed
 };
 
 }  // namespace
@@ -204,22 +204,21 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     enterDataFolder();
-    std::printf("data: %s (%s)\n", enterDataFolder().c_str(),
-                usingShippedData() ? "the shipped game data" : "plain pictures and a ring track made for the benchmark");
+    std::printf(
+        "data: %s (%s)\n", enterDataFolder().c_str(),
+        usingShippedData() ? "the shipped game data" : "plain pictures and a ring track made for the benchmark");
 
     std::vector<Comparison> comparisons;
     std::vector<std::string> idle;
     const Edition* editions[] = {&splitEdition, &wideEdition};
     for (const Edition* ed : editions) {
         const std::string p = ed->programName;
-        benchmark::RegisterBenchmark((p + "/pass_no_turn").c_str(), [ed](benchmark::State& s) {
-            timePasses(s, *ed, 1, idleSpeed, idleFreshEvery);
-        });
+        benchmark::RegisterBenchmark((p + "/pass_no_turn").c_str(),
+                                     [ed](benchmark::State& s) { timePasses(s, *ed, 1, idleSpeed, idleFreshEvery); });
         idle.push_back(p + "/pass_no_turn");
         const std::size_t busyBytes = bytesOfBusyPass(*ed);
-        benchmark::RegisterBenchmark((p + "/pass_every_car_turns").c_str(), [ed](benchmark::State& s) {
-            timePasses(s, *ed, 0, 0, busyFreshEvery);
-        });
+        benchmark::RegisterBenchmark((p + "/pass_every_car_turns").c_str(),
+                                     [ed](benchmark::State& s) { timePasses(s, *ed, 0, 0, busyFreshEvery); });
         benchmark::RegisterBenchmark((p + "/pass_every_car_turns/memcpy").c_str(),
                                      [busyBytes](benchmark::State& s) { memcpyOf(s, busyBytes); });
         comparisons.push_back({p + "/pass_every_car_turns", 0.5});
@@ -248,9 +247,9 @@ int main(int argc, char** argv) {
         }
     }
     for (const Edition* ed : editions)
-        benchmark::RegisterBenchmark((std::string(ed->programName) + "/set_up").c_str(),
-                                     [ed](benchmark::State& s) { setUp(s, *ed); })
-            ->Unit(benchmark::kMicrosecond);
+        benchmark::RegisterBenchmark((std::string(ed->programName) + "/set_up").c_str(), [ed](benchmark::State& s) {
+            setUp(s, *ed);
+        })->Unit(benchmark::kMicrosecond);
 
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

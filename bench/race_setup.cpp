@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <memory>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -66,8 +66,8 @@ void writeBytes(const std::string& name, const std::vector<std::uint8_t>& bytes)
 
 // Plain pictures: each tile one colour with a white first column, each car set one colour.
 void writePlainPictures() {
-    static const char* tileNames[] = {"road", "grass", "sand", "hlina", "water2", "jump",
-                                      "whole", "tree", "tree2", "tree3", "water1"};
+    static const char* tileNames[] = {"road",  "grass", "sand",  "hlina", "water2", "jump",
+                                      "whole", "tree",  "tree2", "tree3", "water1"};
     for (int k = 0; k < 11; ++k) {
         std::vector<std::uint8_t> b(1600, static_cast<std::uint8_t>(k + 1));
         for (int i = 0; i < 40; ++i) b[static_cast<std::size_t>(i)] = 15;

@@ -101,15 +101,16 @@ struct Program {
 constexpr Program programs[] = {{"duorace", DUORACE_BINARY}, {"solorace", SOLORACE_BINARY}};
 
 TEST(Install, programsStartedFromTheirDesktopEntriesRaceOnTheInstalledData) {
-    if (!gameDataBuilt()) GTEST_SKIP() << "no game data in " << (buildDir / "gamedata") << " yet: build the gamedata target";
+    if (!gameDataBuilt())
+        GTEST_SKIP() << "no game data in " << (buildDir / "gamedata") << " yet: build the gamedata target";
     TempDir temp;
     const fs::path prefix = fs::path(temp.path()) / "prefix with blank";
     const Outcome install = run("cmake --install " + shellWord(buildDir) + " --prefix " + shellWord(prefix));
     ASSERT_EQ(install.status, 0) << install.output;
 
-    for (const char* file : {"share/man/man6/duorace.6", "share/man/man6/solorace.6",
-                             "share/icons/hicolor/64x64/apps/duorace.png", "share/duorace/zakl.ort",
-                             "share/duorace/car0.ksp", "share/duorace/sroad.ksp"}) {
+    for (const char* file :
+         {"share/man/man6/duorace.6", "share/man/man6/solorace.6", "share/icons/hicolor/64x64/apps/duorace.png",
+          "share/duorace/zakl.ort", "share/duorace/car0.ksp", "share/duorace/sroad.ksp"}) {
         SCOPED_TRACE(file);
         EXPECT_TRUE(fs::is_regular_file(prefix / file));
     }
@@ -151,8 +152,10 @@ TEST(Install, programsStartedFromTheirDesktopEntriesRaceOnTheInstalledData) {
 }
 
 TEST(Install, debianPackageHoldsTheProgramsDataAndManPages) {
-    if (!gameDataBuilt()) GTEST_SKIP() << "no game data in " << (buildDir / "gamedata") << " yet: build the gamedata target";
-    if (run("command -v cpack && command -v dpkg-deb").status != 0) GTEST_SKIP() << "cpack or dpkg-deb is not installed";
+    if (!gameDataBuilt())
+        GTEST_SKIP() << "no game data in " << (buildDir / "gamedata") << " yet: build the gamedata target";
+    if (run("command -v cpack && command -v dpkg-deb").status != 0)
+        GTEST_SKIP() << "cpack or dpkg-deb is not installed";
     TempDir temp;
     const Outcome pack =
         run("cd " + shellWord(buildDir) + " && cpack -G DEB -B " + shellWord(fs::path(temp.path()) / "packages"));
@@ -164,11 +167,11 @@ TEST(Install, debianPackageHoldsTheProgramsDataAndManPages) {
 
     const Outcome listing = run("dpkg-deb -c " + shellWord(deb));
     ASSERT_EQ(listing.status, 0) << listing.output;
-    for (const char* file : {"./usr/bin/duorace", "./usr/bin/solorace", "./usr/share/duorace/zakl.ort",
-                             "./usr/share/duorace/car0.ksp", "./usr/share/man/man6/duorace.6",
-                             "./usr/share/man/man6/solorace.6", "./usr/share/applications/duorace.desktop",
-                             "./usr/share/applications/solorace.desktop",
-                             "./usr/share/icons/hicolor/64x64/apps/duorace.png"}) {
+    for (const char* file :
+         {"./usr/bin/duorace", "./usr/bin/solorace", "./usr/share/duorace/zakl.ort", "./usr/share/duorace/car0.ksp",
+          "./usr/share/man/man6/duorace.6", "./usr/share/man/man6/solorace.6",
+          "./usr/share/applications/duorace.desktop", "./usr/share/applications/solorace.desktop",
+          "./usr/share/icons/hicolor/64x64/apps/duorace.png"}) {
         SCOPED_TRACE(file);
         EXPECT_NE(listing.output.find(std::string(" ") + file + "\n"), std::string::npos) << listing.output;
     }
