@@ -201,3 +201,32 @@ TEST_F(RaceTest, ScreenshotIsTheVisibleScreenAsAPng) {
         EXPECT_GT(road, 1000u);
     }
 }
+
+TEST_F(RaceTest, ReplayKeysTurnCarOneAtTheirPass) {
+    struct Case {
+        const char* what;
+        const char* keys;
+        int passes;                  // trace lines
+        const char* headings;        // car 1's heading after each pass
+    };
+    constexpr Case cases[] = {
+        {"right arrow in pass 2, left in pass 4", "keys 2 0 77\nkeys 4 0 75\nkeys 5 27\n", 5, "01100"},
+        {"only the last key of a poll counts", "keys 2 0 77 75\nkeys 3 27\n", 3, "077"},
+        {"Esc followed by another key does not end the race", "keys 2 27 77\nkeys 4 27\n", 4, "0111"},
+        {"an upper-case K turns left like the arrow", "keys 2 75\nkeys 3 77\nkeys 4 27\n", 4, "0700"},
+        {"a scan code listed for a later pass is taken by the waiting read", "keys 2 0\nkeys 6 77\nkeys 7 27\n", 7,
+         "0111111"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeText("race.demo", std::string("demo 1\nseeds 1 5\nanswer 1\nanswer a\nanswer \nanswer 100\nanswer w\n") +
+                                   c.keys);
+        const RunResult r = runBinary(duorace, {"--replay", "race.demo", "--headless", "--trace", "keys.trace"});
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        const auto lines = linesOf(readText("keys.trace"));
+        ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.passes));
+        std::string headings;
+        for (const std::string& line : lines) headings += std::to_string(carFields(line, 1)[2]);
+        EXPECT_EQ(headings, c.headings);
+    }
+}
