@@ -11,9 +11,12 @@
 #include "core/split_edition.h"
 #include "wide/wide_edition.h"
 
+// glibc's own allocator, which the counting malloc below hands every request to.
+// NOLINTBEGIN(bugprone-reserved-identifier, readability-identifier-naming)
 extern "C" void* __libc_malloc(std::size_t);
 extern "C" void* __libc_calloc(std::size_t, std::size_t);
 extern "C" void* __libc_realloc(void*, std::size_t);
+// NOLINTEND(bugprone-reserved-identifier, readability-identifier-naming)
 
 namespace {
 bool counting = false;

@@ -25,7 +25,9 @@
 DrawingCensus drawingCensus;
 
 // The linker sends every call of GetImage and PutImage from the game's libraries here
-// (-Wl,--wrap), so the census counts exactly the bytes a pass moves.
+// (-Wl,--wrap), so the census counts exactly the bytes a pass moves. The linker chooses the
+// names.
+// NOLINTBEGIN(bugprone-reserved-identifier, readability-identifier-naming)
 extern "C" {
 void __real__Z8GetImageiiiiR13PictureBuffer(int x1, int y1, int x2, int y2, PictureBuffer& buf);
 void __real__Z8PutImageiiRK13PictureBuffer(int x, int y, const PictureBuffer& buf);
@@ -46,6 +48,7 @@ void __wrap__Z8PutImageiiRK13PictureBuffer(int x, int y, const PictureBuffer& bu
     __real__Z8PutImageiiRK13PictureBuffer(x, y, buf);
 }
 }
+// NOLINTEND(bugprone-reserved-identifier, readability-identifier-naming)
 
 namespace {
 
