@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include <gtest/gtest.h>
+
 #include "core/game_flow.h"
 #include "core/race_loop.h"
 #include "core/split_edition.h"
@@ -40,7 +42,7 @@ int expectedRandom(std::uint32_t& seed, int n) {
     return static_cast<int>((static_cast<std::uint64_t>(seed) * static_cast<std::uint64_t>(n)) >> 32);
 }
 
-void setUpRaceWith(const Edition& ed, int players, int speed, const TrackData& defaultGrid,
+std::string setUpRaceWith(const Edition& ed, int players, int speed, const TrackData& defaultGrid,
                    const TrackData* named) {
     resetForEdition(ed);
     writeFixtureTiles('o');
@@ -53,8 +55,10 @@ void setUpRaceWith(const Edition& ed, int players, int speed, const TrackData& d
     for (const std::string& l : lines) script.push_back({l, static_cast<int>(script.size()) + 1});
     consoleUseScript(script, "core test", static_cast<int>(script.size()));
     randomUseSeeds({1234u, 5678u});
+    ::testing::internal::CaptureStdout();
     setUpRace();
     std::fflush(stdout);
+    return ::testing::internal::GetCapturedStdout();
 }
 
 bool runPasses(int count) {

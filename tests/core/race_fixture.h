@@ -38,8 +38,9 @@ int expectedRandom(std::uint32_t& seed, int n);
 
 // A race set up headless in the current directory (a TempDir): fixture pictures for weather
 // "o", "zakl.ort" holding defaultGrid, and, when named is given, the track "t.ort" chosen at
-// the load prompt. Answers: players, "n", the track name, speed, "o".
-void setUpRaceWith(const Edition& ed, int players, int speed, const TrackData& defaultGrid,
+// the load prompt. Answers: players, "n", the track name, speed, "o". Returns what the
+// dialogue wrote.
+std::string setUpRaceWith(const Edition& ed, int players, int speed, const TrackData& defaultGrid,
                    const TrackData* named);
 
 // Runs passes; stops early (and returns false) when one of them was the last.
