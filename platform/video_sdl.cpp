@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <clocale>
 #include <ctime>
 #include <filesystem>
 
@@ -68,7 +69,13 @@ const std::array<std::uint32_t, 16> paletteArgb = [] {
 void applyTitle() {
     if (!sdl.window) return;
     const std::string& title = !sdl.message.empty() ? sdl.message : !sdl.standing.empty() ? sdl.standing : sdl.programName;
+    // X turns the UTF-8 title into its window properties in the current character locale, and
+    // the game runs in the plain "C" one, in which the dash of the standing would fail.
+    const char* current = std::setlocale(LC_CTYPE, nullptr);
+    const std::string saved = current ? current : "C";
+    std::setlocale(LC_CTYPE, "C.UTF-8");
     SDL_SetWindowTitle(sdl.window, title.c_str());
+    std::setlocale(LC_CTYPE, saved.c_str());
 }
 
 void destroyTextures() {
@@ -403,6 +410,36 @@ void closeEverything() {
     fatalError(4, "cannot open a window (" + why + "); run with --headless --replay FILE without a display");
 }
 
+// OpenGL drawn by the processor (llvmpipe on a machine without a graphics card) costs several
+// times what SDL's own software renderer does for this small picture.
+bool openGlOnTheProcessor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
+    if (std::string(info.name).rfind("opengl", 0) != 0 || !SDL_GL_GetCurrentContext()) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return false;
+    constexpr unsigned int glRenderer = 0x1F01;
+    const unsigned char* name = getString(glRenderer);
+    if (!name) return false;
+    const std::string n(reinterpret_cast<const char*>(name));
+    return n.find("llvmpipe") != std::string::npos || n.find("softpipe") != std::string::npos ||
+           n.find("swrast") != std::string::npos;
+}
+
+SDL_Renderer* makeRenderer() {
+    SDL_Renderer* r = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
+    if (!r) r = SDL_CreateRenderer(sdl.window, -1, 0);
+    if (r && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && openGlOnTheProcessor(r)) {
+        SDL_DestroyRenderer(r);
+        // The window's own surface, without a hidden OpenGL renderer behind it.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        r = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+        if (!r) r = SDL_CreateRenderer(sdl.window, -1, 0);
+    }
+    return r;
+}
+
 // As large a whole multiple of 640 x 480 as the desktop holds with room for the title bar.
 int initialScale() {
     SDL_Rect usable{0, 0, 0, 0};
@@ -480,8 +517,7 @@ void sdlOpenWindow() {
                                   SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!sdl.window) cannotOpen();
     SDL_SetWindowMinimumSize(sdl.window, detectedWidth / 2, detectedHeight / 2);
-    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
-    if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
+    sdl.renderer = makeRenderer();
     if (!sdl.renderer) cannotOpen();
     SDL_StartTextInput();
     applyTitle();
