@@ -1,6 +1,8 @@
 // File access over stdio.
 #include "platform/files.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 #include <vector>
 
@@ -20,6 +22,13 @@ void fileOpen(TypedFile& file, const std::string& name, int recordSize, bool str
     file.recordSize = recordSize;
     file.strict = strict;
     file.handle = std::fopen(name.c_str(), "rb");
+    // A folder opens with fopen on this system, but it is no file to read: not found, as a
+    // track or picture name that names a folder would be on DOS.
+    struct stat info {};
+    if (file.handle != nullptr && (::fstat(::fileno(file.handle), &info) != 0 || S_ISDIR(info.st_mode))) {
+        std::fclose(file.handle);
+        file.handle = nullptr;
+    }
     if (file.handle == nullptr) fail(file, 2, "opening");
 }
 

@@ -238,3 +238,17 @@ TEST_F(ExitCodeTest, DemoThatRunsOutOfAnswersIsRefusedNamingItsLastLine) {
         EXPECT_EQ(r.out.find("Prvni hrac"), std::string::npos);
     }
 }
+
+TEST_F(ExitCodeTest, NamedTrackThatCannotBeOpenedIsSkippedSilently) {
+    std::filesystem::create_directory("folder.ort");
+    for (const char* name : {"nosuch", "folder", "ZAKL"}) {
+        SCOPED_TRACE(name);
+        writeText("race.demo", std::string("demo 1\nseeds 1 2\nanswer 1\nanswer a\nanswer ") + name +
+                                   "\nanswer 100\nanswer w\nkeys 1 27\n");
+        const RunResult r = runBinary(duorace, {"--replay", "race.demo", "--headless", "--trace", "t"});
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.err, "");
+        // The default placement stays.
+        EXPECT_EQ(readText("t").substr(0, 26), "1 54,53,0,0,100,1,0,0,1 55");
+    }
+}

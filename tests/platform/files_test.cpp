@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <filesystem>
 
 #include "platform/files.h"
 #include "platform/runtime_error.h"
@@ -48,6 +49,21 @@ TEST_F(FilesTest, MissingFileIsErrorTwoUntilAsked) {
     EXPECT_EQ(ioResult(), 2);
     EXPECT_FALSE(ioResultPending());
     EXPECT_EQ(ioResult(), 0);
+}
+
+TEST_F(FilesTest, FolderIsNoFileToOpen) {
+    std::filesystem::create_directory("e.ort");
+    TypedFile f;
+    fileOpen(f, "e.ort", 2, false);
+    fileClose(f);
+    EXPECT_EQ(ioResult(), 2);
+    std::filesystem::create_directory("wroad.ksp");
+    EXPECT_EXIT(
+        {
+            TypedFile g;
+            fileOpen(g, "wroad.ksp", 23, true);
+        },
+        ::testing::ExitedWithCode(2), "^Runtime error 2 at [^\n]*wroad\\.ksp");
 }
 
 TEST_F(FilesTest, ShortReadIsErrorOneHundredAndLeavesTheRecord) {
