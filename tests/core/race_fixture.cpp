@@ -42,23 +42,25 @@ int expectedRandom(std::uint32_t& seed, int n) {
     return static_cast<int>((static_cast<std::uint64_t>(seed) * static_cast<std::uint64_t>(n)) >> 32);
 }
 
-std::string setUpRaceWith(const Edition& ed, int players, int speed, const TrackData& defaultGrid,
-                   const TrackData* named) {
+std::string setUpRaceAnswering(const Edition& ed, const std::vector<std::string>& answers) {
     resetForEdition(ed);
     writeFixtureTiles('o');
     writeFixtureCars();
-    writeTrack("zakl.ort", defaultGrid);
-    if (named) writeTrack("t.ort", *named);
-    const std::vector<std::string> lines = {std::to_string(players), "n", named ? "t" : "",
-                                            std::to_string(speed), "o"};
     std::vector<ScriptedAnswer> script;
-    for (const std::string& l : lines) script.push_back({l, static_cast<int>(script.size()) + 1});
+    for (const std::string& l : answers) script.push_back({l, static_cast<int>(script.size()) + 1});
     consoleUseScript(script, "core test", static_cast<int>(script.size()));
     randomUseSeeds({1234u, 5678u});
     ::testing::internal::CaptureStdout();
     setUpRace();
     std::fflush(stdout);
     return ::testing::internal::GetCapturedStdout();
+}
+
+std::string setUpRaceWith(const Edition& ed, int players, int speed, const TrackData& defaultGrid,
+                          const TrackData* named) {
+    writeTrack("zakl.ort", defaultGrid);
+    if (named) writeTrack("t.ort", *named);
+    return setUpRaceAnswering(ed, {std::to_string(players), "n", named ? "t" : "", std::to_string(speed), "o"});
 }
 
 bool runPasses(int count) {

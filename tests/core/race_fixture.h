@@ -43,6 +43,9 @@ int expectedRandom(std::uint32_t& seed, int n);
 std::string setUpRaceWith(const Edition& ed, int players, int speed, const TrackData& defaultGrid,
                    const TrackData* named);
 
+// The same with the tracks already written and these answers; the seeds are 1234 and 5678.
+std::string setUpRaceAnswering(const Edition& ed, const std::vector<std::string>& answers);
+
 // Runs passes; stops early (and returns false) when one of them was the last.
 bool runPasses(int count);
 
