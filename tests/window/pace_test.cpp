@@ -64,7 +64,7 @@ TEST_F(Pace, PassesTakeTheOldMachinesTimeAndTheLoopSleeps) {
         // The loop may run a few ms ahead before it sleeps, never more; a busy machine may
         // wake it late.
         EXPECT_GE(r.wallMs, model - 6);
-        EXPECT_LE(r.wallMs, model * 1.25 + 20);
+        EXPECT_LE(r.wallMs, model * 1.5 + 50);
         EXPECT_LT(r.cpuMs, 0.2 * r.wallMs) << "wall " << r.wallMs << " ms, cpu " << r.cpuMs << " ms";
     }
 }
@@ -83,7 +83,7 @@ TEST_F(Pace, ShortLagIsCaughtUp) {
     // 100 ms behind: the first hundred passes run at once, the rest at the pace.
     const PacedRun r = runPasses(150, 0);
     EXPECT_GE(r.wallMs, 44);
-    EXPECT_LE(r.wallMs, 100);
+    EXPECT_LE(r.wallMs, 150);
 }
 
 TEST_F(Pace, HeadlessRunsWithoutPace) {

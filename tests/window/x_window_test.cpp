@@ -23,7 +23,20 @@
 #include "platform/video_sdl.h"
 #include "support/fixtures.h"
 
+// SDL keeps a session-bus connection of libdbus for the process's life; under the leak checker
+// of the sanitizer builds that is not the game's leak.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
+
+constexpr const char* leakSuppressions = "leak:libdbus-1.so\n";
+
+// Xvfb has no graphics card: OpenGL would be drawn by Mesa on the processor, whose driver the
+// leak checker cannot follow once it is unloaded. The tests draw with SDL's software renderer.
+void useSoftwareRenderer() {
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+}
 
 class XServer {
 public:
@@ -115,11 +128,14 @@ protected:
         if (XServer::display().empty()) GTEST_SKIP() << "no Xvfb could be started";
         setenv("DISPLAY", XServer::display().c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
+        useSoftwareRenderer();
         resetForEdition(splitEdition);
     }
     void TearDown() override {
         CloseGraph();
         unsetenv("SDL_VIDEODRIVER");
+        unsetenv("SDL_RENDER_DRIVER");
+        unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
         resetForEdition(splitEdition);
     }
 };
@@ -168,7 +184,13 @@ TEST_F(XWindow, BothProgramsRaceInTheWindowAtThePaceAndEndOnEsc) {
             std::ofstream demo("race.demo");
             demo << "demo 1\nseeds 1 2\nanswer " << c.players << "\nanswer n\nanswer \nanswer 100\nanswer s\nkeys 300 27\n";
         }
-        const ProgramRun r = runProgram(std::string("DISPLAY=") + XServer::display() + " " + c.binary + " --replay race.demo", "");
+        {
+            std::ofstream supp("lsan.supp");
+            supp << leakSuppressions;
+        }
+        const ProgramRun r = runProgram(std::string("DISPLAY=") + XServer::display() + " LSAN_OPTIONS=suppressions=lsan.supp " +
+                                            c.binary + " --replay race.demo",
+                                        "");
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_NE(r.out.find(" Prvni hrac : 0"), std::string::npos) << r.out;
         // 300 passes of at least 1 ms each: the window's race is held to the old machine's pace.
