@@ -47,9 +47,7 @@ void note(std::uint8_t code) {
     if (kb.recording) kb.recorded.push_back({kb.pass, code});
 }
 
-}  // namespace
-
-void keyboardPush(std::uint8_t code) {
+void put(std::uint8_t code) {
     bool second = false;
     if (kb.halfDropped) {
         kb.halfDropped = false;
@@ -71,6 +69,13 @@ void keyboardPush(std::uint8_t code) {
     ++kb.count;
 }
 
+}  // namespace
+
+// A replay's keys come from its demo alone: keys typed in its window would change the race.
+void keyboardPush(std::uint8_t code) {
+    if (!kb.scripted) put(code);
+}
+
 void keyboardRequestQuit() {
     kb.quit = true;
     kb.head = 0;
@@ -78,7 +83,7 @@ void keyboardRequestQuit() {
     kb.keys = 0;
     kb.halfOpen = false;
     kb.halfDropped = false;
-    keyboardPush(27);
+    put(27);
 }
 
 bool keyboardQuitRequested() { return kb.quit; }
@@ -88,7 +93,7 @@ void keyboardBeginPass(std::int64_t pass) {
     if (!kb.scripted) return;
     while (kb.nextScripted < kb.script.size() && kb.script[kb.nextScripted].pass <= pass) {
         if (kb.keys >= keyboardBufferSize && !kb.halfOpen) break;  // the rest follows as the poll drains the buffer
-        keyboardPush(kb.script[kb.nextScripted++].code);
+        put(kb.script[kb.nextScripted++].code);
     }
     // A demo whose keys are used up ends its race at the next pass as if Esc had been pressed,
     // so a replay can never run forever.
@@ -99,7 +104,7 @@ void keyboardBeginPass(std::int64_t pass) {
 bool KeyPressed() {
     if (kb.count > 0) return true;
     if (kb.scripted && kb.nextScripted < kb.script.size() && kb.script[kb.nextScripted].pass <= kb.pass) {
-        keyboardPush(kb.script[kb.nextScripted++].code);
+        put(kb.script[kb.nextScripted++].code);
         return true;
     }
     // Window events reach the buffer when the pace pumps them, once a frame at least.
@@ -110,7 +115,7 @@ std::uint8_t ReadKey() {
     if (kb.count == 0 && kb.scripted) {
         // A read that must wait takes the next key of the demo, whatever its pass.
         if (kb.nextScripted < kb.script.size()) {
-            keyboardPush(kb.script[kb.nextScripted++].code);
+            put(kb.script[kb.nextScripted++].code);
         } else {
             keyboardRequestQuit();
         }

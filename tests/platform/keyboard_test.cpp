@@ -190,3 +190,18 @@ TEST_F(KeyboardTest, RecordingNotesEveryKeyReadWithThePassOfItsRead) {
         EXPECT_EQ(rec[i].code, expected[i].code);
     }
 }
+
+TEST_F(KeyboardTest, KeysTypedDuringAReplayDoNotReachTheRace) {
+    keyboardUseScript({{2, 'a'}, {5, 27}});
+    keyboardBeginPass(1);
+    keyboardPush('d');
+    keyboardPush(0);
+    keyboardPush(77);
+    EXPECT_FALSE(KeyPressed());
+    keyboardBeginPass(2);
+    keyboardPush('x');
+    EXPECT_EQ(drain(), (std::vector<int>{'a'}));
+    // Closing the window still ends it.
+    keyboardRequestQuit();
+    EXPECT_EQ(drain(), (std::vector<int>{27}));
+}
