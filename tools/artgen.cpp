@@ -1,0 +1,412 @@
+// artgen: draws the first versions of the game's pictures as text sources (tiles for the four
+// weathers and the north-facing cars). Run once by hand; the sources it wrote were then tuned
+// and are what the data build uses.
+//   artgen OUTDIR      writes OUTDIR/tiles/{s,w,o,c}/NAME.txt and OUTDIR/cars/SET.txt
+#include <cmath>
+#include <cstdio>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "tools/picture_text.h"
+
+namespace {
+
+constexpr int tile = 40;
+
+// A repeatable noise value in [0, 1) for a pixel and a salt; a tile edge wraps onto its
+// opposite edge, so every texture built from it repeats without a seam.
+double noise(int x, int y, int salt) {
+    x = ((x % tile) + tile) % tile;
+    y = ((y % tile) + tile) % tile;
+    std::uint32_t h = static_cast<std::uint32_t>(x) * 374761393u + static_cast<std::uint32_t>(y) * 668265263u +
+                      static_cast<std::uint32_t>(salt) * 2246822519u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    h ^= h >> 16;
+    return (h & 0xFFFFFF) / 16777216.0;
+}
+
+struct Canvas {
+    int size;
+    std::uint8_t px[tile][tile]{};  // [row][column]
+    explicit Canvas(int s) : size(s) {}
+    void set(int x, int y, int c) {
+        if (x >= 0 && y >= 0 && x < size && y < size) px[y][x] = static_cast<std::uint8_t>(c);
+    }
+    void setWrapped(int x, int y, int c) { px[((y % size) + size) % size][((x % size) + size) % size] = static_cast<std::uint8_t>(c); }
+    int get(int x, int y) const { return px[y][x]; }
+    Picture picture() const {
+        Picture p;
+        p.size = size;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) p.pixels.push_back(px[y][x]);
+        return p;
+    }
+};
+
+// The colours of one weather.
+struct Weather {
+    char letter;
+    int road, roadLight, roadDark;
+    int ground, groundLight, groundDark, groundDetail;  // grass
+    int sand, sandLight, sandDark;
+    int mud, mudLight, mudDark;
+    int shallow, shallowLight, shallowDark;
+    int deep, deepLight, deepDark, deepFoam;
+    int shadow;  // the shadow a tree casts on the ground, dithered
+    int treeFill, treeLight, treeDark, treeAccent;
+    int pineFill, pineLight, pineDark;
+    int bushFill, bushLight, bushDark, bushBerry;
+    int rim, rimLight, pit, pitWall;
+    int rampLight, rampMid, rampDark, rampStripe;
+};
+
+// Summer, winter, autumn and night.
+const Weather weathers[] = {
+    {'s', 8, 7, 0, 2, 10, 0, 14, 14, 15, 6, 6, 14, 0, 3, 11, 1, 1, 9, 0, 11, 0, 2, 10, 0, 14, 2, 10, 0, 10, 15, 2, 12,
+     6, 14, 0, 8, 15, 7, 0, 14},
+    {'w', 7, 15, 8, 15, 15, 7, 11, 14, 15, 7, 6, 15, 8, 11, 15, 9, 1, 9, 0, 15, 7, 2, 15, 0, 7, 2, 15, 0, 8, 15, 0, 12,
+     8, 15, 0, 7, 15, 11, 8, 9},
+    {'o', 8, 7, 0, 2, 6, 0, 14, 6, 14, 0, 6, 4, 0, 3, 9, 1, 1, 9, 0, 3, 0, 4, 12, 0, 14, 2, 6, 0, 6, 14, 0, 12,
+     6, 14, 0, 8, 15, 7, 0, 12},
+    {'c', 8, 7, 0, 0, 2, 0, 8, 6, 8, 0, 0, 6, 8, 1, 9, 0, 0, 1, 0, 9, 0, 2, 10, 0, 8, 2, 3, 0, 3, 11, 2, 13,
+     8, 7, 0, 8, 7, 8, 0, 14},
+};
+
+// Ground textures, all seamless.
+
+void roadTexture(Canvas& c, const Weather& w, int salt) {
+    for (int y = 0; y < tile; ++y)
+        for (int x = 0; x < tile; ++x) {
+            const double n = noise(x, y, salt);
+            c.set(x, y, n < 0.07 ? w.roadLight : n < 0.14 ? w.roadDark : w.road);
+        }
+}
+
+void grassTexture(Canvas& c, const Weather& w, int salt) {
+    for (int y = 0; y < tile; ++y)
+        for (int x = 0; x < tile; ++x) c.set(x, y, w.ground);
+    // Blades: two pixels high, light above a dark root, scattered.
+    for (int y = 0; y < tile; ++y)
+        for (int x = 0; x < tile; ++x) {
+            const double n = noise(x, y, salt);
+            if (n < 0.10) {
+                c.setWrapped(x, y, w.groundLight);
+                c.setWrapped(x, y + 1, w.groundLight);
+            } else if (n < 0.14) {
+                c.setWrapped(x, y, w.groundDark);
+            } else if (n < 0.155) {
+                c.setWrapped(x, y, w.groundDetail);
+            }
+        }
+}
+
+void sandTexture(Canvas& c, const Weather& w, int salt) {
+    for (int y = 0; y < tile; ++y)
+        for (int x = 0; x < tile; ++x) {
+            const double n = noise(x, y, salt);
+            c.set(x, y, n < 0.09 ? w.sandDark : n < 0.15 ? w.sandLight : w.sand);
+        }
+}
+
+void mudTexture(Canvas& c, const Weather& w, int salt) {
+    for (int y = 0; y < tile; ++y)
+        for (int x = 0; x < tile; ++x) c.set(x, y, w.mud);
+    // Clods: a dark lump with a light top-left pixel.
+    for (int y = 0; y < tile; ++y)
+        for (int x = 0; x < tile; ++x) {
+            const double n = noise(x, y, salt);
+            if (n < 0.05) {
+                c.setWrapped(x, y, w.mudLight);
+                c.setWrapped(x + 1, y + 1, w.mudDark);
+                c.setWrapped(x + 1, y, w.mudDark);
+                c.setWrapped(x, y + 1, w.mudDark);
+            } else if (n < 0.12) {
+                c.setWrapped(x, y, w.mudDark);
+            }
+        }
+}
+
+void shallowTexture(Canvas& c, const Weather& w, int salt) {
+    for (int y = 0; y < tile; ++y)
+        for (int x = 0; x < tile; ++x) c.set(x, y, w.shallow);
+    // Calm ripples: short flat strokes.
+    for (int y = 0; y < tile; ++y)
+        for (int x = 0; x < tile; ++x) {
+            const double n = noise(x, y, salt);
+            if (n < 0.018) {
+                for (int k = 0; k < 4; ++k) c.setWrapped(x + k, y, w.shallowLight);
+            } else if (n < 0.03) {
+                c.setWrapped(x, y, w.shallowDark);
+            }
+        }
+}
+
+void deepTexture(Canvas& c, const Weather& w, int salt) {
+    for (int y = 0; y < tile; ++y)
+        for (int x = 0; x < tile; ++x) c.set(x, y, noise(x, y, salt + 7) < 0.35 && (x + y) % 2 == 0 ? w.deepDark : w.deep);
+    // Waves: little arcs, light crest on top, dark trough below, on a fixed lattice with jitter
+    // so that they never sit on a visible grid.
+    for (int gy = 0; gy < 5; ++gy)
+        for (int gx = 0; gx < 4; ++gx) {
+            const int x = gx * 10 + (gy % 2) * 5 + static_cast<int>(noise(gx, gy, salt) * 4);
+            const int y = gy * 8 + static_cast<int>(noise(gx, gy, salt + 1) * 3);
+            c.setWrapped(x, y + 1, w.deepLight);
+            c.setWrapped(x + 1, y, w.deepLight);
+            c.setWrapped(x + 2, y, w.deepLight);
+            c.setWrapped(x + 3, y, w.deepFoam);
+            c.setWrapped(x + 4, y + 1, w.deepLight);
+            c.setWrapped(x + 1, y + 1, w.deepDark);
+            c.setWrapped(x + 2, y + 1, w.deepDark);
+            c.setWrapped(x + 3, y + 1, w.deepDark);
+        }
+}
+
+// Solid things: a shadow dithered onto the ground to the bottom right, then the thing itself.
+
+void castShadow(Canvas& c, const Weather& w, const std::function<bool(int, int)>& inside, int offset) {
+    for (int y = 0; y < tile; ++y)
+        for (int x = 0; x < tile; ++x)
+            if (inside(x - offset, y - offset) && (x + y) % 2 == 0) c.set(x, y, w.shadow);
+}
+
+double distance(double x, double y, double cx, double cy) { return std::hypot(x - cx, y - cy); }
+
+struct Blob {
+    double x, y, r;
+};
+
+// A crown made of round clumps: outline, fill, a light top-left on each clump and dark
+// dither on its bottom-right.
+void drawClumps(Canvas& c, const Blob* blobs, int count, int fill, int light, int dark, int outline) {
+    auto inBlob = [&](double x, double y, const Blob& b) { return distance(x, y, b.x, b.y) <= b.r; };
+    auto inAny = [&](double x, double y) {
+        for (int i = 0; i < count; ++i)
+            if (inBlob(x, y, blobs[i])) return true;
+        return false;
+    };
+    for (int y = 0; y < tile; ++y)
+        for (int x = 0; x < tile; ++x) {
+            if (!inAny(x, y)) continue;
+            // The clump drawn last that holds the pixel decides its shading.
+            int top = 0;
+            for (int i = 0; i < count; ++i)
+                if (inBlob(x, y, blobs[i])) top = i;
+            const Blob& b = blobs[top];
+            const double lx = (x - b.x) / b.r, ly = (y - b.y) / b.r;
+            const double lit = -(lx + ly) * 0.7071;  // towards the top left
+            int colour = fill;
+            if (lit > 0.45) colour = light;
+            else if (lit > 0.2 && (x + y) % 2 == 0) colour = light;
+            else if (lit < -0.55) colour = dark;
+            else if (lit < -0.25 && (x + y) % 2 == 0) colour = dark;
+            // The rim of each clump against the one below it.
+            bool edge = !inAny(x - 1, y) || !inAny(x + 1, y) || !inAny(x, y - 1) || !inAny(x, y + 1);
+            if (!edge) {
+                for (int i = top + 1; i < count; ++i) (void)i;
+                const double d = distance(x, y, b.x, b.y);
+                if (top > 0 && d > b.r - 1.0 && lit < 0.3) {
+                    bool coversBelow = false;
+                    for (int i = 0; i < top; ++i)
+                        if (inBlob(x + 1, y + 1, blobs[i]) && !inBlob(x + 1, y + 1, b)) coversBelow = true;
+                    if (coversBelow) colour = dark;
+                }
+            }
+            c.set(x, y, edge ? outline : colour);
+        }
+}
+
+void drawTree(Canvas& c, const Weather& w) {
+    grassTexture(c, w, 11);
+    const Blob blobs[] = {{19, 23, 11}, {27, 19, 10}, {12, 17, 10}, {22, 12, 10}, {18, 18, 9}};
+    auto inside = [&](int x, int y) {
+        for (const Blob& b : blobs)
+            if (distance(x, y, b.x, b.y) <= b.r) return true;
+        return false;
+    };
+    castShadow(c, w, inside, 3);
+    drawClumps(c, blobs, 5, w.treeFill, w.treeLight, w.treeDark, 0);
+    // Bright specks in the leaves (fruit, autumn leaves, snow).
+    for (int y = 0; y < tile; ++y)
+        for (int x = 0; x < tile; ++x)
+            if (inside(x, y) && c.get(x, y) == w.treeFill && noise(x, y, 91) < 0.06) c.set(x, y, w.treeAccent);
+}
+
+void drawPine(Canvas& c, const Weather& w) {
+    grassTexture(c, w, 12);
+    const double cx = 19.5, cy = 19.5;
+    auto radius = [&](double a) { return 13.5 + 4.0 * std::pow(std::abs(std::cos(a * 4.0)), 3.0); };
+    auto inside = [&](int x, int y) {
+        const double d = distance(x, y, cx, cy);
+        return d <= radius(std::atan2(y - cy, x - cx));
+    };
+    castShadow(c, w, inside, 3);
+    for (int y = 0; y < tile; ++y)
+        for (int x = 0; x < tile; ++x) {
+            if (!inside(x, y)) continue;
+            const double a = std::atan2(y - cy, x - cx);
+            const double d = distance(x, y, cx, cy);
+            const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
+            // Tiers of branches: rings, each lit on its top-left side.
+            const double ring = std::fmod(d, 5.0);
+            const double lit = -(std::cos(a) + std::sin(a)) * 0.7071;
+            int colour = w.pineFill;
+            if ((x + y) % 2 == 0) colour = w.pineDark;
+            if (ring < 1.3 && lit > -0.2) colour = w.pineLight;
+            if (ring > 3.8 && lit < 0.2) colour = w.pineDark;
+            // Branch spokes.
+            const double spoke = std::abs(std::sin(a * 4.0));
+            if (spoke < 0.12 && d > 3) colour = lit > 0 ? w.pineLight : w.pineDark;
+            if (d < 2.0) colour = w.pineLight;
+            c.set(x, y, edge ? 0 : colour);
+        }
+}
+
+void drawBush(Canvas& c, const Weather& w) {
+    grassTexture(c, w, 13);
+    const Blob blobs[] = {{11, 28, 8}, {28, 28, 8}, {10, 12, 8}, {28, 11, 8}, {20, 20, 9.5}, {19, 30, 7}, {19, 9, 7}};
+    auto inside = [&](int x, int y) {
+        for (const Blob& b : blobs)
+            if (distance(x, y, b.x, b.y) <= b.r) return true;
+        return false;
+    };
+    castShadow(c, w, inside, 2);
+    drawClumps(c, blobs, 7, w.bushFill, w.bushLight, w.bushDark, 0);
+    for (int y = 0; y < tile; ++y)
+        for (int x = 0; x < tile; ++x)
+            if (inside(x, y) && c.get(x, y) != 0 && noise(x, y, 71) < 0.035) {
+                c.set(x, y, w.bushBerry);
+            }
+}
+
+void drawHole(Canvas& c, const Weather& w) {
+    mudTexture(c, w, 14);
+    const double cx = 19.5, cy = 19.5;
+    for (int y = 0; y < tile; ++y)
+        for (int x = 0; x < tile; ++x) {
+            const double d = distance(x, y, cx, cy);
+            const double lit = -((x - cx) + (y - cy)) / (d + 0.001) * 0.7071;
+            if (d <= 18.5 && d > 15.5) {
+                // Raised rim, lit on its outer top-left.
+                c.set(x, y, lit > 0.2 ? w.rimLight : lit < -0.3 ? 0 : w.rim);
+            } else if (d <= 15.5) {
+                // The far wall inside the pit catches the light on the bottom right.
+                int colour = w.pit;
+                if (d > 12.0 && lit < -0.35) colour = w.pitWall;
+                else if (d > 10.0 && lit < -0.5 && (x + y) % 2 == 0) colour = w.pitWall;
+                c.set(x, y, colour);
+            }
+        }
+}
+
+void drawJump(Canvas& c, const Weather& w) {
+    roadTexture(c, w, 1);
+    // A ramp across the whole tile: a light leading edge, the striped slope, a dark drop.
+    for (int x = 0; x < tile; ++x) {
+        c.set(x, 12, w.rampDark);
+        c.set(x, 13, w.rampLight);
+        c.set(x, 14, w.rampLight);
+        for (int y = 15; y <= 23; ++y) c.set(x, y, ((x + y) / 4) % 2 == 0 ? w.rampStripe : w.rampMid);
+        c.set(x, 24, w.rampMid);
+        c.set(x, 25, 0);
+        c.set(x, 26, 0);
+        if (x % 2 == 0) c.set(x, 27, 0);
+    }
+}
+
+void drawCar(Canvas& c, int body, int light, int shade, int headlight) {
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x) c.set(x, y, 8);
+    // Wheels, black, sticking out of the body's sides.
+    for (int y : {6, 20})
+        for (int dy = 0; dy < 6; ++dy)
+            for (int x : {6, 7, 8, 21, 22, 23}) c.set(x, y + dy, 0);
+    // Body: a rounded rectangle, a little narrower at the nose.
+    auto inBody = [&](int x, int y) {
+        if (y < 2 || y > 27) return false;
+        int left = 8, right = 21;
+        if (y <= 3) { left = 10; right = 19; }
+        else if (y <= 4) { left = 9; right = 20; }
+        if (y >= 27) { left = 9; right = 20; }
+        return x >= left && x <= right;
+    };
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 30; ++x) {
+            if (!inBody(x, y)) continue;
+            const bool edge = !inBody(x - 1, y) || !inBody(x + 1, y) || !inBody(x, y - 1) || !inBody(x, y + 1);
+            int colour = body;
+            if (x <= 9) colour = light;        // lit left flank
+            if (x >= 20) colour = shade;       // right flank in shadow
+            c.set(x, y, edge ? 0 : colour);
+        }
+    // Bonnet stripe.
+    for (int y = 4; y <= 8; ++y) { c.set(14, y, 15); c.set(15, y, 15); }
+    // Windscreen: dark, wide, toward the front, with a glint.
+    for (int y = 9; y <= 13; ++y)
+        for (int x = 10 - (y - 9) / 3; x <= 19 + (y - 9) / 3; ++x) c.set(x, y, 0);
+    c.set(12, 10, 9);
+    c.set(13, 10, 9);
+    c.set(11, 11, 9);
+    // Roof, with a highlight.
+    for (int y = 14; y <= 20; ++y)
+        for (int x = 10; x <= 19; ++x) c.set(x, y, body);
+    for (int y = 14; y <= 19; ++y) c.set(11, y, light);
+    // Rear window: light and narrow.
+    for (int y = 21; y <= 22; ++y)
+        for (int x = 11; x <= 18; ++x) c.set(x, y, y == 21 ? 15 : 7);
+    // Spoiler across the tail.
+    for (int x = 9; x <= 20; ++x) c.set(x, 25, 0);
+    // Headlights at the nose, tail lights at the back.
+    for (int x : {10, 11, 18, 19}) { c.set(x, 2, headlight); c.set(x, 3, headlight); }
+    c.set(10, 2, 15); c.set(19, 2, 15);
+    for (int x : {9, 10, 19, 20}) c.set(x, 27, 12);
+    for (int x : {9, 10, 19, 20}) c.set(x, 26, 4);
+}
+
+void save(const std::filesystem::path& path, const Canvas& c) {
+    std::filesystem::create_directories(path.parent_path());
+    if (!writeTextFile(path.string(), formatPictureText(c.picture()))) {
+        std::fprintf(stderr, "artgen: cannot write %s\n", path.string().c_str());
+        std::exit(1);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: artgen OUTDIR\n");
+        return 2;
+    }
+    const std::filesystem::path out = argv[1];
+    for (const Weather& w : weathers) {
+        const std::filesystem::path dir = out / "tiles" / std::string(1, w.letter);
+        auto make = [&](const char* name, const std::function<void(Canvas&)>& draw) {
+            Canvas c(tile);
+            draw(c);
+            save(dir / (std::string(name) + ".txt"), c);
+        };
+        make("road", [&](Canvas& c) { roadTexture(c, w, 1); });
+        make("grass", [&](Canvas& c) { grassTexture(c, w, 2); });
+        make("sand", [&](Canvas& c) { sandTexture(c, w, 3); });
+        make("hlina", [&](Canvas& c) { mudTexture(c, w, 4); });
+        make("water2", [&](Canvas& c) { shallowTexture(c, w, 5); });
+        make("jump", [&](Canvas& c) { drawJump(c, w); });
+        make("whole", [&](Canvas& c) { drawHole(c, w); });
+        make("tree", [&](Canvas& c) { drawTree(c, w); });
+        make("tree2", [&](Canvas& c) { drawPine(c, w); });
+        make("tree3", [&](Canvas& c) { drawBush(c, w); });
+        make("water1", [&](Canvas& c) { deepTexture(c, w, 6); });
+    }
+    struct CarSet {
+        const char* name;
+        int body, light, shade, headlight;
+    };
+    for (const CarSet& s : {CarSet{"car", 4, 12, 4, 14}, CarSet{"car0", 1, 9, 1, 14}, CarSet{"car1", 14, 15, 6, 15}}) {
+        Canvas c(30);
+        drawCar(c, s.body, s.light, s.shade, s.headlight);
+        save(out / "cars" / (std::string(s.name) + ".txt"), c);
+    }
+    return 0;
+}

@@ -1,0 +1,88 @@
+// kspconvert: the picture converter for artists and for the data build.
+//   kspconvert ksp2png IN.ksp OUT.png [--size N] [--scale S]
+//   kspconvert png2ksp IN.png OUT.ksp
+//   kspconvert text2ksp IN.txt OUT.ksp [--turn Q]   (Q quarter turns clockwise)
+//   kspconvert ksp2text IN.ksp OUT.txt [--size N]
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "platform/png_file.h"
+#include "tools/picture_text.h"
+
+namespace {
+
+[[noreturn]] void fail(const std::string& message) {
+    std::fprintf(stderr, "kspconvert: %s\n", message.c_str());
+    std::exit(1);
+}
+
+void usage() {
+    std::fprintf(stderr,
+                 "usage: kspconvert ksp2png IN.ksp OUT.png [--size N] [--scale S]\n"
+                 "       kspconvert png2ksp IN.png OUT.ksp\n"
+                 "       kspconvert text2ksp IN.txt OUT.ksp [--turn Q]\n"
+                 "       kspconvert ksp2text IN.ksp OUT.txt [--size N]\n"
+                 "A .ksp holds one colour byte (0..15) a pixel, column by column; 900 bytes are\n"
+                 "a 30 x 30 car, 1,600 bytes a 40 x 40 tile. Text pictures hold one hex digit a\n"
+                 "pixel, rows from the top. --turn turns the picture clockwise Q quarter turns.\n");
+    std::exit(2);
+}
+
+Picture loadKsp(const std::string& path, int size) {
+    std::vector<std::uint8_t> bytes;
+    if (!readBinaryFile(path, bytes)) fail("cannot read " + path);
+    Picture p;
+    std::string error;
+    if (!decodeKsp(bytes, size, p, error)) fail(path + ": " + error);
+    return p;
+}
+
+void saveKsp(const std::string& path, const Picture& p) {
+    for (std::uint8_t v : p.pixels)
+        if (v > 15) fail(path + ": colour " + std::to_string(v) + " outside 0..15");
+    if (!writeBinaryFile(path, encodeKsp(p))) fail("cannot write " + path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4) usage();
+    const std::string mode = argv[1], in = argv[2], out = argv[3];
+    int size = 0, scale = 1, turn = 0;
+    for (int i = 4; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (i + 1 >= argc) usage();
+        const int v = std::atoi(argv[++i]);
+        if (a == "--size") size = v;
+        else if (a == "--scale") scale = v;
+        else if (a == "--turn") turn = v;
+        else usage();
+    }
+    if (scale < 1 || scale > 64 || size < 0 || size > 400) usage();
+    if (mode == "ksp2png") {
+        const Picture p = loadKsp(in, size);
+        if (!writePng(out, p.size, p.size, p.pixels.data(), scale, scale)) fail("cannot write " + out);
+    } else if (mode == "png2ksp") {
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> pixels;
+        std::string error;
+        if (!readPng(in, w, h, pixels, error)) fail(in + ": " + error);
+        if (w != h) fail(in + ": a picture is square, this one is " + std::to_string(w) + " x " + std::to_string(h));
+        Picture p;
+        p.size = w;
+        p.pixels = pixels;
+        saveKsp(out, p);
+    } else if (mode == "text2ksp") {
+        std::string text, error;
+        if (!readTextFile(in, text)) fail("cannot read " + in);
+        Picture p;
+        if (!parsePictureText(text, p, error)) fail(in + ": " + error);
+        saveKsp(out, rotateClockwise(p, turn));
+    } else if (mode == "ksp2text") {
+        if (!writeTextFile(out, formatPictureText(loadKsp(in, size)))) fail("cannot write " + out);
+    } else {
+        usage();
+    }
+    return 0;
+}
