@@ -161,9 +161,9 @@ bool windowHidden() {
     return (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
 }
 
-void present(bool force) {
+void present() {
     if (!sdl.window) return;
-    if (!force && !screen.changed && !sdl.mustPresent) return;
+    if (!screen.changed && !sdl.mustPresent) return;
     // A minimised window keeps its pending change until it is shown again.
     if (windowHidden()) return;
     if (renderPicture()) SDL_RenderPresent(sdl.renderer);
@@ -522,7 +522,7 @@ void sdlOpenWindow() {
     SDL_StartTextInput();
     applyTitle();
     sdl.mustPresent = true;
-    present(false);
+    present();
 }
 
 void sdlCloseWindow() {
@@ -536,7 +536,7 @@ void sdlModeChanged() {
     sdl.mustPresent = true;
 }
 
-void sdlPresent() { present(false); }
+void sdlPresent() { present(); }
 
 void sdlPumpEvents() {
     if (!sdl.window) return;

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -167,6 +168,35 @@ TEST_F(XWindow, OpensPresentsBothModesAndCloses) {
     }
     CloseGraph();
     EXPECT_FALSE(sdlWindowOpen());
+}
+
+TEST_F(XWindow, FullscreenFillsTheDesktopWithThePictureBetweenBars) {
+    videoSelect(VideoKind::Window);
+    InitGraph();
+    for (int y = 0; y < screen.height; ++y)
+        for (int x = 0; x < screen.width; ++x) PutPixel(x, y, 15);
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = SDL_SCANCODE_F11;
+    SDL_PushEvent(&e);
+    videoPumpEvents();
+    ASSERT_TRUE(sdlFullscreen());
+    int w = 0;
+    int h = 0;
+    std::vector<std::uint32_t> out;
+    for (int tries = 0; tries < 100 && w != 1280; ++tries) {
+        SDL_Delay(20);
+        videoPumpEvents();
+        out = sdlCaptureOutput(w, h);
+    }
+    ASSERT_EQ(w, 1280);
+    ASSERT_EQ(h, 1024);
+    // The 4:3 picture is 1280 x 960, with bars of 32 rows above and below.
+    const auto at = [&](int x, int y) { return out[static_cast<std::size_t>(y) * 1280 + static_cast<std::size_t>(x)]; };
+    EXPECT_EQ(at(640, 31), 0u);
+    EXPECT_EQ(at(640, 32), 0xFFFFFFu);
+    EXPECT_EQ(at(640, 991), 0xFFFFFFu);
+    EXPECT_EQ(at(640, 992), 0u);
 }
 
 TEST_F(XWindow, BothProgramsRaceInTheWindowAtThePaceAndEndOnEsc) {
