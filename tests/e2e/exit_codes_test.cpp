@@ -252,3 +252,24 @@ TEST_F(ExitCodeTest, NamedTrackThatCannotBeOpenedIsSkippedSilently) {
         EXPECT_EQ(readText("t").substr(0, 26), "1 54,53,0,0,100,1,0,0,1 55");
     }
 }
+
+TEST_F(ExitCodeTest, OutputFileThatCannotBeWrittenIsCodeTwoNamingIt) {
+    struct Case {
+        const char* flag;
+        const char* shown;   // what stdout must hold: a trace is opened before the dialogue, a
+                             // recording written after the results
+    };
+    constexpr Case cases[] = {{"--trace", ""}, {"--screenshot", "Pocasi"}, {"--record", "Prvni hrac"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flag);
+        const RunResult r = runBinary(duorace, {"--replay", "race.demo", "--headless", c.flag, "no-such-folder/out"});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find("no-such-folder/out"), std::string::npos) << r.err;
+        if (*c.shown == '\0') {
+            EXPECT_EQ(r.out, "");
+        } else {
+            EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out;
+        }
+        EXPECT_FALSE(std::filesystem::exists("no-such-folder"));
+    }
+}
