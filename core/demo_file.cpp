@@ -93,6 +93,8 @@ bool parseDemo(const std::string& text, Demo& demo, std::string& error) {
         }
     }
     demo.lastLine = lineNo;
+    // An empty file has no line 0 to name: its header belongs on line 1.
+    if (lineNo == 0) lineNo = 1;
     if (!sawHeader) return fail("a demo starts with \"demo 1\"");
     if (!sawSeeds) return fail("the demo has no \"seeds\" line");
     if (!sawEsc) return fail("the demo's keys never hold Esc (27), so its race would never end");

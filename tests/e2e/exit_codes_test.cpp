@@ -164,7 +164,7 @@ TEST_F(ExitCodeTest, MalformedDemoIsRefusedNamingItsLine) {
     };
     const std::string head = "demo 1\nseeds 1 2\n";
     const Case cases[] = {
-        {"empty file", "", 0},
+        {"empty file", "", 1},
         {"no header", "seeds 1 2\n" + oneAnswers + "keys 1 27\n", 1},
         {"other version", "demo 2\nseeds 1 2\n" + oneAnswers + "keys 1 27\n", 1},
         {"header with more", "demo 1 x\nseeds 1 2\nkeys 1 27\n", 1},
