@@ -67,6 +67,29 @@ struct Builder {
             }
     }
 
+    // Clearings in the woods: meadows of grass with patches of sand and mud and a tree here
+    // and there. They lie behind the tree line along the road, so no car reaches them.
+    void clearings(double share, TileCode ground, TileCode other) {
+        for (int x = 1; x <= gridSize; ++x)
+            for (int y = 1; y <= gridSize; ++y) {
+                if (smooth(x, y, salt + 11, 9) >= share) continue;
+                TileCode c = smooth(x, y, salt + 17, 5) < 0.3 ? other : ground;
+                if (noise(x, y, salt + 19) < 0.06) c = (x + y) % 2 ? Tree : Bush;
+                at(x, y) = c;
+            }
+    }
+
+    // A tree line just beyond the shoulders, except on the cells that `keep` spares.
+    void treeLine(int width, const std::function<bool(TileCode)>& keep) {
+        for (int x = 1; x <= gridSize; ++x)
+            for (int y = 1; y <= gridSize; ++y) {
+                if (road[x][y] || !isPassable(at(x, y)) || keep(at(x, y))) continue;
+                if (roadDistance(x, y, width + 1) != width + 1) continue;
+                const double n = noise(x, y, salt + 23);
+                at(x, y) = n < 0.5 ? Tree : n < 0.8 ? Pine : Bush;
+            }
+    }
+
     // Road four cells wide: a centre point (px, py) covers columns px - 1 .. px + 2 and rows
     // py - 1 .. py + 2.
     void stamp(int px, int py) {
@@ -223,6 +246,7 @@ void save(const std::string& dir, const std::string& name, const Builder& b) {
 void zakl(const std::string& dir) {
     Builder b(101);
     b.woods(25, 25);
+    b.clearings(0.45, Grass, Sand);
     b.circuit({{55, 62}, {55, 44}, {51, 40}, {26, 40}, {22, 36}, {22, 20}, {26, 16}, {38, 16}, {42, 21},
                {50, 21}, {54, 16}, {80, 16}, {84, 20}, {84, 80}, {80, 84}, {59, 84}, {55, 80}});
     b.shoulders(3, Grass, 5);
@@ -232,6 +256,7 @@ void zakl(const std::string& dir) {
     b.disc(70, 50, 7, Deep);
     b.patch(66, 30, 6, Sand);
     b.patch(70, 78, 5, Mud);
+    b.treeLine(3, [](TileCode) { return false; });
     b.paintRoad();
     b.onRoad(83, 34, 86, 34, Jump);
     b.onRoad(83, 64, 86, 64, Jump);
@@ -247,6 +272,7 @@ void zakl(const std::string& dir) {
 void e(const std::string& dir) {
     Builder b(202);
     b.woods(60, 10);
+    b.clearings(0.35, Grass, Mud);
     b.circuit({{20, 72}, {20, 28}, {28, 20}, {72, 20}, {80, 28}, {80, 42}, {72, 50}, {44, 50}, {38, 56},
                {38, 64}, {44, 70}, {76, 70}, {82, 76}, {76, 84}, {28, 84}, {20, 76}});
     b.shoulders(2, Grass, 3);
@@ -255,6 +281,7 @@ void e(const std::string& dir) {
     b.disc(60, 77, 4.2, Shallow, false, false);
     b.disc(60, 77, 3, Deep);
     b.patch(26, 50, 6, Mud);
+    b.treeLine(2, [](TileCode) { return false; });
     b.paintRoad();
     b.onRoad(40, 18, 45, 23, Shallow);
     b.onRoad(19, 40, 22, 40, Jump);
@@ -269,6 +296,7 @@ void e(const std::string& dir) {
 void bTrack(const std::string& dir) {
     Builder b(303);
     b.woods(20, 45);
+    b.clearings(0.5, Sand, Mud);
     b.circuit({{16, 70}, {16, 20}, {22, 14}, {34, 14}, {40, 20}, {40, 50}, {46, 56}, {52, 56}, {58, 50},
                {58, 20}, {64, 14}, {78, 14}, {84, 20}, {84, 80}, {78, 86}, {22, 86}, {16, 80}});
     b.shoulders(2, Sand, 4);
@@ -276,6 +304,7 @@ void bTrack(const std::string& dir) {
         b.disc(p.x, p.y, 2.5, Hole);
     b.patch(28, 70, 8, Mud);
     b.patch(71, 30, 6, Grass);
+    b.treeLine(2, [](TileCode) { return false; });
     b.paintRoad();
     b.onRoad(14, 13, 24, 18, Sand);
     b.onRoad(38, 52, 60, 58, Mud);
@@ -292,6 +321,7 @@ void bTrack(const std::string& dir) {
 void beach(const std::string& dir) {
     Builder b(404);
     b.woods(5, 70);
+    b.clearings(0.45, Sand, Grass);
     b.circuit({{22, 70}, {22, 24}, {30, 16}, {66, 16}, {74, 24}, {74, 76}, {66, 84}, {30, 84}, {22, 76}});
     b.shoulders(3, Sand, 6);
     // The sea: deep beyond column 82, shallows toward the beach.
@@ -305,6 +335,7 @@ void beach(const std::string& dir) {
     b.disc(48, 50, 17, Shallow);
     b.disc(48, 50, 14, Deep);
     b.disc(48, 50, 4, Bush);
+    b.treeLine(3, [](TileCode c) { return c == Shallow; });
     b.paintRoad();
     b.onRoad(72, 40, 77, 47, Shallow);
     b.onRoad(40, 82, 46, 87, Sand);
@@ -319,6 +350,7 @@ void beach(const std::string& dir) {
 void osm(const std::string& dir) {
     Builder b(505);
     b.woods(30, 30);
+    b.clearings(0.45, Grass, Sand);
     b.circuit({{14, 66}, {14, 34}, {20, 28}, {28, 28}, {38, 38}, {62, 62}, {72, 72}, {80, 72}, {86, 66},
                {86, 34}, {80, 28}, {72, 28}, {62, 38}, {38, 62}, {28, 72}, {20, 72}});
     b.shoulders(2, Grass, 4);
@@ -326,6 +358,7 @@ void osm(const std::string& dir) {
     b.disc(70, 50, 6, Deep);
     b.patch(50, 30, 5, Sand);
     b.patch(50, 70, 5, Sand);
+    b.treeLine(2, [](TileCode) { return false; });
     b.paintRoad();
     b.onRoad(13, 40, 16, 40, Jump);
     b.onRoad(85, 60, 88, 60, Jump);
