@@ -121,6 +121,24 @@ TEST(Install, programsStartedFromTheirDesktopEntriesRaceOnTheInstalledData) {
         }
     }
 
+    // Every program the tools folder builds is installed beside the games.
+    for (const auto& f : fs::directory_iterator(buildDir / "tools")) {
+        const bool program =
+            f.is_regular_file() && (f.status().permissions() & fs::perms::owner_exec) != fs::perms::none;
+        if (program) {
+            EXPECT_TRUE(fs::is_regular_file(prefix / "bin" / f.path().filename())) << f.path();
+        }
+    }
+
+    // The man pages render without a warning.
+    if (run("command -v man").status == 0) {
+        for (const char* page : {"duorace.6", "solorace.6"}) {
+            const Outcome man = run("man --warnings -l " + shellWord(prefix / "share/man/man6" / page) + " >/dev/null");
+            EXPECT_EQ(man.status, 0) << page;
+            EXPECT_EQ(man.output, "") << page;
+        }
+    }
+
     // The icon is a 64 x 64 PNG: the signature, then the IHDR chunk with width and height.
     const std::string icon = fileText(prefix / "share/icons/hicolor/64x64/apps/duorace.png");
     ASSERT_GE(icon.size(), 24u);
