@@ -112,6 +112,7 @@ TEST(Driver, WaypointIndexStaysOnTheRoute) {
         {"arrives at the count: aimed at it, then back to 1", 5, 4, {4}, 4, 1, 2},
         {"stands at the count, not reached: back to 1 after the aim", 5, 5, {}, 4, 1, 2},
         {"one short of the count", 5, 3, {}, 4, 3, 2},
+        {"above the count: back to 1 after the aim", 5, 8, {}, 4, 1, 2},
         {"passes the count while advancing: wraps to 1 at once", 3, 3, {3}, 4, 1, 4},
         {"passes the count by two", 3, 2, {2, 3}, 4, 1, 4},
         {"count 2", 2, 1, {1}, 4, 1, 2},

@@ -172,26 +172,34 @@ TEST(RaceLoop, DelayWrapsFromTheBottomWithoutPlayers) {
     }
 }
 
-// The rule of a computer car's turn: car 3 comes down to car 2's delay, car 4 to car 1's.
-// The wide edition's car 3 has no such rule, and its car 4 takes no turn.
+// The rule of a computer car's turn: car 3 comes down towards car 2's delay, car 4 towards
+// car 1's, before the pass's own rules. The wide edition's car 3 has no such rule, and its car
+// 4 takes no turn. One player: car 1 keeps its delay, car 2 follows car 1 in the pass.
 TEST(RaceLoop, ComputerTurnLowersTheDelayTowardsTheReferenceCar) {
     struct Case {
         const Edition* ed;
-        std::int16_t d3After, d4After;
+        std::int16_t before[4];
+        std::int16_t after[4];
     };
-    const Case cases[] = {{&splitEdition, -1, -1}, {&wideEdition, 0, 0}};
+    const Case cases[] = {
+        {&splitEdition, {5, 10, 7, 7}, {5, 9, 6, 6}},
+        {&wideEdition, {5, 10, 7, 7}, {5, 9, 7, 6}},
+        {&splitEdition, {10, 5, 7, 7}, {10, 5, 6, 6}},
+        {&wideEdition, {10, 5, 7, 7}, {10, 5, 6, 7}},
+        {&splitEdition, {5, 5, 0, 0}, {5, 5, -1, -1}},
+        {&wideEdition, {5, 5, 0, 0}, {5, 5, 0, 0}},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.ed->programName);
+        SCOPED_TRACE(::testing::Message() << c.ed->programName << " delays " << c.before[0] << "," << c.before[1]
+                                          << "," << c.before[2] << "," << c.before[3]);
         TempDir dir;
         setUpRaceWith(*c.ed, 1, 5, openGrid(), nullptr);
-        // Cars 3 and 4 due at once, with references slower than they are.
-        world.cars[3].delay = 0;
-        world.cars[4].delay = 0;
+        for (int k = 1; k <= 4; ++k) world.cars[k].delay = c.before[k - 1];
+        // Cars 3 and 4 are due in the first pass, cars 1 and 2 are not.
+        world.cars[3].tick = c.before[2];
+        world.cars[4].tick = c.before[3];
         ASSERT_TRUE(runPasses(1));
-        EXPECT_EQ(world.cars[1].delay, 5);
-        EXPECT_EQ(world.cars[2].delay, 5);
-        EXPECT_EQ(world.cars[3].delay, c.d3After);
-        EXPECT_EQ(world.cars[4].delay, c.d4After);
+        for (int k = 1; k <= 4; ++k) EXPECT_EQ(world.cars[k].delay, c.after[k - 1]) << "car " << k;
     }
 }
 
@@ -256,6 +264,21 @@ TEST(RaceLoop, SteeringKeys) {
         EXPECT_EQ(raceLoop.lastKey, c.lastKey);
         EXPECT_FALSE(KeyPressed()) << "the poll drains the buffer";
     }
+}
+
+// The first half of an extended key alone in the buffer: the poll waits for its second half,
+// which a replay takes from its next key whatever its pass.
+TEST(RaceLoop, ExtendedKeyCompletedByTheNextKey) {
+    TempDir dir;
+    setUpRaceWith(splitEdition, 2, 1000, openGrid(), nullptr);
+    keyboardUseScript({{1, 0}, {3, 77}, {9, 'K'}});
+    ASSERT_TRUE(runPasses(1));
+    EXPECT_EQ(raceLoop.lastKey, 77);
+    EXPECT_EQ(world.cars[1].heading, 1);
+    ASSERT_TRUE(runPasses(7));
+    EXPECT_EQ(world.cars[1].heading, 1);
+    ASSERT_TRUE(runPasses(1));
+    EXPECT_EQ(world.cars[1].heading, 0);
 }
 
 // Turning wraps between 0 and 7, and heading 8 turns to 7 leftwards and to 0 rightwards.
@@ -365,6 +388,23 @@ TEST(RaceLoop, BothCellCountsOncePerTurn) {
     for (int p = 1; p <= 10; ++p) {
         ASSERT_TRUE(runPasses(1));
         EXPECT_EQ(world.cars[1].laps, laps[p - 1]) << "pass " << p;
+    }
+}
+
+// A computer car boxed in on a cell that is a checkpoint and its start cell: its turns run the
+// checkpoint test before the lap test too, so it counts a lap in its very first turn.
+TEST(RaceLoop, ComputerCarOnABothCellCountsFromItsFirstTurn) {
+    for (const Edition* ed : {&splitEdition, &wideEdition}) {
+        SCOPED_TRACE(ed->programName);
+        TempDir dir;
+        TrackData track = trackWith({{30, 30, 0}, {40, 30, 0}, {50, 50, 2}, {60, 30, 0}}, 0, {70, 70});
+        paintMap(track.grid, 49, 49, {"###", "#.#", "###"});
+        track.checkpoints[4] = {50, 50};
+        setUpRaceWith(*ed, 1, 0, openGrid(), &track);
+        for (int p = 1; p <= 4; ++p) {
+            ASSERT_TRUE(runPasses(1));
+            EXPECT_EQ(world.cars[3].laps, p) << "pass " << p;
+        }
     }
 }
 
