@@ -320,6 +320,29 @@ TEST(RaceLoop, AKeyTurnsOnceAndAfterTheTurns) {
     EXPECT_EQ(world.cars[1].y, 51);
     EXPECT_EQ(world.cars[1].heading, 3);
     EXPECT_EQ(raceLoop.lastKey, 'M');
+    // A view car's turn keeps the cell it left; the computer cars never do.
+    EXPECT_EQ(world.cars[1].prevX, 51);
+    EXPECT_EQ(world.cars[1].prevY, 50);
+    EXPECT_EQ(world.cars[2].prevX, 60);
+    EXPECT_EQ(world.cars[2].prevY, 60);
+    EXPECT_EQ(world.cars[3].prevX, 0);
+    EXPECT_EQ(world.cars[3].prevY, 0);
+    EXPECT_EQ(world.cars[4].prevX, 0);
+    EXPECT_EQ(world.cars[4].prevY, 0);
+}
+
+// A view car steered by the driver: the driver's probe lets it go north from row 10, the
+// player move does not (it needs row 11), so the car stands there as long as it aims north.
+TEST(RaceLoop, DrivenViewCarStopsAtThePlayerMoveLimit) {
+    TempDir dir;
+    const TrackData track = trackWith({{50, 10, 0}, {60, 50, 0}, {70, 50, 0}, {80, 50, 0}}, 0, {50, 4});
+    setUpRaceWith(splitEdition, 0, 0, openGrid(), &track);
+    for (int p = 1; p <= 20; ++p) {
+        ASSERT_TRUE(runPasses(1));
+        EXPECT_EQ(world.cars[1].x, 50) << "pass " << p;
+        EXPECT_EQ(world.cars[1].y, 10) << "pass " << p;
+        EXPECT_EQ(world.cars[1].heading, 0) << "pass " << p;
+    }
 }
 
 // In the pass that reads Esc the rest of the pass still runs: car 1 without a player still
