@@ -2,6 +2,7 @@
 // weathers and the north-facing cars). Run once by hand; the sources it wrote were then tuned
 // and are what the data build uses.
 //   artgen OUTDIR      writes OUTDIR/tiles/{s,w,o,c}/NAME.txt and OUTDIR/cars/SET.txt
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
@@ -68,9 +69,9 @@ const Weather weathers[] = {
      6, 14, 0, 8, 15, 7, 0, 14},
     {'w', 8, 9, 7, 15, 15, 7, 11, 14, 15, 7, 6, 15, 8, 11, 15, 9, 1, 9, 0, 15, 7, 2, 15, 0, 7, 2, 15, 0, 8, 15, 0, 12,
      8, 15, 0, 7, 15, 11, 8, 9},
-    {'o', 8, 6, 0, 2, 6, 0, 14, 6, 14, 0, 6, 4, 0, 3, 9, 1, 1, 9, 0, 3, 0, 4, 12, 0, 14, 2, 6, 0, 6, 14, 0, 12,
+    {'o', 8, 6, 0, 2, 6, 0, 14, 6, 14, 0, 6, 4, 0, 3, 9, 1, 1, 9, 0, 3, 0, 4, 12, 0, 14, 2, 10, 0, 6, 14, 0, 12,
      6, 14, 0, 8, 15, 7, 0, 12},
-    {'c', 8, 1, 0, 0, 2, 0, 8, 6, 8, 0, 0, 6, 8, 1, 9, 0, 0, 1, 0, 9, 0, 2, 10, 0, 8, 2, 3, 0, 3, 11, 2, 13,
+    {'c', 8, 1, 0, 0, 2, 0, 8, 6, 8, 0, 0, 6, 8, 1, 9, 0, 0, 1, 0, 9, 0, 2, 10, 0, 8, 2, 3, 0, 2, 3, 0, 13,
      8, 7, 0, 8, 7, 8, 0, 14},
 };
 
@@ -217,55 +218,83 @@ void drawClumps(Canvas& c, const Blob* blobs, int count, int fill, int light, in
         }
 }
 
+// Whole-crown light from the top left: +1 on the lit rim, -1 on the far one.
+double crownLight(double x, double y, double cx, double cy, double r) { return -((x - cx) + (y - cy)) / r * 0.7071; }
+
+// The round leafy crown: one big lumpy disc, leaf clusters lit on their top left.
 void drawTree(Canvas& c, const Weather& w) {
     grassTexture(c, w, 11);
-    const Blob blobs[] = {{19, 23, 11}, {27, 19, 10}, {12, 17, 10}, {22, 12, 10}, {18, 18, 9}};
-    auto inside = [&](int x, int y) {
-        for (const Blob& b : blobs)
-            if (distance(x, y, b.x, b.y) <= b.r) return true;
-        return false;
-    };
-    castShadow(c, w, inside, 3);
-    drawClumps(c, blobs, 5, w.treeFill, w.treeLight, w.treeDark, 0);
-    // Bright specks in the leaves (fruit, autumn leaves, snow).
-    for (int y = 0; y < tile; ++y)
-        for (int x = 0; x < tile; ++x)
-            if (inside(x, y) && c.get(x, y) == w.treeFill && noise(x, y, 91) < 0.06) c.set(x, y, w.treeAccent);
-}
-
-void drawPine(Canvas& c, const Weather& w) {
-    grassTexture(c, w, 12);
-    const double cx = 19.5, cy = 19.5;
-    auto radius = [&](double a) { return 13.5 + 4.0 * std::pow(std::abs(std::cos(a * 4.0)), 3.0); };
-    auto inside = [&](int x, int y) {
-        const double d = distance(x, y, cx, cy);
-        return d <= radius(std::atan2(y - cy, x - cx));
-    };
+    const double cx = 19.5, cy = 19.0;
+    auto radius = [&](double a) { return 16.0 + 1.3 * std::sin(a * 7.0) + 0.8 * std::sin(a * 3.0 + 1.0); };
+    auto inside = [&](int x, int y) { return distance(x, y, cx, cy) <= radius(std::atan2(y - cy, x - cx)); };
     castShadow(c, w, inside, 3);
     for (int y = 0; y < tile; ++y)
         for (int x = 0; x < tile; ++x) {
             if (!inside(x, y)) continue;
-            const double a = std::atan2(y - cy, x - cx);
-            const double d = distance(x, y, cx, cy);
             const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
-            // Tiers of branches: rings, each lit on its top-left side.
-            const double ring = std::fmod(d, 5.0);
-            const double lit = -(std::cos(a) + std::sin(a)) * 0.7071;
-            int colour = w.pineFill;
-            if ((x + y) % 2 == 0) colour = w.pineDark;
-            if (ring < 1.3 && lit > -0.2) colour = w.pineLight;
-            if (ring > 3.8 && lit < 0.2) colour = w.pineDark;
-            // Branch spokes.
-            const double spoke = std::abs(std::sin(a * 4.0));
-            if (spoke < 0.12 && d > 3) colour = lit > 0 ? w.pineLight : w.pineDark;
-            if (d < 2.0) colour = w.pineLight;
+            const double lit = crownLight(x, y, cx, cy, 17.0);
+            // Leaf clusters: a lattice of small bumps, each with its own lit top-left.
+            const int lx = (x + 200) % 6, ly = (y + 200 + ((x + 200) / 6 % 2) * 3) % 6;
+            const double bump = -((lx - 2.5) + (ly - 2.5)) / 3.5;
+            const double v = lit * 1.2 + bump * 0.45;
+            int colour = w.treeFill;
+            if (v > 0.75) colour = w.treeLight;
+            else if (v > 0.35) colour = (x + y) % 2 ? w.treeLight : w.treeFill;
+            else if (v < -0.85) colour = w.treeDark;
+            else if (v < -0.4) colour = (x + y) % 2 ? w.treeDark : w.treeFill;
+            if (colour == w.treeFill && noise(x, y, 91) < 0.05) colour = w.treeAccent;
             c.set(x, y, edge ? 0 : colour);
         }
 }
 
+// The conifer seen from above: a star of branches in two tiers around a light tip.
+void drawPine(Canvas& c, const Weather& w) {
+    grassTexture(c, w, 12);
+    const double cx = 19.5, cy = 19.5;
+    auto star = [&](double a, double r0, double r1, double turn) {
+        return r0 + (r1 - r0) * std::pow(std::abs(std::cos((a + turn) * 6.0)), 2.0);
+    };
+    auto outer = [&](int x, int y) {
+        return distance(x, y, cx, cy) <= star(std::atan2(y - cy, x - cx), 13.0, 18.5, 0.0);
+    };
+    auto inner = [&](int x, int y) {
+        return distance(x, y, cx, cy) <= star(std::atan2(y - cy, x - cx), 7.5, 11.5, 0.26);
+    };
+    castShadow(c, w, outer, 3);
+    for (int y = 0; y < tile; ++y)
+        for (int x = 0; x < tile; ++x) {
+            if (!outer(x, y)) continue;
+            const double a = std::atan2(y - cy, x - cx), d = distance(x, y, cx, cy);
+            const double lit = crownLight(x, y, cx, cy, d + 0.01);
+            const bool edge = !outer(x - 1, y) || !outer(x + 1, y) || !outer(x, y - 1) || !outer(x, y + 1);
+            int colour;
+            if (inner(x, y)) {
+                const bool innerEdge = !inner(x - 1, y) || !inner(x + 1, y) || !inner(x, y - 1) || !inner(x, y + 1);
+                const bool spoke = std::abs(std::sin((a + 0.26) * 6.0)) < 0.2;
+                colour = spoke && lit > -0.2 ? w.pineLight : w.pineFill;
+                if (innerEdge && lit < 0.3) colour = w.pineDark;
+                if (d < 2.2) colour = w.pineLight;
+            } else {
+                const bool spoke = std::abs(std::sin(a * 6.0)) < 0.16;
+                colour = lit > 0.25 ? w.pineFill : (x + y) % 2 ? w.pineFill : w.pineDark;
+                if (spoke) colour = lit > -0.3 ? w.pineLight : w.pineFill;
+                if (lit < -0.5 && !spoke) colour = w.pineDark;
+            }
+            c.set(x, y, edge ? 0 : colour);
+        }
+}
+
+// The bush: a ring of round clumps around a middle one, with berries.
 void drawBush(Canvas& c, const Weather& w) {
     grassTexture(c, w, 13);
-    const Blob blobs[] = {{11, 28, 8}, {28, 28, 8}, {10, 12, 8}, {28, 11, 8}, {20, 20, 9.5}, {19, 30, 7}, {19, 9, 7}};
+    Blob blobs[7];
+    for (int k = 0; k < 6; ++k) {
+        const double a = k * 1.0472 + 0.5;
+        blobs[k] = {19.5 + 9.5 * std::cos(a), 19.5 + 9.5 * std::sin(a), 8.0};
+    }
+    // Drawn from the bottom right to the top left, so the lit clumps overlap the others.
+    std::sort(blobs, blobs + 6, [](const Blob& p, const Blob& q) { return p.x + p.y > q.x + q.y; });
+    blobs[6] = {19.5, 19.5, 8.5};
     auto inside = [&](int x, int y) {
         for (const Blob& b : blobs)
             if (distance(x, y, b.x, b.y) <= b.r) return true;
@@ -275,9 +304,7 @@ void drawBush(Canvas& c, const Weather& w) {
     drawClumps(c, blobs, 7, w.bushFill, w.bushLight, w.bushDark, 0);
     for (int y = 0; y < tile; ++y)
         for (int x = 0; x < tile; ++x)
-            if (inside(x, y) && c.get(x, y) != 0 && noise(x, y, 71) < 0.035) {
-                c.set(x, y, w.bushBerry);
-            }
+            if (inside(x, y) && c.get(x, y) == w.bushFill && noise(x, y, 71) < 0.05) c.set(x, y, w.bushBerry);
 }
 
 void drawHole(Canvas& c, const Weather& w) {
