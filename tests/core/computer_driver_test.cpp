@@ -366,3 +366,44 @@ TEST(Driver, AimEightPassesBothPhasesAndBecomesNorth) {
 }
 
 }  // namespace
+
+namespace {
+
+// The wide edition's parked cars are steered every pass: a cell outside the grid counts as
+// blocked (row and column 0 hold road in memory, so reading them would find them free).
+TEST(Driver, ParkedCarsTreatCellsOutsideTheGridAsBlocked) {
+    struct Case {
+        int car;
+        std::int16_t x, y;
+        Waypoint w;
+        std::int16_t heading;
+    };
+    constexpr Case cases[] = {
+        {2, 0, 53, {1, 40}, 1},   // north leaves the grid: guided to north-east
+        {2, 0, 53, {1, 70}, 3},   // south leaves the grid: guided to south-east
+        {2, 0, 53, {40, 53}, 2},  // east enters the grid
+        {4, 57, 0, {40, 1}, 5},   // west leaves the grid: guided to south-west
+        {4, 57, 0, {57, 40}, 4},  // south enters the grid
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "car " << c.car << " waypoint (" << c.w.x << "," << c.w.y << ")");
+        fixture::roadWorld();
+        Car& car = world.cars[c.car];
+        car.x = c.x;
+        car.y = c.y;
+        car.heading = 8;
+        car.nextWaypoint = 1;
+        for (int k = 1; k <= 4; ++k)
+            if (k != c.car) world.cars[k].x = world.cars[k].y = static_cast<std::int16_t>(60 + k);
+        world.waypoints[1] = c.w;
+        world.waypointCount = 10;
+        RandSeed = 3;
+        steerComputerCar(car);
+        EXPECT_EQ(car.heading, c.heading);
+        EXPECT_EQ(RandSeed, 3u);
+        EXPECT_EQ(car.x, c.x);
+        EXPECT_EQ(car.y, c.y);
+    }
+}
+
+}  // namespace
