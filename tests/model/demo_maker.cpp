@@ -90,9 +90,16 @@ TrackPlan namedTrack(Maker& m, model::Program program) {
         int x, y;
         cellIn(x, y);
         const bool viewCar = k == 1 || (duo && k == 2);
-        if (viewCar) {
+        const int top = duo ? 4 : 3, bottom = duo ? 97 : 96;
+        if (viewCar && m.chance(0.08)) {
+            // The first view just fits the grid.
+            x = m.oneOf(std::vector<int>{5, 96, x});
+            y = m.oneOf(std::vector<int>{top, bottom, y});
             x = clampTo(x, 5, 96);
-            y = duo ? clampTo(y, 4, 97) : clampTo(y, 3, 96);
+            y = clampTo(y, top, bottom);
+        } else if (viewCar) {
+            x = clampTo(x, 5, 96);
+            y = clampTo(y, top, bottom);
         } else if (m.chance(0.05)) {
             x = m.oneOf(std::vector<int>{1, 99});
             y = m.oneOf(std::vector<int>{1, 99});
@@ -100,6 +107,11 @@ TrackPlan namedTrack(Maker& m, model::Program program) {
         t.start[k][0] = static_cast<std::int16_t>(x);
         t.start[k][1] = static_cast<std::int16_t>(y);
         t.start[k][2] = static_cast<std::int16_t>(m.chance(0.15) ? 8 : m.range(0, 7));
+    }
+    if (m.chance(0.05)) {
+        // Two cars on one cell: neither may move onto the other, both may leave.
+        const int a = m.range(1, 4), b = m.range(1, 4);
+        if (!(duo && b <= 2) && b != 1) t.start[b][0] = t.start[a][0], t.start[b][1] = t.start[a][1];
     }
     for (int k = 1; k <= 8; ++k) {
         int x = 0, y = 0;
@@ -149,7 +161,14 @@ std::string spoil(Maker& m, TrackPlan& t, model::Program program) {
             }
             t.start[1][1] = 2;
             return "car 1 start too far north";
-        case 3: t.start[1][0] = 4; return "car 1 start too far west";
+        case 3:
+            if (m.chance(0.5)) {
+                t.start[1][0] = static_cast<std::int16_t>(m.oneOf(std::vector<int>{4, 97}));
+                return "car 1 start column outside 5..96";
+            }
+            t.start[1][1] = static_cast<std::int16_t>(program == model::Program::duorace ? m.oneOf(std::vector<int>{3, 98})
+                                                                                       : m.oneOf(std::vector<int>{2, 97}));
+            return "car 1 start row outside the first view's rows";
         case 4: t.checkpoints[m.range(1, 8)][0] = 100; return "checkpoint off the grid";
         case 5: t.waypoints[m.range(1, 50)][1] = 0; return "waypoint off the grid";
         default: t.start[m.range(3, 4)][0] = 0; return "computer car start off the grid";
@@ -181,15 +200,15 @@ std::vector<std::uint8_t> trackBytes(const std::vector<std::int16_t>& words) {
     return b;
 }
 
-ModelCase makeModelCase(std::mt19937& gen, bool allowLong) {
+ModelCase makeModelCase(std::mt19937& gen, RaceKind kind) {
     Maker m{gen};
     ModelCase c;
     c.program = m.chance(0.5) ? model::Program::duorace : model::Program::solorace;
     const bool duo = c.program == model::Program::duorace;
     c.demo.seed1 = static_cast<std::uint32_t>(gen());
     c.demo.seed2 = static_cast<std::uint32_t>(gen());
-    const bool longRace = allowLong;
-    const int players = longRace ? 0 : m.range(0, duo ? 2 : 1);
+    const bool longRace = kind != RaceKind::shortRace;
+    const int players = kind == RaceKind::delayWrap ? 0 : kind == RaceKind::longestDelay ? 1 : m.range(0, duo ? 2 : 1);
     c.note = std::string(duo ? "duorace" : "solorace") + ", " + std::to_string(players) + " players";
 
     auto& a = c.demo.answers;
@@ -205,23 +224,25 @@ ModelCase makeModelCase(std::mt19937& gen, bool allowLong) {
     openGrid(m, zakl, m.oneOf(std::vector<double>{0.0, 0.1, 0.25}));
     bool zaklComplete = false;
     std::string trackName;
-    const int kind = longRace ? m.range(0, 1) : m.range(0, 99);
-    if (kind < 15) {
+    const int trackKind = longRace ? m.range(0, 1) : m.range(0, 99);
+    if (trackKind < 15) {
         trackName = "";
         c.note += ", no track";
-    } else if (kind < 20) {
+    } else if (trackKind < 20) {
         trackName = "nothere";
         c.note += ", missing track";
-    } else if (kind < 80) {
-        trackName = m.oneOf(std::vector<std::string>{"t", "ring", "Beach"});
-        c.files[trackName + ".ort"] = trackBytes(namedTrack(m, c.program).words(true));
-        c.note += ", named track";
-    } else if (kind < 88) {
+    } else if (trackKind < 80) {
+        trackName = m.oneOf(std::vector<std::string>{"t", "ring", "Beach", " t"});
+        const std::string file = trackName + ".ort";
+        if (m.chance(0.04)) trackName = trackName == "Beach" ? "beach" : "T";  // names are not folded
+        c.files[file] = trackBytes(namedTrack(m, c.program).words(true));
+        c.note += ", named track \"" + trackName + "\" in \"" + file + "\"";
+    } else if (trackKind < 88) {
         trackName = "bad";
         TrackPlan t = namedTrack(m, c.program);
         c.note += ", refused track (" + spoil(m, t, c.program) + ")";
         c.files["bad.ort"] = trackBytes(t.words(true));
-    } else if (kind < 92) {
+    } else if (trackKind < 92) {
         trackName = "short";
         Words w = namedTrack(m, c.program).words(true);
         w.resize(static_cast<std::size_t>(m.range(9801, 9929)));
@@ -241,7 +262,7 @@ ModelCase makeModelCase(std::mt19937& gen, bool allowLong) {
 
     int speed = 0;
     if (longRace) {
-        speed = 0;
+        speed = kind == RaceKind::delayWrap ? 0 : 32767;
     } else if (m.chance(0.6)) {
         speed = m.range(0, 6);
     } else {
@@ -270,6 +291,13 @@ ModelCase makeModelCase(std::mt19937& gen, bool allowLong) {
         }
         if (m.chance(0.06)) c.demo.keys.push_back({pass, 0});  // its second half comes from a later line
     }
-    c.demo.keys.push_back({lastPass, 27});
+    if (m.chance(0.03)) {
+        // An Esc followed by another key, and no more keys: the replay ends one pass later.
+        c.demo.keys.push_back({lastPass, 27});
+        c.demo.keys.push_back({lastPass, 'x'});
+        c.note += ", keys used up";
+    } else {
+        c.demo.keys.push_back({lastPass, 27});
+    }
     return c;
 }

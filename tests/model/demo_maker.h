@@ -14,8 +14,14 @@ struct ModelCase {
     std::string note;    // what kind of case it is, for the failure message
 };
 
-// One case drawn from gen. long races (the delay wrap below -32768) only when allowLong.
-ModelCase makeModelCase(std::mt19937& gen, bool allowLong);
+enum class RaceKind {
+    shortRace,     // 200 to 2,000 passes
+    delayWrap,     // no player, Speed 0, long enough for car 1's delay to fall past -32768
+    longestDelay,  // one player, Speed 32767: the first turns come at pass 32,768
+};
+
+// One case drawn from gen.
+ModelCase makeModelCase(std::mt19937& gen, RaceKind kind);
 
 // A grid-only file of 19,602 bytes or a complete track of 19,860, from words in file order.
 std::vector<std::uint8_t> trackBytes(const std::vector<std::int16_t>& words);

@@ -136,19 +136,21 @@ TEST(ModelReplay, shortRacesOfBothProgramsMatchTheModelPassByPass) {
     std::mt19937 gen(static_cast<std::uint32_t>(fromEnvironment("MODEL_SEED", 20261222)));
     std::vector<ModelCase> cases;
     const int count = fromEnvironment("MODEL_DEMOS", 300);
-    for (int k = 0; k < count; ++k) cases.push_back(makeModelCase(gen, false));
+    for (int k = 0; k < count; ++k) cases.push_back(makeModelCase(gen, RaceKind::shortRace));
     expectAgreement(cases);
 }
 
-// With no player and Speed 0 car 1's delay falls below -32768 after 32,768 passes and wraps.
-TEST(ModelReplay, longRacesPastTheDelayWrapMatchTheModel) {
+// With no player and Speed 0 car 1's delay falls below -32768 after 32,768 passes and wraps;
+// with one player and Speed 32767 the first turns come when the ticks reach 32767.
+TEST(ModelReplay, longRacesAtTheLimitsOfTheDelaysMatchTheModel) {
     std::mt19937 gen(7);
     std::vector<ModelCase> cases;
-    while (cases.size() < 2) {
-        ModelCase c = makeModelCase(gen, true);
-        const bool want = cases.empty() ? c.program == model::Program::duorace : c.program == model::Program::solorace;
-        if (want) cases.push_back(std::move(c));
-    }
+    for (RaceKind kind : {RaceKind::delayWrap, RaceKind::longestDelay})
+        for (model::Program program : {model::Program::duorace, model::Program::solorace}) {
+            ModelCase c = makeModelCase(gen, kind);
+            while (c.program != program) c = makeModelCase(gen, kind);
+            cases.push_back(std::move(c));
+        }
     expectAgreement(cases);
 }
 
