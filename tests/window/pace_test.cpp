@@ -27,9 +27,12 @@ struct PacedRun {
     double cpuMs;
 };
 
-PacedRun runPasses(int passes, int turnsEach) {
+// With begin, the race starts after the clock is read, so a pause of the test itself between
+// the two cannot make the passes look faster than they are.
+PacedRun runPasses(int passes, int turnsEach, bool begin) {
     const double cpu0 = cpuSeconds();
     const Clock::time_point t0 = Clock::now();
+    if (begin) paceBegin();
     for (int i = 0; i < passes; ++i) pacePass(turnsEach);
     const double wall = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     return {wall, (cpuSeconds() - cpu0) * 1000.0};
@@ -58,9 +61,8 @@ TEST_F(Pace, PassesTakeTheOldMachinesTimeAndTheLoopSleeps) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        paceBegin();
         const double model = c.passes * (paceMsPerPass + paceMsPerTurn * c.turns);
-        const PacedRun r = runPasses(c.passes, c.turns);
+        const PacedRun r = runPasses(c.passes, c.turns, true);
         // The loop may run a few ms ahead before it sleeps, never more; a busy machine may
         // wake it late.
         EXPECT_GE(r.wallMs, model - 6);
@@ -73,7 +75,7 @@ TEST_F(Pace, StallIsDroppedNotRunInABurst) {
     paceBegin();
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     // Without the resynchronisation these passes would all run at once to catch up.
-    const PacedRun r = runPasses(60, 0);
+    const PacedRun r = runPasses(60, 0, false);
     EXPECT_GE(r.wallMs, 50);
 }
 
@@ -81,15 +83,14 @@ TEST_F(Pace, ShortLagIsCaughtUp) {
     paceBegin();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     // 100 ms behind: the first hundred passes run at once, the rest at the pace.
-    const PacedRun r = runPasses(150, 0);
+    const PacedRun r = runPasses(150, 0, false);
     EXPECT_GE(r.wallMs, 44);
     EXPECT_LE(r.wallMs, 150);
 }
 
 TEST_F(Pace, HeadlessRunsWithoutPace) {
     videoSelect(VideoKind::Headless);
-    paceBegin();
-    const PacedRun r = runPasses(100000, 4);
+    const PacedRun r = runPasses(100000, 4, true);
     EXPECT_LT(r.wallMs, 200);
 }
 

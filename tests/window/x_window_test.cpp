@@ -57,8 +57,10 @@ private:
                 dup2(devNull, STDERR_FILENO);
             }
             const std::string fd = std::to_string(fds[1]);
+            // -noreset: a server that resets when its last client leaves refuses the next
+            // window for a moment.
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+                   "-noreset", static_cast<char*>(nullptr));
             _exit(127);
         }
         close(fds[1]);
