@@ -1,9 +1,11 @@
 // The shipped pictures: sizes, colours, and cars whose four headings are turns of one drawing.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "support/fixtures.h"
 #include "tools/picture_text.h"
 
 namespace {
@@ -89,6 +91,28 @@ TEST(ShippedPictures, CarsKeepAMarginAndDiffer) {
     EXPECT_NE(north[0], north[1]);
     EXPECT_NE(north[1], north[2]);
     EXPECT_NE(north[0], north[2]);
+}
+
+TEST(PictureConverter, PngRoundTripKeepsEveryPixel) {
+    // An artist's round trip through a PNG gives back the same file, for a tile and a car;
+    // the PNG shows the picture upright (the car's headlights in its top rows).
+    const std::string tool = std::string(DUORACE_BUILD_DIR) + "/tools/kspconvert";
+    for (const char* name : {"stree2.ksp", "car12.ksp"}) {
+        SCOPED_TRACE(name);
+        TempDir dir;
+        ASSERT_EQ(std::system((tool + " ksp2png " + gamedata + name + " p.png").c_str()), 0);
+        ASSERT_EQ(std::system((tool + " png2ksp p.png back.ksp").c_str()), 0);
+        EXPECT_TRUE(readFile("back.ksp") == load(name));
+    }
+    TempDir dir;
+    std::string text;
+    for (int r = 0; r < 30; ++r) text += (r < 3 ? std::string(30, 'e') : std::string(30, '8')) + "\n";
+    writeFile("top.txt", std::vector<std::uint8_t>(text.begin(), text.end()));
+    ASSERT_EQ(std::system((tool + " text2ksp top.txt top.ksp --turn 1").c_str()), 0);
+    const auto east = readFile("top.ksp");
+    ASSERT_EQ(east.size(), 900u);
+    // Turned a quarter clockwise, the top rows are the right columns: the last 90 bytes.
+    for (int k = 0; k < 900; ++k) ASSERT_EQ(east[static_cast<std::size_t>(k)], k >= 810 ? 14 : 8) << k;
 }
 
 TEST(PictureText, RowsBecomeColumnsOfTheFile) {
