@@ -366,6 +366,40 @@ TEST_F(WindowPads, PadsGiveTheCodesOfTheirCarsKeys) {
     detach(first);
 }
 
+TEST_F(WindowPads, PadGivesTheSameCodesAsTheKeysOfItsCar) {
+    VirtualPad first = attach();
+    VirtualPad second = attach();
+    struct Case {
+        const char* what;
+        int pad;
+        SDL_GameControllerButton button;
+        SDL_Scancode key;    // a special or extended key, or
+        const char* text;    // a typed character
+    };
+    const Case cases[] = {
+        {"car 1 left", 0, SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_SCANCODE_LEFT, nullptr},
+        {"car 1 right", 0, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_SCANCODE_RIGHT, nullptr},
+        {"car 2 left", 1, SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_SCANCODE_UNKNOWN, "a"},
+        {"car 2 right", 1, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_SCANCODE_UNKNOWN, "d"},
+        {"Esc from Back", 0, SDL_CONTROLLER_BUTTON_BACK, SDL_SCANCODE_ESCAPE, nullptr},
+        {"Esc from Start", 1, SDL_CONTROLLER_BUTTON_START, SDL_SCANCODE_ESCAPE, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.text) {
+            pushText(c.text);
+        } else {
+            pushKey(c.key);
+        }
+        videoPumpEvents();
+        const Codes fromKeys = drainKeyboard();
+        ASSERT_FALSE(fromKeys.empty());
+        EXPECT_EQ(press(c.pad == 0 ? first : second, c.button), fromKeys);
+    }
+    detach(second);
+    detach(first);
+}
+
 TEST_F(WindowPads, PadThatStaysKeepsItsCarWhenAnotherLeaves) {
     VirtualPad first = attach();
     VirtualPad second = attach();
