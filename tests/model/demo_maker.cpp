@@ -127,7 +127,12 @@ TrackPlan namedTrack(Maker& m, model::Program program) {
     const bool allAtOneCell = m.chance(0.05);
     int px = 0, py = 0;
     cellIn(px, py);
-    if (allAtOneCell) px = t.start[3][0], py = t.start[3][1];
+    if (allAtOneCell) {
+        // Car 3 stands within one cell of every waypoint: the driver stops after 50 advances and
+        // keeps its heading, which may be 8.
+        px = t.start[3][0], py = t.start[3][1];
+        if (m.chance(0.5)) t.start[3][2] = 8;
+    }
     for (int k = 1; k <= 50; ++k) {
         int x, y;
         if (allAtOneCell) {
@@ -228,6 +233,12 @@ ModelCase makeModelCase(std::mt19937& gen, RaceKind kind) {
     if (trackKind < 15) {
         trackName = "";
         c.note += ", no track";
+        if (m.chance(0.3)) {
+            // A complete default track: only its grid counts.
+            zakl = namedTrack(m, c.program);
+            zaklComplete = true;
+            c.note += " (complete zakl.ort)";
+        }
     } else if (trackKind < 20) {
         trackName = "nothere";
         c.note += ", missing track";
@@ -236,6 +247,7 @@ ModelCase makeModelCase(std::mt19937& gen, RaceKind kind) {
         const std::string file = trackName + ".ort";
         if (m.chance(0.04)) trackName = trackName == "Beach" ? "beach" : "T";  // names are not folded
         c.files[file] = trackBytes(namedTrack(m, c.program).words(true));
+        if (m.chance(0.1)) c.files[file].resize(c.files[file].size() + static_cast<std::size_t>(m.range(1, 9)), 0x7F);
         c.note += ", named track \"" + trackName + "\" in \"" + file + "\"";
     } else if (trackKind < 88) {
         trackName = "bad";
@@ -247,6 +259,7 @@ ModelCase makeModelCase(std::mt19937& gen, RaceKind kind) {
         Words w = namedTrack(m, c.program).words(true);
         w.resize(static_cast<std::size_t>(m.range(9801, 9929)));
         c.files["short.ort"] = trackBytes(w);
+        if (m.chance(0.3)) c.files["short.ort"].push_back(0x01);  // half a word more
         c.note += ", short track";
     } else {
         trackName = "zakl";
