@@ -3,6 +3,9 @@
 //   kspconvert png2ksp IN.png OUT.ksp
 //   kspconvert text2ksp IN.txt OUT.ksp [--turn Q]   (Q quarter turns clockwise)
 //   kspconvert ksp2text IN.ksp OUT.txt [--size N]
+//   kspconvert text2png IN.txt OUT.png [--scale S]
+//   kspconvert png2text IN.png OUT.txt [--scale S]
+// A PNG written with --scale S is read back with the same --scale.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,9 +26,12 @@ void usage() {
                  "       kspconvert png2ksp IN.png OUT.ksp\n"
                  "       kspconvert text2ksp IN.txt OUT.ksp [--turn Q]\n"
                  "       kspconvert ksp2text IN.ksp OUT.txt [--size N]\n"
+                 "       kspconvert text2png IN.txt OUT.png [--scale S]\n"
+                 "       kspconvert png2text IN.png OUT.txt [--scale S]\n"
                  "A .ksp holds one colour byte (0..15) a pixel, column by column; 900 bytes are\n"
                  "a 30 x 30 car, 1,600 bytes a 40 x 40 tile. Text pictures hold one hex digit a\n"
-                 "pixel, rows from the top. --turn turns the picture clockwise Q quarter turns.\n");
+                 "pixel, rows from the top. --turn turns the picture clockwise Q quarter turns;\n"
+                 "--scale S writes each pixel as S x S, and reads one pixel from each S x S block.\n");
     std::exit(2);
 }
 
@@ -35,6 +41,32 @@ Picture loadKsp(const std::string& path, int size) {
     Picture p;
     std::string error;
     if (!decodeKsp(bytes, size, p, error)) fail(path + ": " + error);
+    return p;
+}
+
+Picture loadText(const std::string& path) {
+    std::string text, error;
+    if (!readTextFile(path, text)) fail("cannot read " + path);
+    Picture p;
+    if (!parsePictureText(text, p, error)) fail(path + ": " + error);
+    return p;
+}
+
+Picture loadPngPicture(const std::string& path, int scale) {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> pixels;
+    std::string error;
+    if (!readPng(path, w, h, pixels, error)) fail(path + ": " + error);
+    if (w != h || w % scale != 0)
+        fail(path + ": a picture is square and a whole number of " + std::to_string(scale) + "-pixel blocks, this one is " +
+             std::to_string(w) + " x " + std::to_string(h));
+    Picture p;
+    p.size = w / scale;
+    if (p.size != 30 && p.size != 40)
+        fail(path + ": " + std::to_string(p.size) + " x " + std::to_string(p.size) +
+             " pixels; the game's pictures are 30 x 30 (cars) or 40 x 40 (tiles); give --scale for an enlarged PNG");
+    for (int r = 0; r < p.size; ++r)
+        for (int c = 0; c < p.size; ++c) p.pixels.push_back(pixels[static_cast<std::size_t>(r * scale * w + c * scale)]);
     return p;
 }
 
@@ -64,23 +96,16 @@ int main(int argc, char** argv) {
         const Picture p = loadKsp(in, size);
         if (!writePng(out, p.size, p.size, p.pixels.data(), scale, scale)) fail("cannot write " + out);
     } else if (mode == "png2ksp") {
-        int w = 0, h = 0;
-        std::vector<std::uint8_t> pixels;
-        std::string error;
-        if (!readPng(in, w, h, pixels, error)) fail(in + ": " + error);
-        if (w != h) fail(in + ": a picture is square, this one is " + std::to_string(w) + " x " + std::to_string(h));
-        Picture p;
-        p.size = w;
-        p.pixels = pixels;
-        saveKsp(out, p);
+        saveKsp(out, loadPngPicture(in, scale));
     } else if (mode == "text2ksp") {
-        std::string text, error;
-        if (!readTextFile(in, text)) fail("cannot read " + in);
-        Picture p;
-        if (!parsePictureText(text, p, error)) fail(in + ": " + error);
-        saveKsp(out, rotateClockwise(p, turn));
+        saveKsp(out, rotateClockwise(loadText(in), turn));
     } else if (mode == "ksp2text") {
         if (!writeTextFile(out, formatPictureText(loadKsp(in, size)))) fail("cannot write " + out);
+    } else if (mode == "text2png") {
+        const Picture p = loadText(in);
+        if (!writePng(out, p.size, p.size, p.pixels.data(), scale, scale)) fail("cannot write " + out);
+    } else if (mode == "png2text") {
+        if (!writeTextFile(out, formatPictureText(loadPngPicture(in, scale)))) fail("cannot write " + out);
     } else {
         usage();
     }
