@@ -205,7 +205,6 @@ void drawClumps(Canvas& c, const Blob* blobs, int count, int fill, int light, in
             // The rim of each clump against the one below it.
             bool edge = !inAny(x - 1, y) || !inAny(x + 1, y) || !inAny(x, y - 1) || !inAny(x, y + 1);
             if (!edge) {
-                for (int i = top + 1; i < count; ++i) (void)i;
                 const double d = distance(x, y, b.x, b.y);
                 if (top > 0 && d > b.r - 1.0 && lit < 0.3) {
                     bool coversBelow = false;
