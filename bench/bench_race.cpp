@@ -171,7 +171,7 @@ void setUp(benchmark::State& state, const Edition& ed) {
     for (auto _ : state) setUpHeadlessRace(ed, 1, idleSpeed);
 }
 
-// Keeps each benchmark's time per iteration for the summary.
+// Keeps each benchmark's CPU time per iteration for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     std::map<std::string, double> nsPerIteration;
@@ -185,7 +185,7 @@ public:
             const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
             if ((r.run_type == Run::RT_Iteration && !medianSeen.count(name)) || median) {
                 if (median) medianSeen.insert(name);
-                nsPerIteration[name] = r.GetAdjustedRealTime();
+                nsPerIteration[name] = r.GetAdjustedCPUTime();
                 for (const auto& [key, counter] : r.counters) counters[name][key] = counter.value;
             }
         }
@@ -255,7 +255,8 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::printf("\nsummary (share of memcpy's speed = memcpy time / time; target in brackets)\n");
+    // CPU time: on a shared machine the wall clock also counts the time other programs had the core.
+    std::printf("\nsummary, in CPU time (share of memcpy's speed = memcpy time / time; target in brackets)\n");
     bool allMet = true;
     for (const std::string& name : idle) {
         const auto it = reporter.nsPerIteration.find(name);
