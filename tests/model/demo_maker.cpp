@@ -302,6 +302,8 @@ ModelCase makeModelCase(std::mt19937& gen, RaceKind kind) {
             if (m.chance(0.05)) c.demo.keys.push_back({pass, 27});  // Esc, then another key
             for (int code : m.oneOf(tokens)) c.demo.keys.push_back({pass, code});
         }
+        if (m.chance(0.02))  // more keys than the keyboard buffer holds: a replay keeps them all
+            for (int k = m.range(16, 24); k > 0; --k) c.demo.keys.push_back({pass, m.oneOf(std::vector<int>{'K', 'M', 'a', 'd', 'x'})});
         if (m.chance(0.06)) c.demo.keys.push_back({pass, 0});  // its second half comes from a later line
     }
     if (m.chance(0.03)) {

@@ -126,6 +126,13 @@ void expectAgreement(const std::vector<ModelCase>& cases) {
     EXPECT_EQ(failed, 0) << "of " << cases.size() << " demos";
 }
 
+// Under the sanitizers every run costs several times as much; fewer demos keep CI short.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitized = true;
+#else
+constexpr bool sanitized = false;
+#endif
+
 // MODEL_DEMOS and MODEL_SEED ask for a longer sweep than the usual 300 demos.
 int fromEnvironment(const char* name, int fallback) {
     const char* v = std::getenv(name);
@@ -135,7 +142,7 @@ int fromEnvironment(const char* name, int fallback) {
 TEST(ModelReplay, shortRacesOfBothProgramsMatchTheModelPassByPass) {
     std::mt19937 gen(static_cast<std::uint32_t>(fromEnvironment("MODEL_SEED", 20261222)));
     std::vector<ModelCase> cases;
-    const int count = fromEnvironment("MODEL_DEMOS", 300);
+    const int count = fromEnvironment("MODEL_DEMOS", sanitized ? 120 : 300);
     for (int k = 0; k < count; ++k) cases.push_back(makeModelCase(gen, RaceKind::shortRace));
     expectAgreement(cases);
 }
