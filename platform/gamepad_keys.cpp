@@ -39,6 +39,7 @@ void padUpdate(PadTracker& tracker, int pad, const PadState& state, std::uint32_
         // Keeps the rate when the pumps come at the display's pace, yet a pump that came very
         // late gives one key, never a burst: a keyboard does not queue its repeats either.
         tracker.nextRepeatMs += padRepeatIntervalMs;
-        if (static_cast<std::int32_t>(nowMs - tracker.nextRepeatMs) >= 0) tracker.nextRepeatMs = nowMs + padRepeatIntervalMs;
+        if (static_cast<std::int32_t>(nowMs - tracker.nextRepeatMs) >= 0)
+            tracker.nextRepeatMs = nowMs + padRepeatIntervalMs;
     }
 }

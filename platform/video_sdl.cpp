@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdlib>
 #include <clocale>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 
@@ -41,7 +41,7 @@ struct Backend {
     std::uint32_t messageUntil = 0;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
-    SDL_Texture* frame = nullptr;     // the visible rows in RGBA, one texel a pixel
+    SDL_Texture* frame = nullptr;  // the visible rows in RGBA, one texel a pixel
     int frameHeight = 0;
     SDL_Texture* upscaled = nullptr;  // the frame at whole multiples, scaled down smoothly
     int upscaledWidth = 0;
@@ -68,7 +68,9 @@ const std::array<std::uint32_t, 16> paletteArgb = [] {
 
 void applyTitle() {
     if (!sdl.window) return;
-    const std::string& title = !sdl.message.empty() ? sdl.message : !sdl.standing.empty() ? sdl.standing : sdl.programName;
+    const std::string& title = !sdl.message.empty()    ? sdl.message
+                               : !sdl.standing.empty() ? sdl.standing
+                                                       : sdl.programName;
     // X turns the UTF-8 title into its window properties in the current character locale, and
     // the game runs in the plain "C" one, in which the dash of the standing would fail.
     const char* current = std::setlocale(LC_CTYPE, nullptr);
@@ -118,8 +120,10 @@ void uploadVisibleRows() {
     if (SDL_LockTexture(sdl.frame, nullptr, &texels, &pitch) != 0) return;
     // Only the visible rows: the hidden strip of mode 0 is never shown.
     for (int y = 0; y < screen.height; ++y) {
-        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(texels) + static_cast<std::ptrdiff_t>(y) * pitch);
-        const std::uint8_t* in = screen.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(screen.width);
+        auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(texels) +
+                                                     static_cast<std::ptrdiff_t>(y) * pitch);
+        const std::uint8_t* in =
+            screen.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(screen.width);
         for (int x = 0; x < screen.width; ++x) out[x] = paletteArgb[in[x] & 15];
     }
     SDL_UnlockTexture(sdl.frame);
@@ -405,7 +409,7 @@ void closeEverything() {
     SDL_Quit();
 }
 
-[[noreturn]] void cannotOpen(std::string why = SDL_GetError()) {
+[[noreturn]] void cannotOpen(const std::string& why = SDL_GetError()) {
     closeEverything();
     fatalError(4, "cannot open a window (" + why + "); run with --headless --replay FILE without a display");
 }
@@ -512,9 +516,9 @@ void sdlOpenWindow() {
     // Without pads the game plays on the keys.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     const int scale = initialScale();
-    sdl.window = SDL_CreateWindow(sdl.programName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  detectedWidth * scale, detectedHeight * scale,
-                                  SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    sdl.window =
+        SDL_CreateWindow(sdl.programName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, detectedWidth * scale,
+                         detectedHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!sdl.window) cannotOpen();
     SDL_SetWindowMinimumSize(sdl.window, detectedWidth / 2, detectedHeight / 2);
     sdl.renderer = makeRenderer();
@@ -559,7 +563,8 @@ void sdlShowStanding(const std::string& text) {
 
 int sdlRefreshRate() {
     SDL_DisplayMode mode{};
-    if (sdl.window && SDL_GetWindowDisplayMode(sdl.window, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+    if (sdl.window && SDL_GetWindowDisplayMode(sdl.window, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
     return 60;
 }
 

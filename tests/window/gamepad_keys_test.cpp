@@ -40,11 +40,13 @@ TEST(GamepadKeys, DirectionFromDpadAndStick) {
         {"stick left at the threshold", stick(-padStickThreshold), PadDirection::Left},
         {"stick full left", stick(-32768), PadDirection::Left},
         {"stick full right", stick(32767), PadDirection::Right},
-        {"d-pad left against stick right", [] {
+        {"d-pad left against stick right",
+         [] {
              PadState s = stick(32767);
              s.dpadLeft = true;
              return s;
-         }(), PadDirection::None},
+         }(),
+         PadDirection::None},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -60,9 +62,9 @@ TEST(GamepadKeys, FirstPadSteersCarOneSecondCarTwo) {
     };
     // The codes a keyboard gives for the same steering: car 1 on the arrow keys, car 2 on a/d.
     const Case cases[] = {
-        {0, PadDirection::Left, {0, 75}},  {0, PadDirection::Right, {0, 77}}, {1, PadDirection::Left, {'a'}},
-        {1, PadDirection::Right, {'d'}},   {2, PadDirection::Left, {}},       {3, PadDirection::Right, {}},
-        {0, PadDirection::None, {}},       {1, PadDirection::None, {}},
+        {0, PadDirection::Left, {0, 75}}, {0, PadDirection::Right, {0, 77}}, {1, PadDirection::Left, {'a'}},
+        {1, PadDirection::Right, {'d'}},  {2, PadDirection::Left, {}},       {3, PadDirection::Right, {}},
+        {0, PadDirection::None, {}},      {1, PadDirection::None, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "pad " << c.pad << " direction " << static_cast<int>(c.direction));

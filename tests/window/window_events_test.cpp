@@ -94,7 +94,12 @@ TEST_F(WindowKeys, TypedTextKeepsItsCase) {
         Codes expected;
     };
     const Case cases[] = {
-        {"k", {'k'}}, {"K", {'K'}}, {"a", {'a'}}, {"d", {'d'}}, {" ", {' '}}, {"~", {'~'}},
+        {"k", {'k'}},
+        {"K", {'K'}},
+        {"a", {'a'}},
+        {"d", {'d'}},
+        {" ", {' '}},
+        {"~", {'~'}},
         {"ab", {'a', 'b'}},
         // Only the characters of the old keyboard reach the game.
         {"\xc3\xa9", {}},
@@ -373,8 +378,8 @@ TEST_F(WindowPads, PadGivesTheSameCodesAsTheKeysOfItsCar) {
         const char* what;
         int pad;
         SDL_GameControllerButton button;
-        SDL_Scancode key;    // a special or extended key, or
-        const char* text;    // a typed character
+        SDL_Scancode key;  // a special or extended key, or
+        const char* text;  // a typed character
     };
     const Case cases[] = {
         {"car 1 left", 0, SDL_CONTROLLER_BUTTON_DPAD_LEFT, SDL_SCANCODE_LEFT, nullptr},

@@ -16,6 +16,11 @@ std::uint32_t rgbOf(int colour) {
     return (std::uint32_t{c.r} << 16) | (std::uint32_t{c.g} << 8) | c.b;
 }
 
+// The pixel (x, y) of an output w pixels wide.
+std::uint32_t pixelAt(const std::vector<std::uint32_t>& out, int w, int x, int y) {
+    return out[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
+}
+
 TEST(PictureLayout, FourThreePictureCentredBetweenBars) {
     struct Case {
         int outW, outH, surfaceH;
@@ -73,7 +78,7 @@ TEST_F(WindowPicture, WholeMultiplesShowEveryPixelExactly) {
         int wrong = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                if (out[static_cast<std::size_t>(y * w + x)] != rgbOf(GetPixel(x / scale, y / scale))) ++wrong;
+                if (pixelAt(out, w, x, y) != rgbOf(GetPixel(x / scale, y / scale))) ++wrong;
         EXPECT_EQ(wrong, 0);
     }
 }
@@ -98,7 +103,7 @@ TEST_F(WindowPicture, WindowOfAnotherShapeGetsBlackBars) {
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
                 const bool inside = x >= c.x0 && x <= c.x1 && y >= c.y0 && y <= c.y1;
-                if (out[static_cast<std::size_t>(y * w + x)] != (inside ? 0xFFFFFFu : 0u)) ++wrong;
+                if (pixelAt(out, w, x, y) != (inside ? 0xFFFFFFu : 0u)) ++wrong;
             }
         EXPECT_EQ(wrong, 0);
     }
@@ -124,7 +129,7 @@ TEST_F(WindowPicture, ModeZeroRowsAreEquallyTallAndTheHiddenStripNeverShows) {
         int lastLit = -1;
         bool red = false;
         for (int y = 0; y < h; ++y) {
-            const std::uint32_t p = out[static_cast<std::size_t>(y * w + 320)];
+            const std::uint32_t p = pixelAt(out, w, 320, y);
             red = red || (((p >> 16) & 0xFF) > ((p >> 8) & 0xFF) + 8);
             const double v = static_cast<double>(p & 0xFF) / 255.0;
             if (v > 0) {
@@ -133,7 +138,7 @@ TEST_F(WindowPicture, ModeZeroRowsAreEquallyTallAndTheHiddenStripNeverShows) {
             }
             light += v;
             // Every pixel of a picture row is the same: the columns are not smeared.
-            for (int x = 0; x < w; ++x) ASSERT_EQ(out[static_cast<std::size_t>(y * w + x)], p) << "row " << y;
+            for (int x = 0; x < w; ++x) ASSERT_EQ(pixelAt(out, w, x, y), p) << "row " << y;
         }
         EXPECT_NEAR(light, 2.4, 0.25);
         EXPECT_FALSE(red) << "the hidden strip showed";
@@ -155,7 +160,7 @@ TEST_F(WindowPicture, ModeZeroColumnsStaySharpWhenWider) {
     ASSERT_EQ(h, 960);
     for (int y : {0, 300, 959}) {
         SCOPED_TRACE(y);
-        const auto at = [&](int x) { return out[static_cast<std::size_t>(y * w + x)]; };
+        const auto at = [&](int x) { return pixelAt(out, w, x, y); };
         EXPECT_EQ(at(199), 0u);
         EXPECT_EQ(at(200), 0xFFFFFFu);
         EXPECT_EQ(at(201), 0xFFFFFFu);

@@ -1,14 +1,13 @@
 // The real window on a real X server: the tests start their own Xvfb (it picks a free display
 // itself), open, present and close the window in the process, race both programs in it, and
 // check the clear refusal when there is no display at all.
+#include <SDL2/SDL.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <SDL2/SDL.h>
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -26,6 +25,7 @@
 
 // SDL keeps a session-bus connection of libdbus for the process's life; under the leak checker
 // of the sanitizer builds that is not the game's leak.
+// NOLINTNEXTLINE: the sanitizer's own hook keeps its name.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 
 namespace {
@@ -214,14 +214,15 @@ TEST_F(XWindow, BothProgramsRaceInTheWindowAtThePaceAndEndOnEsc) {
         writeTrack("zakl.ort", uniformTrack(0));
         {
             std::ofstream demo("race.demo");
-            demo << "demo 1\nseeds 1 2\nanswer " << c.players << "\nanswer n\nanswer \nanswer 100\nanswer s\nkeys 300 27\n";
+            demo << "demo 1\nseeds 1 2\nanswer " << c.players
+                 << "\nanswer n\nanswer \nanswer 100\nanswer s\nkeys 300 27\n";
         }
         {
             std::ofstream supp("lsan.supp");
             supp << leakSuppressions;
         }
-        const ProgramRun r = runProgram(std::string("DISPLAY=") + XServer::display() + " LSAN_OPTIONS=suppressions=lsan.supp " +
-                                            c.binary + " --replay race.demo",
+        const ProgramRun r = runProgram(std::string("DISPLAY=") + XServer::display() +
+                                            " LSAN_OPTIONS=suppressions=lsan.supp " + c.binary + " --replay race.demo",
                                         "");
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_NE(r.out.find(" Prvni hrac : 0"), std::string::npos) << r.out;
