@@ -54,6 +54,7 @@ void pacePass(int turns) {
         frame(now);
         now = Clock::now();
     }
+    videoDeliverKey();
     if (now - pace.raceTime > maxLag) {
         pace.raceTime = now;
         return;

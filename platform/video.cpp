@@ -38,6 +38,8 @@ void videoPumpEvents() {
     if (opened && currentKind == VideoKind::Window) sdlPumpEvents();
 }
 
+bool videoDeliverKey() { return opened && currentKind == VideoKind::Window && sdlDeliverKey(); }
+
 void videoWaitEvents(int ms) {
     if (opened && currentKind == VideoKind::Window) sdlWaitEvents(ms);
 }

@@ -19,9 +19,13 @@ void videoModeChanged();
 
 // Presents the surface if it changed since the last present (window only).
 void videoPresent();
-// Takes the window's pending events: keys go into the keyboard buffer, closing the window
-// asks the race to end as Esc does.
+// Takes the window's pending events: keys queue up for the keyboard buffer, closing the
+// window asks the race to end as Esc does (at once).
 void videoPumpEvents();
+// Called by the pace after every pass: when the keyboard buffer is empty, the next key the
+// window received goes into it, so keys come one a pass as they were pressed. False when
+// no key moved.
+bool videoDeliverKey();
 // Waits at most ms milliseconds for a window event, then pumps (window only).
 void videoWaitEvents(int ms);
 // How many frames a second the display shows: the pace presents at most that often.

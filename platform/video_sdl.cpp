@@ -10,6 +10,7 @@
 #include <clocale>
 #include <cstdlib>
 #include <ctime>
+#include <deque>
 #include <filesystem>
 
 #include "platform/gamepad_keys.h"
@@ -51,6 +52,12 @@ struct Backend {
     bool fullscreen = false;
     bool exitHandlerSet = false;
     std::array<Pad, padSlots> pads{};
+    // Keys received since the last pump wait here and reach the keyboard buffer one a pass, as
+    // keys pressed one after another reached a game that polled the PC keyboard: the race
+    // reads a whole buffer at once and keeps its last key, so two players' keys that came in
+    // the same frame must not land in the same pass. An extended key's two codes stay together.
+    std::deque<std::vector<std::uint8_t>> typed;
+    int typedCodes = 0;
 };
 
 Backend sdl;
@@ -207,6 +214,32 @@ void takeScreenshot() {
     }
 }
 
+// One key: dropped when the keys waiting fill the 15 codes of the keyboard buffer, as the PC
+// dropped (and beeped at) a key typed into a full buffer.
+void typeKey(std::vector<std::uint8_t> codes) {
+    const int n = static_cast<int>(codes.size());
+    if (n == 0 || sdl.typedCodes + n > keyboardBufferSize) return;
+    sdl.typedCodes += n;
+    sdl.typed.push_back(std::move(codes));
+}
+
+void typeCodes(const std::vector<std::uint8_t>& codes) {
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        if (codes[i] == 0 && i + 1 < codes.size()) {
+            typeKey({0, codes[i + 1]});
+            ++i;
+        } else {
+            typeKey({codes[i]});
+        }
+    }
+}
+
+void requestQuit() {
+    sdl.typed.clear();
+    sdl.typedCodes = 0;
+    keyboardRequestQuit();
+}
+
 // PC scan codes of the extended keys, which reach the game as 0 followed by the code.
 int extendedScanCode(SDL_Scancode sc, Uint16 mod) {
     switch (sc) {
@@ -257,31 +290,29 @@ void onKeyDown(const SDL_KeyboardEvent& key) {
     }
     // Printable characters arrive as text events, with the case and layout typed.
     switch (sc) {
-        case SDL_SCANCODE_ESCAPE: keyboardPush(27); return;
+        case SDL_SCANCODE_ESCAPE: typeKey({27}); return;
         case SDL_SCANCODE_RETURN:
-        case SDL_SCANCODE_KP_ENTER: keyboardPush(13); return;
-        case SDL_SCANCODE_BACKSPACE: keyboardPush(8); return;
+        case SDL_SCANCODE_KP_ENTER: typeKey({13}); return;
+        case SDL_SCANCODE_BACKSPACE: typeKey({8}); return;
         case SDL_SCANCODE_TAB:
             if ((mod & KMOD_SHIFT) != 0) {
-                keyboardPush(0);
-                keyboardPush(15);
+                typeKey({0, 15});
             } else {
-                keyboardPush(9);
+                typeKey({9});
             }
             return;
         default: break;
     }
     const int ext = extendedScanCode(sc, mod);
     if (ext >= 0) {
-        keyboardPush(0);
-        keyboardPush(static_cast<std::uint8_t>(ext));
+        typeKey({0, static_cast<std::uint8_t>(ext)});
     }
 }
 
 void onText(const char* text) {
     for (const char* p = text; *p; ++p) {
         const auto c = static_cast<unsigned char>(*p);
-        if (c >= 32 && c <= 126) keyboardPush(c);
+        if (c >= 32 && c <= 126) typeKey({c});
     }
 }
 
@@ -296,7 +327,7 @@ int slotOf(const Pad& pad) { return static_cast<int>(&pad - sdl.pads.data()); }
 void updatePad(Pad& pad) {
     std::vector<std::uint8_t> codes;
     padUpdate(pad.tracker, slotOf(pad), pad.state, SDL_GetTicks(), codes);
-    for (std::uint8_t c : codes) keyboardPush(c);
+    typeCodes(codes);
 }
 
 // A new pad takes the first free slot, so pads that stay keep their cars.
@@ -351,7 +382,7 @@ void onPadAxis(const SDL_ControllerAxisEvent& e) {
 
 void onWindowEvent(const SDL_WindowEvent& e) {
     switch (e.event) {
-        case SDL_WINDOWEVENT_CLOSE: keyboardRequestQuit(); break;
+        case SDL_WINDOWEVENT_CLOSE: requestQuit(); break;
         case SDL_WINDOWEVENT_FOCUS_LOST: releasePads(); break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
@@ -365,7 +396,7 @@ void onWindowEvent(const SDL_WindowEvent& e) {
 
 void handleEvent(const SDL_Event& e) {
     switch (e.type) {
-        case SDL_QUIT: keyboardRequestQuit(); break;
+        case SDL_QUIT: requestQuit(); break;
         case SDL_WINDOWEVENT: onWindowEvent(e.window); break;
         case SDL_KEYDOWN: onKeyDown(e.key); break;
         case SDL_TEXTINPUT: onText(e.text.text); break;
@@ -406,6 +437,8 @@ void closeEverything() {
     // The next window starts titled with the program's name.
     sdl.message.clear();
     sdl.standing.clear();
+    sdl.typed.clear();
+    sdl.typedCodes = 0;
     SDL_Quit();
 }
 
@@ -554,6 +587,15 @@ void sdlWaitEvents(int ms) {
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, ms)) handleEvent(e);
     sdlPumpEvents();
+    sdlDeliverKey();
+}
+
+bool sdlDeliverKey() {
+    if (sdl.typed.empty() || KeyPressed()) return false;
+    for (std::uint8_t c : sdl.typed.front()) keyboardPush(c);
+    sdl.typedCodes -= static_cast<int>(sdl.typed.front().size());
+    sdl.typed.pop_front();
+    return true;
 }
 
 void sdlShowStanding(const std::string& text) {

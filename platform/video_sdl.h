@@ -15,7 +15,10 @@ void sdlModeChanged();
 // Presents the surface when it changed, or the window needs it (resized, exposed).
 void sdlPresent();
 void sdlPumpEvents();
+// Waits for an event, pumps, and hands the waiting reader the next key.
 void sdlWaitEvents(int ms);
+// Moves the next key received into the keyboard buffer when that is empty.
+bool sdlDeliverKey();
 void sdlShowStanding(const std::string& text);
 // The display's refresh rate in Hz, 60 when the display does not say.
 int sdlRefreshRate();

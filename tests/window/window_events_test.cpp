@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/gamepad_keys.h"
+#include "platform/pace.h"
 #include "platform/png_file.h"
 #include "window/window_test_support.h"
 
@@ -128,10 +129,44 @@ TEST_F(WindowKeys, HeldArrowRepeatsWholeExtendedKeys) {
     EXPECT_EQ(drainKeyboard(), (Codes{0, 77, 0, 77, 0, 77, 0, 77}));
 }
 
-TEST_F(WindowKeys, BufferKeepsFifteenAndDropsTheRest) {
+TEST_F(WindowKeys, FifteenCodesWaitAndAnExtendedKeyIsNeverCut) {
     for (int i = 0; i < 20; ++i) pushText("x");
     videoPumpEvents();
-    EXPECT_EQ(drainKeyboard().size(), static_cast<std::size_t>(keyboardBufferSize));
+    EXPECT_EQ(drainKeyboard(), Codes(keyboardBufferSize, 'x'));
+
+    for (int i = 0; i < keyboardBufferSize - 1; ++i) pushText("x");
+    pushKey(SDL_SCANCODE_RIGHT);
+    videoPumpEvents();
+    EXPECT_EQ(drainKeyboard(), Codes(keyboardBufferSize - 1, 'x'));
+}
+
+// Both players' keys in one frame: the race keeps only the last key of a pass, so each must
+// come in a pass of its own.
+TEST_F(WindowKeys, KeysOfOneFrameReachTheRaceOneAPass) {
+    pushKey(SDL_SCANCODE_RIGHT);
+    pushText("a");
+    pushKey(SDL_SCANCODE_ESCAPE);
+    videoPumpEvents();
+    EXPECT_FALSE(KeyPressed());
+    const Codes expected[] = {{0, 77}, {'a'}, {27}, {}};
+    for (const Codes& pass : expected) {
+        pacePass(0);
+        Codes got;
+        while (KeyPressed()) got.push_back(ReadKey());
+        EXPECT_EQ(got, pass);
+    }
+}
+
+TEST_F(WindowKeys, KeyStillInTheBufferHoldsTheNextBack) {
+    pushText("a");
+    pushText("d");
+    videoPumpEvents();
+    EXPECT_TRUE(videoDeliverKey());
+    EXPECT_FALSE(videoDeliverKey());
+    EXPECT_EQ(ReadKey(), 'a');
+    EXPECT_TRUE(videoDeliverKey());
+    EXPECT_EQ(ReadKey(), 'd');
+    EXPECT_FALSE(videoDeliverKey());
 }
 
 TEST_F(WindowKeys, FullscreenKeysToggleAndNeverReachTheGame) {

@@ -33,9 +33,11 @@ protected:
     }
 };
 
-// Everything waiting in the keyboard buffer.
+// Every key the window received, as passes one after another would read them.
 inline std::vector<std::uint8_t> drainKeyboard() {
     std::vector<std::uint8_t> codes;
-    while (KeyPressed()) codes.push_back(ReadKey());
+    do {
+        while (KeyPressed()) codes.push_back(ReadKey());
+    } while (videoDeliverKey());
     return codes;
 }
