@@ -19,28 +19,6 @@ struct Maker {
     }
 };
 
-// A track as the file lays it out; index 0 of each table unused.
-struct TrackPlan {
-    std::int16_t grid[100][100]{};
-    std::int16_t start[5][3]{};
-    std::int16_t checkpoints[9][2]{};
-    std::int16_t waypoints[51][2]{};
-    std::int16_t waypointCount = 0;
-
-    Words words(bool complete) const {
-        Words w;
-        for (int x = 1; x <= 99; ++x)
-            for (int y = 1; y <= 99; ++y) w.push_back(grid[x][y]);
-        if (!complete) return w;
-        for (int k = 1; k <= 4; ++k)
-            for (int f = 0; f < 3; ++f) w.push_back(start[k][f]);
-        for (int k = 1; k <= 8; ++k) w.push_back(checkpoints[k][0]), w.push_back(checkpoints[k][1]);
-        for (int k = 1; k <= 50; ++k) w.push_back(waypoints[k][0]), w.push_back(waypoints[k][1]);
-        w.push_back(waypointCount);
-        return w;
-    }
-};
-
 std::int16_t passableCode(Maker& m) {
     if (m.chance(0.6)) return 0;
     if (m.chance(0.1)) return static_cast<std::int16_t>(m.range(6, 9));  // passable, no picture
@@ -52,7 +30,7 @@ std::int16_t blockingCode(Maker& m) {
     return static_cast<std::int16_t>(m.range(10, 14));
 }
 
-void openGrid(Maker& m, TrackPlan& t, double trees) {
+void openGrid(Maker& m, ModelTrack& t, double trees) {
     for (int x = 1; x <= 99; ++x)
         for (int y = 1; y <= 99; ++y) t.grid[x][y] = m.chance(trees) ? blockingCode(m) : passableCode(m);
 }
@@ -64,8 +42,8 @@ struct Box {
 int clampTo(int v, int lo, int hi) { return std::max(lo, std::min(hi, v)); }
 
 // A small area of road with scattered trees in a grid that is trees or open land outside it.
-TrackPlan namedTrack(Maker& m, model::Program program) {
-    TrackPlan t;
+ModelTrack namedTrack(Maker& m, model::Program program) {
+    ModelTrack t;
     const bool nearEdge = m.chance(0.25);
     const int cx = nearEdge ? m.oneOf(std::vector<int>{6, 8, 10, 11, 89, 90, 92, 94}) : m.range(15, 85);
     const int cy = nearEdge ? m.oneOf(std::vector<int>{5, 6, 8, 10, 11, 89, 90, 93, 95}) : m.range(15, 85);
@@ -153,7 +131,7 @@ TrackPlan namedTrack(Maker& m, model::Program program) {
 }
 
 // One fault that the game refuses in a named track.
-std::string spoil(Maker& m, TrackPlan& t, model::Program program) {
+std::string spoil(Maker& m, ModelTrack& t, model::Program program) {
     switch (m.range(0, 6)) {
         case 0:
             t.grid[m.range(1, 99)][m.range(1, 99)] = static_cast<std::int16_t>(m.oneOf(std::vector<int>{16, -1, 300}));
@@ -195,6 +173,19 @@ void numberAnswers(Maker& m, std::vector<std::string>& answers, const std::vecto
 
 }  // namespace
 
+Words ModelTrack::words(bool complete) const {
+    Words w;
+    for (int x = 1; x <= 99; ++x)
+        for (int y = 1; y <= 99; ++y) w.push_back(grid[x][y]);
+    if (!complete) return w;
+    for (int k = 1; k <= 4; ++k)
+        for (int f = 0; f < 3; ++f) w.push_back(start[k][f]);
+    for (int k = 1; k <= 8; ++k) w.push_back(checkpoints[k][0]), w.push_back(checkpoints[k][1]);
+    for (int k = 1; k <= 50; ++k) w.push_back(waypoints[k][0]), w.push_back(waypoints[k][1]);
+    w.push_back(waypointCount);
+    return w;
+}
+
 std::vector<std::uint8_t> trackBytes(const std::vector<std::int16_t>& words) {
     std::vector<std::uint8_t> b;
     for (std::int16_t w : words) {
@@ -225,7 +216,7 @@ ModelCase makeModelCase(std::mt19937& gen, RaceKind kind) {
     a.push_back(m.chance(0.5) ? "a" : "n");
 
     // The tracks.
-    TrackPlan zakl;
+    ModelTrack zakl;
     openGrid(m, zakl, m.oneOf(std::vector<double>{0.0, 0.1, 0.25}));
     bool zaklComplete = false;
     std::string trackName;
@@ -251,7 +242,7 @@ ModelCase makeModelCase(std::mt19937& gen, RaceKind kind) {
         c.note += ", named track \"" + trackName + "\" in \"" + file + "\"";
     } else if (trackKind < 88) {
         trackName = "bad";
-        TrackPlan t = namedTrack(m, c.program);
+        ModelTrack t = namedTrack(m, c.program);
         c.note += ", refused track (" + spoil(m, t, c.program) + ")";
         c.files["bad.ort"] = trackBytes(t.words(true));
     } else if (trackKind < 92) {
@@ -265,7 +256,7 @@ ModelCase makeModelCase(std::mt19937& gen, RaceKind kind) {
         trackName = "zakl";
         zaklComplete = m.chance(0.6);
         if (zaklComplete) {
-            const TrackPlan t = namedTrack(m, c.program);
+            const ModelTrack t = namedTrack(m, c.program);
             zakl = t;
         }
         c.note += zaklComplete ? ", zakl named and complete" : ", zakl named, grid only";
@@ -288,7 +279,8 @@ ModelCase makeModelCase(std::mt19937& gen, RaceKind kind) {
     const int weathersBefore = m.chance(0.4) ? m.range(1, 2) : 0;
     for (int k = 0; k < weathersBefore; ++k) a.push_back(m.oneOf(std::vector<std::string>{"S", "", "x", "W1", "?"}));
     const std::string letter(1, m.oneOf(std::vector<char>{'s', 'w', 'o', 'c'}));
-    a.push_back(m.chance(0.3) ? "Q" + letter : letter);
+    a.push_back(m.chance(0.3) ? "Q" + letter + "x" : letter);
+    if (m.chance(0.03)) a.push_back("an answer nobody reads");
 
     // The race keys; the race ends with the Esc of the last pass.
     const int lastPass = longRace ? 33100 : (m.chance(0.8) ? m.range(200, 1200) : m.range(1200, 2000));

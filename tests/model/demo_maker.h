@@ -4,8 +4,21 @@
 #include <cstdint>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "tests/model/race_model.h"
+
+// A track as its file lays it out; index 0 of each table unused.
+struct ModelTrack {
+    std::int16_t grid[100][100]{};
+    std::int16_t start[5][3]{};
+    std::int16_t checkpoints[9][2]{};
+    std::int16_t waypoints[51][2]{};
+    std::int16_t waypointCount = 0;
+
+    // The file's words: the grid alone, or the complete track.
+    std::vector<std::int16_t> words(bool complete) const;
+};
 
 struct ModelCase {
     model::Program program = model::Program::duorace;
