@@ -14,32 +14,40 @@ bool cellOccupied(int x, int y) {
 
 namespace {
 
-bool withinLimits(int x, int y, int heading) {
-    switch (heading) {
-        case 0: return y > 5;
-        case 1: return y > 5 && x < 90;
-        case 2: return y > 5 && x < 90;
-        case 3: return y < 90 && x < 90;
-        case 4: return y < 90 && x < 90;
-        case 5: return y < 90 && x > 8;
-        case 6: return y < 90 && x > 8;
-        case 7: return y > 8 && x > 8;
-        default: return false;
-    }
-}
+// The current cell must lie strictly inside these bounds for a move in each heading.
+struct Limits {
+    int xAbove, xBelow, yAbove, yBelow;
+};
+
+constexpr int none = -100000;
+constexpr int noneAbove = 100000;
+
+constexpr Limits limits[8] = {
+    {none, noneAbove, 5, noneAbove},  // north: y > 5
+    {none, 90, 5, noneAbove},         // north-east: y > 5, x < 90
+    {none, 90, 5, noneAbove},         // east: y > 5, x < 90
+    {none, 90, none, 90},             // south-east: y < 90, x < 90
+    {none, 90, none, 90},             // south: y < 90, x < 90
+    {8, noneAbove, none, 90},         // south-west: y < 90, x > 8
+    {8, noneAbove, none, 90},         // west: y < 90, x > 8
+    {8, noneAbove, 8, noneAbove},     // north-west: y > 8, x > 8
+};
 
 }  // namespace
 
+// Every refusal gives the same answer, so the cheap tests come first; the grid is read only
+// when the border limits allow the move and the target lies inside it.
 bool probeMove(std::int16_t x, std::int16_t y, std::int16_t heading) {
     if (heading < 0 || heading > 7) return true;
-    const Step s = headingStep(heading);
+    const Limits& l = limits[heading];
+    if (x <= l.xAbove || x >= l.xBelow || y <= l.yAbove || y >= l.yBelow) return true;
+    const Step s = headingSteps[heading];
     const int tx = x + s.dx;
     const int ty = y + s.dy;
-    if (cellOccupied(tx, ty)) return true;
-    if (!withinLimits(x, y, heading)) return true;
     // A cell outside the grid (a parked car's neighbour) counts as blocked and is never read.
     if (!insideGrid(tx, ty)) return true;
-    return !isPassable(world.trackMap[tx][ty]);
+    if (!isPassable(world.trackMap[tx][ty])) return true;
+    return cellOccupied(tx, ty);
 }
 
 void moveComputerCar(Car& car) {

@@ -61,11 +61,10 @@ struct Step {
     int dx, dy;
 };
 
+inline constexpr Step headingSteps[8] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
+
 // Defined for headings 0 to 7: 0 north, clockwise in steps of 45 degrees.
-constexpr Step headingStep(int heading) {
-    constexpr Step steps[8] = {{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}};
-    return steps[heading];
-}
+constexpr Step headingStep(int heading) { return headingSteps[heading]; }
 
 inline bool insideGrid(int x, int y) { return x >= 1 && x <= gridSize && y >= 1 && y <= gridSize; }
 
