@@ -464,7 +464,21 @@ bool openGlOnTheProcessor(SDL_Renderer* renderer) {
            n.find("swrast") != std::string::npos;
 }
 
+// A machine without a render node (/dev/dri/renderD*) has no graphics card that OpenGL could
+// use: it would only load the processor's OpenGL (tens of megabytes) to find that out.
+bool hasRenderNode() {
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", ec))
+        if (entry.path().filename().string().rfind("renderD", 0) == 0) return true;
+    return false;
+}
+
 SDL_Renderer* makeRenderer() {
+    if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER) && !hasRenderNode()) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        SDL_Renderer* r = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+        if (r) return r;
+    }
     SDL_Renderer* r = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (!r) r = SDL_CreateRenderer(sdl.window, -1, 0);
     if (r && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && openGlOnTheProcessor(r)) {
