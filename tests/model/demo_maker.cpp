@@ -89,7 +89,9 @@ ModelTrack namedTrack(Maker& m, model::Program program) {
     if (m.chance(0.05)) {
         // Two cars on one cell: neither may move onto the other, both may leave.
         const int a = m.range(1, 4), b = m.range(1, 4);
-        if (!(duo && b <= 2) && b != 1) t.start[b][0] = t.start[a][0], t.start[b][1] = t.start[a][1];
+        // Only a view car's cell is sure to suit the other view car too.
+        const bool fits = b != 1 && !(duo && b == 2 && a != 1);
+        if (fits) t.start[b][0] = t.start[a][0], t.start[b][1] = t.start[a][1];
     }
     for (int k = 1; k <= 8; ++k) {
         int x = 0, y = 0;
@@ -301,8 +303,9 @@ ModelCase makeModelCase(std::mt19937& gen, RaceKind kind) {
     if (m.chance(0.03)) {
         // An Esc followed by another key, and no more keys: the replay ends one pass later.
         c.demo.keys.push_back({lastPass, 27});
-        c.demo.keys.push_back({lastPass, 'x'});
-        c.note += ", keys used up";
+        const bool waiting = m.chance(0.5);  // the last key is a first half that waits in vain
+        c.demo.keys.push_back({lastPass, waiting ? 0 : 'x'});
+        c.note += waiting ? ", keys used up in a waiting read" : ", keys used up";
     } else {
         c.demo.keys.push_back({lastPass, 27});
     }

@@ -212,7 +212,8 @@ struct Race {
     void readSteeringKeys() {
         if (keys.empty() || keys.front().pass > pass) return;
         while (!keys.empty() && keys.front().pass <= pass) lastKey = takeKey();
-        if (lastKey == 0 && !keys.empty()) lastKey = takeKey();
+        // A replay with no key left for that wait ends the race as Esc does.
+        if (lastKey == 0) lastKey = keys.empty() ? 27 : takeKey();
         auto left = [](Car& c) { c.heading = c.heading > 0 ? w16(c.heading - 1) : i16{7}; };
         auto right = [](Car& c) { c.heading = c.heading < 7 ? w16(c.heading + 1) : i16{0}; };
         switch (lastKey) {
