@@ -155,10 +155,19 @@ bool race(const std::string& program, const fs::path& dir, const std::string& tr
     return true;
 }
 
+// Installed, the programs stand beside the checker in bin/; in the build tree they have a
+// folder of their own.
+std::string defaultProgramsDir() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec && fs::exists(self.parent_path() / "duorace", ec)) return self.parent_path().string();
+    return DUORACE_PROGRAMS_DIR;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string trackPath, programs = DUORACE_PROGRAMS_DIR, pictures, png;
+    std::string trackPath, programs = defaultProgramsDir(), pictures, png;
     int passes = 20000;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
