@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -252,3 +253,44 @@ TEST(NoDisplay, RaceInAWindowIsRefusedClearlyWithExitCode4) {
 }
 
 }  // namespace
+
+// What the window shows is the surface that --screenshot writes, so a race in the window and
+// the same race headless must leave the same picture, with the shipped pictures and tracks.
+TEST_F(XWindow, AReplayInTheWindowAndHeadlessLeaveTheSameScreen) {
+    const std::string data = std::string(DUORACE_BUILD_DIR) + "/gamedata";
+    if (!std::filesystem::exists(data + "/osm.ort")) GTEST_SKIP() << "the game data is not built";
+    struct Case {
+        const char* binary;
+        const char* players;
+    };
+    for (const Case& c : {Case{DUORACE_BINARY, "2"}, Case{SOLORACE_BINARY, "1"}}) {
+        SCOPED_TRACE(c.binary);
+        TempDir dir;
+        for (const auto& entry : std::filesystem::directory_iterator(data))
+            std::filesystem::copy_file(entry.path(), entry.path().filename());
+        {
+            std::ofstream demo("race.demo");
+            demo << "demo 1\nseeds 7 8\nanswer " << c.players
+                 << "\nanswer a\nanswer osm\nanswer 2\nanswer w\nkeys 40 0 77\nkeys 90 100\nkeys 160 0 75 97\nkeys 400 27\n";
+        }
+        {
+            std::ofstream supp("lsan.supp");
+            supp << leakSuppressions;
+        }
+        const ProgramRun window = runProgram(std::string("DISPLAY=") + XServer::display() +
+                                                 " LSAN_OPTIONS=suppressions=lsan.supp " + c.binary +
+                                                 " --replay race.demo --screenshot window.png --trace window.trace",
+                                             "");
+        ASSERT_EQ(window.exitCode, 0) << window.err;
+        const ProgramRun headless = runProgram(std::string(c.binary) +
+                                                   " --headless --replay race.demo --screenshot headless.png"
+                                                   " --trace headless.trace",
+                                               "");
+        ASSERT_EQ(headless.exitCode, 0) << headless.err;
+        EXPECT_EQ(window.out, headless.out);
+        EXPECT_EQ(readFile("window.trace"), readFile("headless.trace"));
+        const auto picture = readFile("window.png");
+        EXPECT_GT(picture.size(), 1000u);
+        EXPECT_EQ(picture, readFile("headless.png"));
+    }
+}
