@@ -271,7 +271,7 @@ TEST_F(XWindow, AReplayInTheWindowAndHeadlessLeaveTheSameScreen) {
         {
             std::ofstream demo("race.demo");
             demo << "demo 1\nseeds 7 8\nanswer " << c.players
-                 << "\nanswer a\nanswer osm\nanswer 2\nanswer w\nkeys 40 0 77\nkeys 90 100\nkeys 160 0 75 97\nkeys 400 27\n";
+                 << "\nanswer a\nanswer osm\nanswer 2\nanswer w\nkeys 40 0 77\nkeys 90 100\nkeys 160 0 75 97\nkeys 200 27\n";
         }
         {
             std::ofstream supp("lsan.supp");
