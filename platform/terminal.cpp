@@ -9,6 +9,7 @@
 
 namespace {
 termios saved{};
+termios rawSettings{};
 volatile std::sig_atomic_t rawActive = 0;
 bool guardsInstalled = false;
 
@@ -20,6 +21,21 @@ void onSignal(int sig) {
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
+// Ctrl+Z during the single-key read: the shell gets its terminal back while the program is
+// stopped, and the raw mode returns when it is continued.
+void onStop(int) {
+    const bool wasRaw = rawActive != 0;
+    if (wasRaw) tcsetattr(STDIN_FILENO, TCSANOW, &saved);
+    std::signal(SIGTSTP, SIG_DFL);
+    std::raise(SIGTSTP);
+    struct sigaction sa {};
+    sa.sa_handler = onStop;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_NODEFER;
+    sigaction(SIGTSTP, &sa, nullptr);
+    if (wasRaw) tcsetattr(STDIN_FILENO, TCSANOW, &rawSettings);
+}
+
 }  // namespace
 
 void restoreTerminal() {
@@ -40,6 +56,11 @@ void installTerminalGuards() {
         sa.sa_flags = 0;
         sigaction(sig, &sa, nullptr);
     }
+    struct sigaction stop {};
+    stop.sa_handler = onStop;
+    sigemptyset(&stop.sa_mask);
+    stop.sa_flags = SA_NODEFER;
+    sigaction(SIGTSTP, &stop, nullptr);
 }
 
 RawTerminal::RawTerminal() {
@@ -49,6 +70,7 @@ RawTerminal::RawTerminal() {
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
+    rawSettings = raw;
     rawActive = 1;
     tcsetattr(STDIN_FILENO, TCSANOW, &raw);
 }

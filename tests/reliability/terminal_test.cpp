@@ -149,4 +149,21 @@ TEST(Terminal, TheWeatherKeyEndsTheRawMode) {
     EXPECT_TRUE(program.waitForCooked(true)) << program.output();
 }
 
+TEST(Terminal, CtrlZDuringTheKeyReadKeepsTheReadGoing) {
+    TempDir dir;
+    writeRaceFiles();
+    PtyProgram program(DUORACE_BINARY);
+    ASSERT_TRUE(program.started());
+    program.type(answersBeforeWeather);
+    ASSERT_TRUE(program.waitForCooked(false)) << program.output();
+    // The program leads its own session here, so the stop itself is discarded; what must hold is
+    // that the handler gives the raw mode back and the read takes the next key.
+    kill(program.pid(), SIGTSTP);
+    kill(program.pid(), SIGCONT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(program.waitForCooked(false));
+    program.type("w");
+    EXPECT_TRUE(program.waitForCooked(true)) << program.output();
+}
+
 }  // namespace
