@@ -201,17 +201,22 @@ void takeScreenshot() {
     const std::vector<std::uint8_t> pixels = screenshotPixels(width, height);
     if (pixels.empty()) return;
     const std::string base = screenshotFileName(sdl.programName, static_cast<std::int64_t>(std::time(nullptr)));
-    // Two shots in one second keep both.
-    std::string name = base;
+    // The current directory first; an installed game runs in its data folder, which a player
+    // may not write to, so the home folder is the second place.
     std::error_code ec;
-    for (int n = 2; std::filesystem::exists(name, ec) && n < 100; ++n)
-        name = base.substr(0, base.size() - 4) + "-" + std::to_string(n) + ".png";
-    const std::string where = (std::filesystem::current_path(ec) / name).string();
-    if (writePng(name, width, height, pixels.data())) {
-        showMessage("screenshot saved to " + where);
-    } else {
-        showMessage("cannot write the screenshot " + where);
+    std::vector<std::filesystem::path> places{std::filesystem::current_path(ec)};
+    if (const char* home = std::getenv("HOME"); home && *home) places.emplace_back(home);
+    for (const std::filesystem::path& dir : places) {
+        // Two shots in one second keep both.
+        std::filesystem::path name = dir / base;
+        for (int n = 2; std::filesystem::exists(name, ec) && n < 100; ++n)
+            name = dir / (base.substr(0, base.size() - 4) + "-" + std::to_string(n) + ".png");
+        if (writePng(name.string(), width, height, pixels.data())) {
+            showMessage("screenshot saved to " + name.string());
+            return;
+        }
     }
+    showMessage("cannot write the screenshot " + (places.front() / base).string());
 }
 
 // One key: dropped when the keys waiting fill the 15 codes of the keyboard buffer, as the PC
