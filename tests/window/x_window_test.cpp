@@ -263,7 +263,7 @@ TEST_F(XWindow, AReplayInTheWindowAndHeadlessLeaveTheSameScreen) {
         const char* binary;
         const char* players;
     };
-    for (const Case& c : {Case{DUORACE_BINARY, "2"}, Case{SOLORACE_BINARY, "1"}}) {
+    for (const Case& c : {Case{DUORACE_BINARY, "2"}, Case{SOLORACE_BINARY, "1"}, Case{SOLORACE_BINARY, "0"}}) {
         SCOPED_TRACE(c.binary);
         TempDir dir;
         for (const auto& entry : std::filesystem::directory_iterator(data))
