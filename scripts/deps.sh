@@ -4,7 +4,7 @@
 set -eu
 packages="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev"
 if [ "${1:-play}" = test ]; then
-  packages="$packages libgtest-dev libbenchmark-dev xvfb xauth clang"
+  packages="$packages libgtest-dev libbenchmark-dev xvfb xauth clang libclang-rt-14-dev man-db"
 fi
 missing=""
 for p in $packages; do
