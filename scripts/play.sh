@@ -9,6 +9,6 @@ case "${1:-}" in
   duorace|solorace) program=$1; shift ;;
 esac
 cmake -S "$top" -B "$top/build" -G Ninja -DBUILD_TESTING=OFF -DDUORACE_BENCH=OFF >/dev/null
-cmake --build "$top/build" >/dev/null
+cmake --build "$top/build"
 cd "$top/build/gamedata"
 exec "$top/build/programs/$program" "$@"
