@@ -132,14 +132,7 @@ bool usingShippedData() { return shipped; }
 
 void setUpHeadlessRace(const Edition& ed, int players, int speed) {
     enterDataFolder();
-    edition = &ed;
-    resetGameState();
-    resetGraphics();
-    resetKeyboard();
-    resetConsole();
-    resetRandom();
-    resetFiles();
-    resetPace();
+    resetProgram(ed);
     videoSelect(VideoKind::Headless);
     consoleUseScript({{std::to_string(players), 1}, {"n", 2}, {"zakl", 3}, {std::to_string(speed), 4}, {"s", 5}},
                      "benchmark answers", 5);

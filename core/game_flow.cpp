@@ -11,6 +11,8 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/pace.h"
 #include "platform/random.h"
 
 Dialogue dialogue;
@@ -20,6 +22,17 @@ void resetGameState() {
     resetPictures();
     resetRaceLoop();
     dialogue = Dialogue{};
+}
+
+void resetProgram(const Edition& ed) {
+    edition = &ed;
+    resetGameState();
+    resetGraphics();
+    resetKeyboard();
+    resetConsole();
+    resetRandom();
+    resetFiles();
+    resetPace();
 }
 
 void askQuestions() {

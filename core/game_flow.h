@@ -12,7 +12,12 @@ struct Dialogue {
 
 extern Dialogue dialogue;
 
+struct Edition;
+
 void resetGameState();
+// Rebuilds every program-wide record, the platform's included, for the edition given: what a
+// fresh process starts with. Tests, fuzz targets and benchmarks call it before each run.
+void resetProgram(const Edition& ed);
 // The dialogue alone (steps that read the console).
 void askQuestions();
 void setUpRace();

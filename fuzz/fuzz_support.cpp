@@ -62,14 +62,7 @@ void enterFuzzDirectory() {
 }
 
 void resetForFuzz(const Edition& ed) {
-    edition = &ed;
-    resetGameState();
-    resetGraphics();
-    resetKeyboard();
-    resetConsole();
-    resetRandom();
-    resetFiles();
-    resetPace();
+    resetProgram(ed);
     videoSelect(VideoKind::Headless);
 }
 

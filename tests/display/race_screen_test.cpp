@@ -19,22 +19,6 @@ namespace {
 
 using model::Image;
 
-// Every cell passable, and neighbours differ across, down and diagonally.
-TrackData passableTrack() {
-    TrackData t = uniformTrack(0);
-    for (int x = 1; x <= gridSize; ++x)
-        for (int y = 1; y <= gridSize; ++y) t.grid[x][y] = static_cast<TileCode>((x + 2 * y) % 6);
-    for (Waypoint& w : t.waypoints) w = {50, 50};
-    t.waypointCount = 2;
-    return t;
-}
-
-void answer(const std::vector<std::string>& lines) {
-    std::vector<ScriptedAnswer> script;
-    for (const std::string& l : lines) script.push_back({l, static_cast<int>(script.size()) + 1});
-    consoleUseScript(script, "test demo", static_cast<int>(script.size()));
-}
-
 struct CarOnScreen {
     int x, y, set, spriteHeading, heading;
 };
@@ -77,7 +61,7 @@ protected:
 };
 
 TEST_F(SplitRace, SetUpDrawsTilesOnlyAndTheFirstPassDrawsEveryCar) {
-    answer({"1", "a", "", "0", "o"});
+    scriptAnswers({"1", "a", "", "0", "o"});
     setUpRace();
     // Nothing is drawn of the cars before the race; the car pictures stay below the views.
     EXPECT_TRUE(model::screenShows(screenWith(54, 53, 55, 53, {}, true)));
@@ -110,7 +94,7 @@ TEST_F(SplitRace, FirstFillOfABackdropPutBackBeforeItsFirstSave) {
     t.startCells[3] = {58, 53, 6};
     t.startCells[4] = {30, 60, 5};
     writeTrack("far.ort", t);
-    answer({"0", "n", "far", "0", "o"});
+    scriptAnswers({"0", "n", "far", "0", "o"});
     setUpRace();
     EXPECT_TRUE(model::screenShows(screenWith(54, 53, 30, 30, {}, false)));
 
@@ -140,7 +124,7 @@ TEST_F(SplitRace, ComputerCarInBothViewsKeepsTheRightViewsCapture) {
     t.startCells[3] = {56, 53, 5};
     t.startCells[4] = {57, 53, 5};
     writeTrack("still.ort", t);
-    answer({"2", "n", "still", "0", "o"});
+    scriptAnswers({"2", "n", "still", "0", "o"});
     setUpRace();
     // Car 3 goes to (55, 54): left view cell (200, 160), right view cell (480, 160).
     for (int i = 0; i < 40; ++i)

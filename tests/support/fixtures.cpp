@@ -94,14 +94,22 @@ void writeTrack(const std::string& name, const TrackData& track) {
     writeFile(name, bytes);
 }
 
+TrackData passableTrack() {
+    TrackData t = uniformTrack(0);
+    for (int x = 1; x <= gridSize; ++x)
+        for (int y = 1; y <= gridSize; ++y) t.grid[x][y] = static_cast<TileCode>((x + 2 * y) % 6);
+    for (Waypoint& w : t.waypoints) w = {50, 50};
+    t.waypointCount = 2;
+    return t;
+}
+
+void scriptAnswers(const std::vector<std::string>& lines) {
+    std::vector<ScriptedAnswer> script;
+    for (const std::string& l : lines) script.push_back({l, static_cast<int>(script.size()) + 1});
+    consoleUseScript(script, "test demo", static_cast<int>(script.size()));
+}
+
 void resetForEdition(const Edition& ed) {
-    edition = &ed;
-    resetGameState();
-    resetGraphics();
-    resetKeyboard();
-    resetConsole();
-    resetRandom();
-    resetFiles();
-    resetPace();
+    resetProgram(ed);
     videoSelect(VideoKind::Headless);
 }

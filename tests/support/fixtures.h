@@ -39,6 +39,11 @@ void writeFixtureCars();
 // A complete track whose grid holds one code everywhere.
 TrackData uniformTrack(TileCode code);
 void writeTrack(const std::string& name, const TrackData& track);
+// A complete track on which every cell is passable and neighbours differ across, down and
+// diagonally (codes 0..5), every waypoint at (50, 50) and a waypoint count of 2.
+TrackData passableTrack();
+// The console answers of a replay, one line each.
+void scriptAnswers(const std::vector<std::string>& lines);
 
 // Rebuilds every program-wide record for the edition (world, pictures, race loop, platform
 // state) and selects the headless surface.

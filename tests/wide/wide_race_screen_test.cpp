@@ -19,21 +19,6 @@ namespace {
 
 using model::Image;
 
-TrackData passableTrack() {
-    TrackData t = uniformTrack(0);
-    for (int x = 1; x <= gridSize; ++x)
-        for (int y = 1; y <= gridSize; ++y) t.grid[x][y] = static_cast<TileCode>((x + 2 * y) % 6);
-    for (Waypoint& w : t.waypoints) w = {50, 50};
-    t.waypointCount = 2;
-    return t;
-}
-
-void answer(const std::vector<std::string>& lines) {
-    std::vector<ScriptedAnswer> script;
-    for (const std::string& l : lines) script.push_back({l, static_cast<int>(script.size()) + 1});
-    consoleUseScript(script, "test demo", static_cast<int>(script.size()));
-}
-
 class WideRace : public ::testing::Test {
 protected:
     TempDir dir;
@@ -54,7 +39,7 @@ protected:
 };
 
 TEST_F(WideRace, SetUpDrawsTheViewAloneAndTheFirstPassDrawsCars1And3) {
-    answer({"1", "a", "", "0", "w"});
+    scriptAnswers({"1", "a", "", "0", "w"});
     setUpRace();
     Image setUp = model::blank(640, 240);
     model::paintView(setUp, 0, 0, 54, 53, 80, 2);
@@ -87,7 +72,7 @@ TEST_F(WideRace, FirstFillOfABackdropPutBackBeforeItsFirstSave) {
     t.startCells[3] = {55, 50, 4};
     t.startCells[4] = {30, 60, 5};
     writeTrack("far.ort", t);
-    answer({"0", "n", "far", "0", "w"});
+    scriptAnswers({"0", "n", "far", "0", "w"});
     setUpRace();
     Image setUp = model::blank(640, 240);
     model::paintView(setUp, 0, 0, 54, 53, 80, 2);
