@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Benchmarks of the race loop and the drawing calls, each beside a plain memcpy of the bytes
 // it moves. The summary at the end gives every figure as a share of memcpy's speed, which
 // keeps the machine's speed out of the comparison.

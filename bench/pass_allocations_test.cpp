@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A pass of the race loop allocates no memory: every buffer is made once during the set-up.
 // Every operator new and every malloc of the program is counted while the passes run.
 #include <gtest/gtest.h>

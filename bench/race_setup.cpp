@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless set-up of the benchmarks, and the counting wrappers of the two picture calls.
 #include "bench/race_setup.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A headless race set up through the real dialogue, for the benchmarks and the allocation
 // test: the answers, the seeds and the data folder come from here instead of a player.
 #pragma once

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installation and the Debian package: the programs and tools in bin/, the game data in
 # share/duorace/, the man pages, a desktop entry for each program and its icon.
 include(GNUInstallDirs)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The computer move. Its border limits keep a car in columns 8 to 90 and rows 5 to 90; the
 // limits across the direction of travel are meant (east needs y > 5, south x < 90, west
 // y < 90), and north-west alone needs y > 8.

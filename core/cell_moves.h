@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The move rule of computer-moved cars: occupancy, border limits, passability.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The computer driver. Headings are 0 north, clockwise, 7 north-west.
 #include "core/computer_driver.h"
 

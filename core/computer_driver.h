@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The computer driver: aims a car at its next waypoint and detours around blocked cells.
 #pragma once
 

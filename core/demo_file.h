@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Demo files: the seeds, console answers and race keys of one run, one record a line.
 //     demo 1
 //     seeds S1 S2

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The edition in force, chosen by the program's entry point.
 #include "core/edition.h"
 

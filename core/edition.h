@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What tells the two programs apart: the split-screen edition (duorace) and the wide one
 // (solorace) are one record each of the constants that differ. The entry point picks one.
 #pragma once

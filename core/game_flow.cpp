@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The set-up and the results.
 #include "core/game_flow.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program from start to exit: the set-up (dialogue, graphics, pictures, tracks, placement,
 // first drawing), the race and the results.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Both programs start here. With no flags they behave as the original did; the flags drive
 // them for tests, replays and track authors.
 #include "core/program.h"

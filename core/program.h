@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program entry shared by duorace and solorace: flags, replay and recording, then the
 // set-up, the race and the results.
 #pragma once

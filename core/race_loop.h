@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The race: pass after pass until a pass in which the last key read was Esc.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the tracks through the platform's typed files, one 2-byte record a word.
 #include "core/track_files.h"
 

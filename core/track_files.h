@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Track files (".ort"): 9,930 little-endian 16-bit words. The grid column by column, four start
 // cells (x, y, heading), eight checkpoints, fifty waypoints and the waypoint count.
 #pragma once

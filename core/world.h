@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The world of one race: the TrackMap, the track's start cells, checkpoints and waypoints, and
 // the four cars. One program-wide instance; resetWorld rebuilds it to all zeros.
 #pragma once

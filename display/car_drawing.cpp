@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Car drawing. The backdrop rectangle starts one pixel in from the cell's left edge: that is
 // where the original saved it, and what it draws always lies inside it, so a restore erases a
 // car completely. The first fill of a backdrop (41 x 41, or 81 x 41 wide) is larger and, put

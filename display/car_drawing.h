@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Putting cars on the screen and taking them off: a car picture centred in its cell with an
 // optional yellow heading arrow, and the backdrop that erases it again.
 #pragma once

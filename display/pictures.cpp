@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading the tile and car pictures through the staging area of the screen.
 #include "display/pictures.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures held for drawing: tiles by TileCode, car pictures by set and heading, the
 // cars' backdrops and the scroll buffer. Loaded once at start-up by painting each picture
 // file onto the staging area of the screen and capturing it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing and scrolling the views. The captured part of a view moves one cell against the car's
 // motion, so the map slides under a car that stays on the anchor cell; everything drawn there,
 // car pictures included, moves with it.

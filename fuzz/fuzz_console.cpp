@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the console readers: the input is what stdin holds. Line reads over a pipe must give
 // the lines cut at 255 characters with one "\r" before the line end dropped, and the whole-number
 // reader must agree with a plain reading of each line's first word.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the demo parser: a demo it takes must come back the same after writing it out and
 // reading it again, and a refusal must name a line of the file.
 #include <algorithm>

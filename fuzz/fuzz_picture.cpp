@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the picture reader: the input's first three bytes choose the edition, the kind of
 // picture and where it is painted (also partly or wholly off the screen); the rest is the
 // picture file. Every painted pixel must show the low four bits of its file byte.

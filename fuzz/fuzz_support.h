@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the fuzz targets share: a private working directory holding plain pictures and a
 // default track, and a clean program-wide state on the headless surface.
 #pragma once

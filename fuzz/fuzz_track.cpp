@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the track reader: decoding and checking a track file, and a race on every track the
 // checks let through. Bytes past the 19,860 of a track (never read by the game) choose the
 // edition, the players, the speed and a few race keys.

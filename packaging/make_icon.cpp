@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Makes the 64 x 64 icon of the desktop entries from a car picture: the 30 x 30 picture in a
 // square of 32 x 32, every pixel doubled both ways.
 #include <cstddef>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Console input over a small buffered reader of fd 0, so line reads and single-key reads
 // share one stream whether stdin is a terminal, a pipe or a file.
 #include "platform/console.h"

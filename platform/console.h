@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text console of the set-up dialogue and the results: stdin and stdout, or the answers
 // of a demo file in a replay.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typed files of fixed-size records, read only, with a deferred I/O error state (track files)
 // or a strict mode in which a failure ends the program through the run-time error report
 // (picture files).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gamepad's key codes and its typematic repeat.
 #include "platform/gamepad_keys.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How a gamepad stands in for the race keys: the key codes a pad's buttons and stick give, and
 // the typematic repeat of a held direction. Free of SDL, so it is tested without a device.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The indexed surface and its BGI-style drawing calls; clipping is written once, here.
 #include "platform/graphics.h"
 

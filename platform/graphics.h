@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The graphics surface: a 16-colour indexed screen in the manner of BGI. Every drawing of the
 // game goes through these calls, so the headless surface shows exactly what the window shows.
 #pragma once

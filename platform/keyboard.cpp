@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard buffer and its two sources (window events, demo script).
 #include "platform/keyboard.h"
 

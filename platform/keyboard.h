@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard buffer of the race: 15 keys, filled from the window's key events or, in a
 // replay, from the demo's key lines.
 #pragma once

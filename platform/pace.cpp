@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The race's pace in the window: race time advances by what each pass would have cost on the
 // machines of the game's time, and the loop sleeps whenever it runs ahead of real time.
 #include "platform/pace.h"

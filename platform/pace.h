@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pace of the race in the window: a virtual machine of the original's time. A pass costs
 // 1 ms of race time plus 6 ms for every car turn taken in it; the loop runs passes until race
 // time catches up with real time, presents the screen and sleeps. Headless runs are unpaced.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The default 16-colour palette, exact RGB.
 #pragma once
 #include <array>

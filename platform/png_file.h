@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNG files in the 16 colours: screenshots and the artists' picture converter.
 #pragma once
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The generator: RandSeed = RandSeed * 134775813 + 1, result = (RandSeed * n) >> 32.
 #include "platform/random.h"
 

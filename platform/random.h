@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The random generator of the race: a 32-bit linear congruential sequence, seeded from the
 // clock by Randomize or, in a replay, from the demo's seeds.
 #pragma once

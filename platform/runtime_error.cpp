@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every way out of the program but the normal one ends here; atexit handlers put back the
 // terminal and close the window.
 #include "platform/runtime_error.h"

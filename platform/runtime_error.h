@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The run-time error report: how the program ends when a file or a numeric answer fails.
 #pragma once
 #include <string_view>

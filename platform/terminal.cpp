@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The saved terminal settings and the handlers that restore them.
 #include "platform/terminal.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Raw terminal mode for the single-key read, put back on every way out of the program.
 #pragma once
 

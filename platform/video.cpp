@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Chooses between the window and the headless backend at run time.
 #include "platform/video.h"
 

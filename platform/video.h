@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the surface is shown: an SDL2 window, or nothing at all when the program runs headless.
 // The graphics calls and the race loop's pace call these; only the window backend touches SDL.
 #pragma once

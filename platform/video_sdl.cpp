@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SDL2 window: the surface shown through one chain (8-bit surface -> RGBA through the
 // palette -> streaming texture -> nearest-neighbour to a whole multiple -> smooth scale to the
 // 4:3 picture), the key and gamepad events that fill the keyboard buffer, and F12 screenshots.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SDL2 window backend: the only file of the game that talks to SDL. It shows the indexed
 // surface in a resizable window, turns key and gamepad events into keyboard buffer codes and
 // takes the F12 screenshots. video.cpp calls it only when the program runs in a window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // solorace: one player and one wide view.
 #include "core/program.h"
 #include "wide/wide_edition.h"

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the build needs (as root), or prints the apt-get line and stops.
 # Usage: scripts/deps.sh play|test
 set -eu

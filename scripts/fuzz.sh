@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the libFuzzer targets with clang and runs every one of them at the same time for a
 # bounded time. Usage: sh scripts/fuzz.sh [SECONDS]   (default 60 seconds a target)
 # New inputs found go to build-fuzz/fuzz-corpus/TARGET, findings to build-fuzz/fuzz-findings/TARGET;

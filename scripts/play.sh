@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything, prepares the game data and starts duorace (or the program named as the
 # first argument, e.g. solorace) in the data folder. Further arguments go to the program.
 set -eu

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds everything with warnings as errors and runs every test, then runs the suite again
 # under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -eu

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // artgen: draws the first versions of the game's pictures as text sources (tiles for the four
 // weathers and the north-facing cars). Run once by hand; the sources it wrote were then tuned
 // and are what the data build uses.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // contactsheet: all pictures of a data folder on one PNG for looking at them together.
 //   contactsheet DATADIR OUT.png
 // Per weather (s, w, o, c) two rows of the eleven tiles in loading order (road, grass, sand,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // kspconvert: the picture converter for artists and for the data build.
 //   kspconvert ksp2png IN.ksp OUT.png [--size N] [--scale S]
 //   kspconvert png2ksp IN.png OUT.ksp

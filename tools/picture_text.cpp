@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text and .ksp forms of square pictures.
 #include "tools/picture_text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pictures as text (one hex digit a pixel, rows top to bottom) and as .ksp files (raw colour
 // bytes, column by column), with the conversions and quarter turns between them.
 #pragma once

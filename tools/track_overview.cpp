@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The overview picture of a track.
 #include "tools/track_overview.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A picture of a whole track for its author: every cell drawn from its tile picture, the
 // finish line chequered, the checkpoints yellow and the waypoint route as a numbered line.
 #pragma once

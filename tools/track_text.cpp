@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Track sources: parsing and formatting.
 #include "tools/track_text.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The text form of a track: a map of one character a cell, then the start cells, checkpoints
 // and waypoints, one a line. Compiles to the 19,860-byte track file and back without loss.
 //

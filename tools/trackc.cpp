@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // trackc: compiles a track source into a track file, or with --decompile turns a track file
 // back into its source.
 //   trackc NAME.track NAME.ort

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // trackcheck: tells a track author whether a track is fit to ship.
 //   trackcheck TRACK.ort [--programs DIR] [--pictures DIR] [--png OVERVIEW.png] [--passes N]
 // 1. Every value is one that both programs accept (the split screen's views show three rows

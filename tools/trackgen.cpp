@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // trackgen: lays out the first versions of the shipped tracks as track sources: a circuit of
 // road four cells wide along a closed line of corner points, shoulders beside it, woods and
 // water around it, jumps and fords on it, a finish line and checkpoint gates sealed by trees,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The move rules: the computer move (probeMove, moveComputerCar) and the player move's tests
 // of the view cars: border limits on both sides, occupancy, passability, headings outside 0..7.
 #include <gtest/gtest.h>

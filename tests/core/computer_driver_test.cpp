@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The computer driver: the aim bands, waypoints reached on the way, the wrap of the route, both
 // detour phases with their coin flips, and how many random numbers a call draws.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The game flow: the dialogue and its repeat rules, the default and named placements of both
 // editions, the random fill's order of random numbers, the seeds, and the results.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small worlds for the race core's tests.
 #include "race_fixture.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small worlds for the race core's tests: ASCII maps painted into a grid, a coin-flip sequence
 // worked out from a seed, and races set up headless from fixture files and scripted answers.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The race loop, set up headless from a scripted dialogue: the order of the turns, ticks and
 // delays and every delay rule, the steering keys, checkpoints and laps, the trace line, and
 // the wide edition's pass with its two racing cars.

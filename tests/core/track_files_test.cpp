@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Track files read word by word: the grid column by column, then start cells, checkpoints,
 // waypoints and the count, every word little-endian and signed. The files are built byte by
 // byte here, not with the game's own encoder.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shipped pictures: sizes, colours, and cars whose four headings are turns of one drawing.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shipped tracks: each passes the track checker in both programs, its source compiles to
 // the shipped file and back, and the checker itself refuses tracks that do not race.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The track source format: what it accepts, what it refuses, and codes without a character.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cars on the split screen: which cells of a view show a car, where its picture and arrow go,
 // and the backdrop that takes it off again.
 #include <gtest/gtest.h>

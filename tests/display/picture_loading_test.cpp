@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Loading the split screen's pictures: column-major files painted on the staging area, the
 // captures taken from it, and the run-time errors of missing and short files.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the screen must show, worked out from the drawing rules and the fixture pictures alone:
 // tile and car pixels, arrows, whole views, and comparisons of the surface with such a picture.
 #pragma once

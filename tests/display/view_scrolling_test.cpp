@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two split-screen views: the whole drawing at the set-up and the one-cell scroll of each
 // heading, checked pixel by pixel against the map and the fixture tiles.
 #include <gtest/gtest.h>

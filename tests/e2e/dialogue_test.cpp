@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The set-up dialogue of the real programs: each prompt once, the rejected answers, the
 // results after the race, the first passes of the trace, and the end of input on a pipe.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How the real programs end: Esc, a missing default track, pictures missing or short, a
 // non-numeric answer, bad flags and demo files that are refused before anything is drawn.
 #include <gtest/gtest.h>

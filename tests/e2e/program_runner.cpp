@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Child processes for the end-to-end tests, and the data files the programs read.
 #include "e2e/program_runner.h"
 

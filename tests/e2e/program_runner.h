@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running the real programs for the end-to-end tests: a child process in the current
 // directory with piped stdin, stdout and stderr and a time limit, plus the game data they need.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Whole races of the real programs, headless: a recording replays to the same trace, a race of
 // computer cars on a ring repeats exactly and counts laps, and the screenshot has the screen's size.
 #include <gtest/gtest.h>

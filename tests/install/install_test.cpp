@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The installation: cmake --install into a temporary prefix puts the programs, data, man pages,
 // desktop entries and icon in place, and each installed program started the way its desktop
 // entry starts it races; cpack builds a Debian package that holds the same files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drawing random comparison cases: the dialogue, the track files and the race keys.
 #include "tests/model/demo_maker.h"
 

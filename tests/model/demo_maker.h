@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Random demos and tracks for comparing the real programs with the race model: answers with
 // rejected ones in front, speeds, small tracks with odd waypoint counts, and busy key lines.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Both programs replay hundreds of random demos headless; every pass of their trace and the
 // result lines must match the race model's account of the same demo.
 #include <gtest/gtest.h>

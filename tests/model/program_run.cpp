@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Child processes for the model comparison: fork, change directory, exec, wait with a limit.
 #include "tests/model/program_run.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running a real program in a directory of its own, so that many runs can go on at once.
 #pragma once
 #include <string>

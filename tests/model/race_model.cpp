@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The independent race model: one struct of the whole race state and plain steps over it.
 #include "tests/model/race_model.h"
 

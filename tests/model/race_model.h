@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A second, self-contained account of a whole race, written from the game's rules alone: the
 // random fill, the dialogue, the tracks and placements, the race loop with its keys, moves,
 // driver, delays, checkpoints and laps. It shares no code with the game, so its trace can be

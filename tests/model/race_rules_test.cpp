@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hand-worked races on small tracks: fields of the trace worked out from the rules, checked on
 // the race model (the oracle of the replay comparison) and on the real programs alike.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The console of the set-up dialogue: whole-number, line and single-key reads from fd 0 (run in
 // a child process whose stdin is a pipe), and the same reads from a replay's answers.
 #include <fcntl.h>

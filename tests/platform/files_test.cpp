@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typed files: the deferred I/O error state of the track reads and the strict mode of the
 // picture reads, which ends the program through the run-time error report.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The headless surface: captured pictures put back exactly, clipping at every edge, the hidden
 // strip of mode 0, colour numbers and picture sizes.
 #include <gtest/gtest.h>

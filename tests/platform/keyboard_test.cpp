@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard buffer: fifteen keys, extended keys as 0 and a scan code, the keys of a replay
 // delivered at their pass, the recording of the keys read and the request to quit.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PNG files of the 16 colours: the exact RGB of the default palette, scaling, the screenshot's
 // size in both modes, and pictures that are refused.
 #include <gtest/gtest.h>

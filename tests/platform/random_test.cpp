@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The random generator: RandSeed = RandSeed * 134775813 + 1 (mod 2^32), and Random(n) is the
 // top of RandSeed * n as a 64-bit product, so a race replays from its two seeds.
 #include <gtest/gtest.h>

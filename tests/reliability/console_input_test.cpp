@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a player types, piped into the real program: every answer that is not a whole number
 // ends it with run-time error 106, end of input before the dialogue is done with a message and
 // exit code 3, and every other line, however long or odd, is taken or rejected by the rules

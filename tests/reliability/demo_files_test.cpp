@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bad demo files given to the real programs: each is refused before anything is drawn, with
 // a message naming the file and the line, exit code 2, and nothing written.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The files the programs write on request (--record, --screenshot, --trace): written whole
 // through a temporary file and a rename, so a failed run leaves no file and no part of one,
 // and a file already there stays as it was.

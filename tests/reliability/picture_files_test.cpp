@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bad picture files given to the real programs: a missing one ends the program with run-time
 // error 2, a short one with 100, and a byte above 15 shows its low four bits.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Fork, exec and a poll loop that feeds stdin while it drains stdout and stderr, so a program
 // that writes much while it reads much never blocks on a full pipe.
 #include "reliability/program_runner.h"

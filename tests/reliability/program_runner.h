@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs one of the built programs in the working directory with given stdin bytes and a time
 // limit, and collects what it wrote and how it ended.
 #pragma once

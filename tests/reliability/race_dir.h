@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A working directory ready for a headless race: the "s" tile pictures, the car pictures and
 // an all-road "zakl.ort"; demo texts that answer the dialogue; the first trace line read back.
 #pragma once

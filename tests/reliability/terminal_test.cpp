@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The single-key read of the weather question puts the terminal in raw mode; every way out
 // of that read must put the terminal back. The program runs on a pseudo-terminal here, is
 // brought to the weather question, and then ended by a signal, or given its key.

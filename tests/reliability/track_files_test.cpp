@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bad track files given to the real programs: the default track ends the program, a named
 // track that cannot be used is refused with a message and the race runs on the default track
 // from the default places.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Track names that no file can have: the named-track read skips them silently, as a name
 // that cannot be opened.
 #include <gtest/gtest.h>

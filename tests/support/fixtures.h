@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test fixtures: a temporary working directory, small pictures and tracks written into it,
 // and a clean program-wide state for either edition.
 #pragma once

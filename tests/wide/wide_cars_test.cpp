@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cars in the wide view: the window of rows -2 to +3 around car 1, cells 80 pixels apart, the
 // 79-pixel backdrop, the picture 60 pixels wide with the arrow left of its centre, and a car
 // in the sixth row, which lives in the hidden strip.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wide edition's pictures: every file byte painted as two pixels side by side, the staging
 // places and captures of the detected mode, and the switch to mode 0 that clears them away.
 #include <gtest/gtest.h>

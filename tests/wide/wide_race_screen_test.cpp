@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wide screen of a whole set-up and the first pass of the race, run headless from a
 // scripted dialogue on fixture pictures and tracks.
 #include <gtest/gtest.h>

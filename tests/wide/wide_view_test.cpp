@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The wide view: 8 x 6 cells of 80 x 40 pixels around car 1, its sixth row in the hidden strip
 // below the 200 screen lines, and its scroll, which moves lines 0 to 199 only.
 #include <gtest/gtest.h>

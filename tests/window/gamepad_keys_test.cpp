@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gamepad's key codes and typematic repeat, on pad states made up in the test.
 #include "platform/gamepad_keys.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The race's pace on the real clock: passes take the time of the old machine, the loop sleeps
 // rather than spins, a stall is dropped rather than run in a burst, and headless runs at once.
 #include "platform/pace.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's events as the keyboard buffer sees them: typed text, special and extended keys,
 // the window's own keys, closing, and gamepads, all pushed through SDL's event queue.
 #include <SDL2/SDL.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window shows: the surface as a 4:3 picture between black bars, sharp, every row of
 // the 640 x 200 mode equally tall, and never the hidden strip.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A window on SDL's dummy video driver, which needs no display: the backend runs its whole
 // event and picture chain there, so the window's keys and pictures are tested anywhere.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real window on a real X server: the tests start their own Xvfb (it picks a free display
 // itself), open, present and close the window in the process, race both programs in it, and
 // check the clear refusal when there is no display at all.
