@@ -15,7 +15,9 @@ int coinFlip(int first, int second) { return Random(2) == 0 ? first : second; }
 // Aim heading from the bands of dx = car - waypoint and dy; 8 when a difference lies outside
 // -100..100 (a waypoint off the grid).
 int aimHeading(int dx, int dy) {
-    auto band = [](int d) { return d >= -100 && d <= -2 ? 0 : (d >= -1 && d <= 1 ? 1 : (d >= 2 && d <= 100 ? 2 : -1)); };
+    auto band = [](int d) {
+        return d >= -100 && d <= -2 ? 0 : (d >= -1 && d <= 1 ? 1 : (d >= 2 && d <= 100 ? 2 : -1));
+    };
     const int bx = band(dx);
     const int by = band(dy);
     if (bx < 0 || by < 0) return 8;

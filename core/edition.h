@@ -17,10 +17,10 @@ struct ScreenRect {
 // moves (the wide view's sixth row lies below it, in the hidden strip).
 struct View {
     int left, top, right, bottom;
-    int cellWidth;      // 40, or 80 with doubled pixels
-    int rowsAbove;      // grid rows shown above the car: 3, or 2 in the wide view
-    int carCentreX;     // where in its cell a car picture is centred: 20, or 30 in the wide view
-    int viewCar;        // the car the view follows
+    int cellWidth;   // 40, or 80 with doubled pixels
+    int rowsAbove;   // grid rows shown above the car: 3, or 2 in the wide view
+    int carCentreX;  // where in its cell a car picture is centred: 20, or 30 in the wide view
+    int viewCar;     // the car the view follows
 };
 
 constexpr int cellHeight = 40;
@@ -34,34 +34,34 @@ struct CarPlace {
 
 struct Edition {
     const char* programName;
-    const char* title;            // 49 characters
+    const char* title;  // 49 characters
     const char* playerPrompt;
     std::int16_t maxPlayers;
     const char* loadPrompt;
 
     // Pictures: each file byte becomes pixelWidth pixels side by side.
     int pixelWidth;
-    ScreenRect tileBufferRect;        // ImageSize rectangle of a tile buffer
-    bool allocateAllTileBuffers;      // also for the codes without a picture
-    ScreenPoint tileStaging[11];      // in loading order: road ... water1
-    ScreenRect carSpriteRect;         // ImageSize rectangle of a car picture buffer
-    ScreenPoint carStaging[12];       // in loading order: car0 ... car16
-    ScreenRect backdropRect;          // ImageSize rectangle of a car's backdrop
-    ScreenRect firstFillRect;         // what a backdrop is filled with when its car is placed
+    ScreenRect tileBufferRect;    // ImageSize rectangle of a tile buffer
+    bool allocateAllTileBuffers;  // also for the codes without a picture
+    ScreenPoint tileStaging[11];  // in loading order: road ... water1
+    ScreenRect carSpriteRect;     // ImageSize rectangle of a car picture buffer
+    ScreenPoint carStaging[12];   // in loading order: car0 ... car16
+    ScreenRect backdropRect;      // ImageSize rectangle of a car's backdrop
+    ScreenRect firstFillRect;     // what a backdrop is filled with when its car is placed
     ScreenRect scrollBufferRect;
 
-    CarPlace placement[5];            // default placement, cars 1..4
-    bool takesStartCell[5];           // cars placed on their start cell by a named track
+    CarPlace placement[5];   // default placement, cars 1..4
+    bool takesStartCell[5];  // cars placed on their start cell by a named track
     bool switchesToModeZero;
 
     int viewCount;
     View views[2];
-    int carSet[5];                    // picture set each car is drawn with (0: never drawn)
+    int carSet[5];  // picture set each car is drawn with (0: never drawn)
     int turnCarCount;
-    int turnCars[4];                  // cars that take turns, in pass order
-    bool computerTurnMatchesDelay;    // a computer car's turn lowers its delay towards its reference car's
+    int turnCars[4];                // cars that take turns, in pass order
+    bool computerTurnMatchesDelay;  // a computer car's turn lowers its delay towards its reference car's
     int firstSaveCount;
-    int firstSaveCars[3];             // non-view cars whose backdrops the set-up saves, in order
+    int firstSaveCars[3];  // non-view cars whose backdrops the set-up saves, in order
     int screenshotHeight;
 };
 

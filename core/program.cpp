@@ -50,9 +50,7 @@ void printUsage(const Edition& ed) {
         ed.programName);
 }
 
-[[noreturn]] void usageError(const std::string& message) {
-    fatalError(2, message + " (try --help)");
-}
+[[noreturn]] void usageError(const std::string& message) { fatalError(2, message + " (try --help)"); }
 
 Options parseOptions(const Edition& ed, int argc, char** argv) {
     Options o;
@@ -63,11 +61,16 @@ Options parseOptions(const Edition& ed, int argc, char** argv) {
             into = argv[++i];
             if (into.empty()) usageError(arg + " needs a file name");
         };
-        if (arg == "--replay") value(o.replay);
-        else if (arg == "--record") value(o.record);
-        else if (arg == "--trace") value(o.trace);
-        else if (arg == "--screenshot") value(o.screenshot);
-        else if (arg == "--headless") o.headless = true;
+        if (arg == "--replay")
+            value(o.replay);
+        else if (arg == "--record")
+            value(o.record);
+        else if (arg == "--trace")
+            value(o.trace);
+        else if (arg == "--screenshot")
+            value(o.screenshot);
+        else if (arg == "--headless")
+            o.headless = true;
         else if (arg == "--help") {
             printUsage(ed);
             std::exit(0);

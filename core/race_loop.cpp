@@ -117,10 +117,18 @@ std::int16_t terrainDrag(const Car& car) {
     if (!insideGrid(car.x, car.y)) return car.delay;
     int d = car.delay;
     switch (world.trackMap[car.x][car.y]) {
-        case 3: if (d < 1) d += 1; break;
-        case 2: if (d < 4) d += 2; break;
-        case 1: if (d < 9) d += 3; break;
-        case 4: if (d < 16) d += 5; break;
+        case 3:
+            if (d < 1) d += 1;
+            break;
+        case 2:
+            if (d < 4) d += 2;
+            break;
+        case 1:
+            if (d < 9) d += 3;
+            break;
+        case 4:
+            if (d < 16) d += 5;
+            break;
         default: break;
     }
     return wrap16(d);

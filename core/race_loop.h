@@ -9,10 +9,10 @@ struct Car;
 
 struct RaceLoop {
     std::uint8_t lastKey;
-    std::int64_t pass;         // passes run so far
+    std::int64_t pass;  // passes run so far
     int turnsThisPass;
-    std::FILE* trace;          // one line after every pass, when tracing
-    bool standingChanged;      // a lap counted in this pass
+    std::FILE* trace;      // one line after every pass, when tracing
+    bool standingChanged;  // a lap counted in this pass
 };
 
 extern RaceLoop raceLoop;

@@ -7,9 +7,9 @@
 
 #include "core/world.h"
 
-constexpr int trackGridWords = gridSize * gridSize;      // 9,801
+constexpr int trackGridWords = gridSize * gridSize;                 // 9,801
 constexpr int trackFileWords = trackGridWords + 12 + 16 + 100 + 1;  // 9,930
-constexpr int trackFileBytes = trackFileWords * 2;       // 19,860
+constexpr int trackFileBytes = trackFileWords * 2;                  // 19,860
 
 // Everything a complete track file holds.
 struct TrackData {

@@ -43,11 +43,11 @@ struct Waypoint {
 struct World {
     // Indexed [x][y] from 1; row and column 0 are never part of the grid.
     TileCode trackMap[gridSize + 1][gridSize + 1];
-    StartCell startCells[5];     // 1..4
-    Checkpoint checkpoints[9];   // 1..8
-    Waypoint waypoints[51];      // 1..50
+    StartCell startCells[5];    // 1..4
+    Checkpoint checkpoints[9];  // 1..8
+    Waypoint waypoints[51];     // 1..50
     std::int16_t waypointCount;
-    Car cars[5];                 // 1..4
+    Car cars[5];  // 1..4
     bool showArrow;
     std::string weatherLetter;
 };

@@ -15,14 +15,10 @@ struct ArrowLine {
 };
 
 constexpr ArrowLine arrows[8][3] = {
-    {{0, -5, 0, 5}, {-3, -3, 0, -5}, {3, -3, 0, -5}},
-    {{5, -5, -3, 3}, {2, -5, 5, -5}, {5, -2, 5, -5}},
-    {{-5, 0, 5, 0}, {3, -3, 5, 0}, {3, 3, 5, 0}},
-    {{-3, -3, 5, 5}, {5, 2, 5, 5}, {2, 5, 5, 5}},
-    {{0, -5, 0, 5}, {3, 3, 0, 5}, {-3, 3, 0, 5}},
-    {{-5, 5, 3, -3}, {-2, 5, -5, 5}, {-5, 2, -5, 5}},
-    {{-5, 0, 5, 0}, {-3, 3, -5, 0}, {-3, -3, -5, 0}},
-    {{-5, -5, 3, 3}, {-5, -2, -5, -5}, {-2, -5, -5, -5}},
+    {{0, -5, 0, 5}, {-3, -3, 0, -5}, {3, -3, 0, -5}}, {{5, -5, -3, 3}, {2, -5, 5, -5}, {5, -2, 5, -5}},
+    {{-5, 0, 5, 0}, {3, -3, 5, 0}, {3, 3, 5, 0}},     {{-3, -3, 5, 5}, {5, 2, 5, 5}, {2, 5, 5, 5}},
+    {{0, -5, 0, 5}, {3, 3, 0, 5}, {-3, 3, 0, 5}},     {{-5, 5, 3, -3}, {-2, 5, -5, 5}, {-5, 2, -5, 5}},
+    {{-5, 0, 5, 0}, {-3, 3, -5, 0}, {-3, -3, -5, 0}}, {{-5, -5, 3, 3}, {-5, -2, -5, -5}, {-2, -5, -5, -5}},
 };
 
 }  // namespace
@@ -52,9 +48,7 @@ void carInView(int mode, int cx, int cy, int vx, int vy, const View& v, int set,
         case restoreBackdrop:
             if (backdrop) PutImage(X + 1, Y, *backdrop);
             break;
-        case drawCar:
-            drawCarSprite(X + v.carCentreX, Y + 20, spriteHeading, heading, set);
-            break;
+        case drawCar: drawCarSprite(X + v.carCentreX, Y + 20, spriteHeading, heading, set); break;
         default:
             if (backdrop) GetImage(X + 1, Y, X + v.cellWidth - 1, Y + 39, *backdrop);
             break;

@@ -11,8 +11,8 @@ Pictures pictures;
 
 namespace {
 
-constexpr const char* tileNames[11] = {"road.ksp", "grass.ksp", "sand.ksp",  "hlina.ksp", "water2.ksp", "jump.ksp",
-                                       "whole.ksp", "tree.ksp", "tree2.ksp", "tree3.ksp", "water1.ksp"};
+constexpr const char* tileNames[11] = {"road.ksp",  "grass.ksp", "sand.ksp",  "hlina.ksp", "water2.ksp", "jump.ksp",
+                                       "whole.ksp", "tree.ksp",  "tree2.ksp", "tree3.ksp", "water1.ksp"};
 constexpr int tileEntries[11] = {0, 1, 2, 3, 4, 5, 12, 10, 13, 14, 11};
 constexpr const char* carPrefixes[3] = {"car", "car0", "car1"};
 

@@ -11,8 +11,8 @@
 struct Pictures {
     PictureBuffer tileImages[16];
     bool tileAllocated[16];
-    PictureBuffer carSprites[4][8];   // [set 1..3][heading 0, 2, 4, 6]
-    PictureBuffer backdrops[5];       // one per car, 1..4
+    PictureBuffer carSprites[4][8];  // [set 1..3][heading 0, 2, 4, 6]
+    PictureBuffer backdrops[5];      // one per car, 1..4
     PictureBuffer scrollBuffer;
 };
 

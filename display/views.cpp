@@ -94,7 +94,6 @@ void moveAndScroll(std::int16_t& x, std::int16_t& y, std::int16_t heading, const
             drawTopRow(x, y, v);
             PutImage(L + c, T + 40, buf);
             break;
-        default:
-            break;
+        default: break;
     }
 }

@@ -39,8 +39,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     InitGraph();
     const std::string name = tile ? "sfz.ksp" : "fz.ksp";
     writeBytes(name, file, fileSize);
-    if (tile) loadTilePicture(x, y, name);
-    else loadCarPicture(x, y, name);
+    if (tile)
+        loadTilePicture(x, y, name);
+    else
+        loadCarPicture(x, y, name);
 
     const int w = ed.pixelWidth;
     for (int i = 0; i < n; ++i)

@@ -44,7 +44,8 @@ void enterFuzzDirectory() {
         std::filesystem::remove_all(removeAtExit, ec);
     });
 
-    const char* tiles[] = {"road", "grass", "sand", "hlina", "water2", "jump", "whole", "tree", "tree2", "tree3", "water1"};
+    const char* tiles[] = {"road",  "grass", "sand",  "hlina", "water2", "jump",
+                           "whole", "tree",  "tree2", "tree3", "water1"};
     for (int k = 0; k < 11; ++k) {
         std::vector<std::uint8_t> b(1600, static_cast<std::uint8_t>(k + 1));
         writeBytes(std::string("s") + tiles[k] + ".ksp", b.data(), b.size());

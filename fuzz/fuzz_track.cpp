@@ -104,8 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     for (const Edition* e : {&splitEdition, &wideEdition}) {
         const bool accepted = checkTrack(*track, e->viewCount, e->views[0].rowsAbove).empty();
-        if (accepted != usable(*track, *e)) fuzzFault(accepted ? "checkTrack let through a track the race cannot use"
-                                                               : "checkTrack refused a usable track");
+        if (accepted != usable(*track, *e))
+            fuzzFault(accepted ? "checkTrack let through a track the race cannot use"
+                               : "checkTrack refused a usable track");
     }
     if (checkTrack(*track, ed.viewCount, ed.views[0].rowsAbove).empty()) raceOn(data, size, ed, *track);
     return 0;

@@ -23,14 +23,14 @@ struct ConsoleState {
     bool scripted = false;
     std::vector<ScriptedAnswer> script;
     std::size_t nextAnswer = 0;
-    std::string keyAnswer;      // the answer that single-key reads are taking apart
+    std::string keyAnswer;  // the answer that single-key reads are taking apart
     std::size_t keyPos = 0;
     bool inKeyAnswer = false;
     std::string demoName;
     int lastLine = 0;
     bool recording = false;
     std::vector<std::string> recorded;
-    std::string recordedKeys;   // printable keys of single-key reads, written as one answer
+    std::string recordedKeys;  // printable keys of single-key reads, written as one answer
 };
 
 ConsoleState con;

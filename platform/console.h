@@ -10,7 +10,7 @@ constexpr std::size_t maxTextLength = 255;
 
 struct ScriptedAnswer {
     std::string text;
-    int line;   // line of the demo file, for messages
+    int line;  // line of the demo file, for messages
 };
 
 void consoleWrite(std::string_view text);

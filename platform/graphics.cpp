@@ -133,7 +133,8 @@ void PutPixel(int x, int y, int colour) {
 
 int GetPixel(int x, int y) {
     if (x < 0 || y < 0 || x >= screen.width || y >= screen.rows) return 0;
-    return screen.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(screen.width) + static_cast<std::size_t>(x)];
+    return screen
+        .pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(screen.width) + static_cast<std::size_t>(x)];
 }
 
 // Bresenham's line, both end points included; every pixel goes through the clipped PutPixel.

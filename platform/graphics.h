@@ -12,13 +12,13 @@ struct PictureBuffer {
 };
 
 struct Surface {
-    int width = 0;        // pixels across
-    int height = 0;       // visible rows: 480 in the detected mode, 200 in mode 0
-    int rows = 0;         // rows with storage; mode 0 keeps a 40-row hidden strip below the screen
+    int width = 0;                     // pixels across
+    int height = 0;                    // visible rows: 480 in the detected mode, 200 in mode 0
+    int rows = 0;                      // rows with storage; mode 0 keeps a 40-row hidden strip below the screen
     std::vector<std::uint8_t> pixels;  // rows * width colour numbers 0..15
     std::uint8_t colour = 15;          // drawing colour of Line
     bool graphicsOn = false;
-    bool changed = false;              // set by every drawing call, cleared when presented
+    bool changed = false;  // set by every drawing call, cleared when presented
 };
 
 extern Surface screen;

@@ -18,16 +18,16 @@ struct KeyboardState {
     std::array<std::uint8_t, ringSize> ring{};
     std::array<bool, ringSize> secondHalf{};
     int head = 0;
-    int count = 0;       // codes in the ring
-    int keys = 0;        // keys holding a place: an extended one until its scan code is read
-    bool halfOpen = false;   // the last code kept was a 0: the next code is its scan code
-    bool halfDropped = false;   // the last code dropped was a 0: its scan code goes too
+    int count = 0;             // codes in the ring
+    int keys = 0;              // keys holding a place: an extended one until its scan code is read
+    bool halfOpen = false;     // the last code kept was a 0: the next code is its scan code
+    bool halfDropped = false;  // the last code dropped was a 0: its scan code goes too
     bool quit = false;
     bool scripted = false;
     std::vector<ScriptedKey> script;
     std::size_t nextScripted = 0;
     std::int64_t pass = 0;
-    std::int64_t exhaustedPass = -1;   // pass in which the demo's last key was read
+    std::int64_t exhaustedPass = -1;  // pass in which the demo's last key was read
     bool recording = false;
     std::vector<RecordedKey> recorded;
 };

@@ -8,7 +8,7 @@
 constexpr int keyboardBufferSize = 15;
 
 struct ScriptedKey {
-    std::int64_t pass;     // the pass whose poll finds this key waiting
+    std::int64_t pass;  // the pass whose poll finds this key waiting
     std::uint8_t code;
 };
 

@@ -35,15 +35,16 @@ bool writePng(const std::string& path, int width, int height, const std::uint8_t
             std::vector<png_byte> row(static_cast<std::size_t>(width * scaleX) * 3);
             if (setjmp(png_jmpbuf(png)) == 0) {
                 png_init_io(png, f);
-                png_set_IHDR(png, info, static_cast<png_uint_32>(width * scaleX), static_cast<png_uint_32>(height * scaleY), 8,
-                             PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                             PNG_FILTER_TYPE_DEFAULT);
+                png_set_IHDR(png, info, static_cast<png_uint_32>(width * scaleX),
+                             static_cast<png_uint_32>(height * scaleY), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                             PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
                 png_write_info(png, info);
                 for (int y = 0; y < height; ++y) {
                     for (int x = 0; x < width; ++x) {
-                        const Rgb c = defaultPalette[pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                                            static_cast<std::size_t>(x)] &
-                                                     0x0F];
+                        const Rgb c =
+                            defaultPalette[pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                                  static_cast<std::size_t>(x)] &
+                                           0x0F];
                         for (int s = 0; s < scaleX; ++s) {
                             const std::size_t o = (static_cast<std::size_t>(x * scaleX + s)) * 3;
                             row[o] = c.r;
@@ -90,7 +91,8 @@ bool readPng(const std::string& path, int& width, int& height, std::vector<std::
         const png_byte* p = &rgb[i * 3];
         int found = -1;
         for (int c = 0; c < 16; ++c) {
-            if (defaultPalette[static_cast<std::size_t>(c)].r == p[0] && defaultPalette[static_cast<std::size_t>(c)].g == p[1] &&
+            if (defaultPalette[static_cast<std::size_t>(c)].r == p[0] &&
+                defaultPalette[static_cast<std::size_t>(c)].g == p[1] &&
                 defaultPalette[static_cast<std::size_t>(c)].b == p[2]) {
                 found = c;
                 break;

@@ -12,7 +12,6 @@ bool writePng(const std::string& path, int width, int height, const std::uint8_t
               int scaleY = 1);
 // Reads a PNG whose every pixel is one of the 16 palette colours. Returns false, with a
 // message in error, for any other picture.
-bool readPng(const std::string& path, int& width, int& height, std::vector<std::uint8_t>& pixels,
-             std::string& error);
+bool readPng(const std::string& path, int& width, int& height, std::vector<std::uint8_t>& pixels, std::string& error);
 // The visible part of the screen (640 x 480, or 640 x 200 in mode 0) as a PNG.
 bool writeScreenshot(const std::string& path);

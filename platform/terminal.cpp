@@ -2,11 +2,12 @@
 // The saved terminal settings and the handlers that restore them.
 #include "platform/terminal.h"
 
-#include <csignal>
-#include <initializer_list>
-#include <cstdlib>
 #include <termios.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <initializer_list>
 
 namespace {
 termios saved{};

@@ -5,8 +5,8 @@
 //   artgen OUTDIR      writes OUTDIR/tiles/{s,w,o,c}/NAME.txt and OUTDIR/cars/SET.txt
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -36,7 +36,9 @@ struct Canvas {
     void set(int x, int y, int c) {
         if (x >= 0 && y >= 0 && x < size && y < size) px[y][x] = static_cast<std::uint8_t>(c);
     }
-    void setWrapped(int x, int y, int c) { px[((y % size) + size) % size][((x % size) + size) % size] = static_cast<std::uint8_t>(c); }
+    void setWrapped(int x, int y, int c) {
+        px[((y % size) + size) % size][((x % size) + size) % size] = static_cast<std::uint8_t>(c);
+    }
     int get(int x, int y) const { return px[y][x]; }
     Picture picture() const {
         Picture p;
@@ -66,14 +68,14 @@ struct Weather {
 
 // Summer, winter, autumn and night.
 const Weather weathers[] = {
-    {'s', 8, 7, 0, 2, 10, 0, 14, 14, 15, 6, 6, 14, 0, 3, 11, 1, 1, 9, 0, 11, 0, 2, 10, 0, 14, 2, 10, 0, 10, 15, 2, 12,
-     6, 14, 0, 8, 15, 7, 0, 14},
-    {'w', 8, 9, 7, 15, 15, 7, 11, 14, 15, 7, 6, 15, 8, 11, 15, 9, 1, 9, 0, 15, 7, 2, 15, 0, 7, 2, 15, 0, 8, 15, 0, 12,
-     8, 15, 0, 7, 15, 11, 8, 9},
-    {'o', 8, 6, 0, 2, 6, 0, 14, 6, 14, 0, 6, 4, 0, 3, 9, 1, 1, 9, 0, 3, 0, 4, 12, 0, 14, 2, 10, 0, 6, 14, 0, 12,
-     6, 14, 0, 8, 15, 7, 0, 12},
-    {'c', 8, 1, 0, 0, 2, 0, 8, 6, 8, 0, 0, 6, 8, 1, 9, 0, 0, 1, 0, 9, 0, 2, 10, 0, 8, 2, 3, 0, 2, 3, 0, 13,
-     8, 7, 0, 8, 7, 8, 0, 14},
+    {'s', 8, 7,  0, 2,  10, 0,  14, 14, 15, 6, 6,  14, 0,  3, 11, 1,  1, 9, 0, 11,
+     0,   2, 10, 0, 14, 2,  10, 0,  10, 15, 2, 12, 6,  14, 0, 8,  15, 7, 0, 14},
+    {'w', 8, 9,  7, 15, 15, 7,  11, 14, 15, 7, 6,  15, 8,  11, 15, 9,  1,  9, 0, 15,
+     7,   2, 15, 0, 7,  2,  15, 0,  8,  15, 0, 12, 8,  15, 0,  7,  15, 11, 8, 9},
+    {'o', 8, 6,  0, 2,  6, 0,  14, 6, 14, 0, 6,  4, 0,  3, 9, 1,  1, 9, 0, 3,
+     0,   4, 12, 0, 14, 2, 10, 0,  6, 14, 0, 12, 6, 14, 0, 8, 15, 7, 0, 12},
+    {'c', 8, 1,  0, 0, 2, 0, 8, 6, 8, 0, 0,  6, 8, 1, 9, 0, 0, 1, 0, 9,
+     0,   2, 10, 0, 8, 2, 3, 0, 2, 3, 0, 13, 8, 7, 0, 8, 7, 8, 0, 14},
 };
 
 // Ground textures, all seamless.
@@ -147,7 +149,8 @@ void shallowTexture(Canvas& c, const Weather& w, int salt) {
 
 void deepTexture(Canvas& c, const Weather& w, int salt) {
     for (int y = 0; y < tile; ++y)
-        for (int x = 0; x < tile; ++x) c.set(x, y, noise(x, y, salt + 7) < 0.35 && (x + y) % 2 == 0 ? w.deepDark : w.deep);
+        for (int x = 0; x < tile; ++x)
+            c.set(x, y, noise(x, y, salt + 7) < 0.35 && (x + y) % 2 == 0 ? w.deepDark : w.deep);
     // Waves: little arcs, light crest on top, dark trough below, on a fixed lattice with jitter
     // so that they never sit on a visible grid.
     for (int gy = 0; gy < 5; ++gy)
@@ -199,10 +202,14 @@ void drawClumps(Canvas& c, const Blob* blobs, int count, int fill, int light, in
             const double lx = (x - b.x) / b.r, ly = (y - b.y) / b.r;
             const double lit = -(lx + ly) * 0.7071;  // towards the top left
             int colour = fill;
-            if (lit > 0.45) colour = light;
-            else if (lit > 0.2 && (x + y) % 2 == 0) colour = light;
-            else if (lit < -0.55) colour = dark;
-            else if (lit < -0.25 && (x + y) % 2 == 0) colour = dark;
+            if (lit > 0.45)
+                colour = light;
+            else if (lit > 0.2 && (x + y) % 2 == 0)
+                colour = light;
+            else if (lit < -0.55)
+                colour = dark;
+            else if (lit < -0.25 && (x + y) % 2 == 0)
+                colour = dark;
             // The rim of each clump against the one below it.
             bool edge = !inAny(x - 1, y) || !inAny(x + 1, y) || !inAny(x, y - 1) || !inAny(x, y + 1);
             if (!edge) {
@@ -238,10 +245,14 @@ void drawTree(Canvas& c, const Weather& w) {
             const double bump = -((lx - 2.5) + (ly - 2.5)) / 3.5;
             const double v = lit * 1.2 + bump * 0.45;
             int colour = w.treeFill;
-            if (v > 0.75) colour = w.treeLight;
-            else if (v > 0.35) colour = (x + y) % 2 ? w.treeLight : w.treeFill;
-            else if (v < -0.85) colour = w.treeDark;
-            else if (v < -0.4) colour = (x + y) % 2 ? w.treeDark : w.treeFill;
+            if (v > 0.75)
+                colour = w.treeLight;
+            else if (v > 0.35)
+                colour = (x + y) % 2 ? w.treeLight : w.treeFill;
+            else if (v < -0.85)
+                colour = w.treeDark;
+            else if (v < -0.4)
+                colour = (x + y) % 2 ? w.treeDark : w.treeFill;
             if (colour == w.treeFill && noise(x, y, 91) < 0.05) colour = w.treeAccent;
             c.set(x, y, edge ? 0 : colour);
         }
@@ -320,8 +331,10 @@ void drawHole(Canvas& c, const Weather& w) {
             } else if (d <= 15.5) {
                 // The far wall inside the pit catches the light on the bottom right.
                 int colour = w.pit;
-                if (d > 12.0 && lit < -0.35) colour = w.pitWall;
-                else if (d > 10.0 && lit < -0.5 && (x + y) % 2 == 0) colour = w.pitWall;
+                if (d > 12.0 && lit < -0.35)
+                    colour = w.pitWall;
+                else if (d > 10.0 && lit < -0.5 && (x + y) % 2 == 0)
+                    colour = w.pitWall;
                 c.set(x, y, colour);
             }
         }
@@ -353,9 +366,17 @@ void drawCar(Canvas& c, int body, int light, int shade, int headlight) {
     auto inBody = [&](int x, int y) {
         if (y < 2 || y > 27) return false;
         int left = 8, right = 21;
-        if (y <= 3) { left = 10; right = 19; }
-        else if (y <= 4) { left = 9; right = 20; }
-        if (y >= 27) { left = 9; right = 20; }
+        if (y <= 3) {
+            left = 10;
+            right = 19;
+        } else if (y <= 4) {
+            left = 9;
+            right = 20;
+        }
+        if (y >= 27) {
+            left = 9;
+            right = 20;
+        }
         return x >= left && x <= right;
     };
     for (int y = 0; y < 30; ++y)
@@ -363,12 +384,15 @@ void drawCar(Canvas& c, int body, int light, int shade, int headlight) {
             if (!inBody(x, y)) continue;
             const bool edge = !inBody(x - 1, y) || !inBody(x + 1, y) || !inBody(x, y - 1) || !inBody(x, y + 1);
             int colour = body;
-            if (x <= 9) colour = light;        // lit left flank
-            if (x >= 20) colour = shade;       // right flank in shadow
+            if (x <= 9) colour = light;   // lit left flank
+            if (x >= 20) colour = shade;  // right flank in shadow
             c.set(x, y, edge ? 0 : colour);
         }
     // Bonnet stripe.
-    for (int y = 4; y <= 8; ++y) { c.set(14, y, 15); c.set(15, y, 15); }
+    for (int y = 4; y <= 8; ++y) {
+        c.set(14, y, 15);
+        c.set(15, y, 15);
+    }
     // Windscreen: dark, wide, toward the front, with a glint.
     for (int y = 9; y <= 13; ++y)
         for (int x = 10 - (y - 9) / 3; x <= 19 + (y - 9) / 3; ++x) c.set(x, y, 0);
@@ -385,8 +409,12 @@ void drawCar(Canvas& c, int body, int light, int shade, int headlight) {
     // Spoiler across the tail.
     for (int x = 9; x <= 20; ++x) c.set(x, 25, 0);
     // Headlights at the nose, tail lights at the back.
-    for (int x : {10, 11, 18, 19}) { c.set(x, 2, headlight); c.set(x, 3, headlight); }
-    c.set(10, 2, 15); c.set(19, 2, 15);
+    for (int x : {10, 11, 18, 19}) {
+        c.set(x, 2, headlight);
+        c.set(x, 3, headlight);
+    }
+    c.set(10, 2, 15);
+    c.set(19, 2, 15);
     for (int x : {9, 10, 19, 20}) c.set(x, 27, 12);
     for (int x : {9, 10, 19, 20}) c.set(x, 26, 4);
 }

@@ -18,8 +18,10 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    const char* tiles[] = {"road", "grass", "sand", "hlina", "water2", "jump", "whole", "tree", "tree2", "tree3", "water1"};
-    const char* cars[] = {"car0", "car2", "car4", "car6", "car00", "car02", "car04", "car06", "car10", "car12", "car14", "car16"};
+    const char* tiles[] = {"road",  "grass", "sand",  "hlina", "water2", "jump",
+                           "whole", "tree",  "tree2", "tree3", "water1"};
+    const char* cars[] = {"car0",  "car2",  "car4",  "car6",  "car00", "car02",
+                          "car04", "car06", "car10", "car12", "car14", "car16"};
     constexpr int cell = 128, pad = 4;
     const int width = 12 * cell, height = 9 * cell;
     std::vector<std::uint8_t> sheet(static_cast<std::size_t>(width * height), 8);

@@ -59,15 +59,16 @@ Picture loadPngPicture(const std::string& path, int scale) {
     std::string error;
     if (!readPng(path, w, h, pixels, error)) fail(path + ": " + error);
     if (w != h || w % scale != 0)
-        fail(path + ": a picture is square and a whole number of " + std::to_string(scale) + "-pixel blocks, this one is " +
-             std::to_string(w) + " x " + std::to_string(h));
+        fail(path + ": a picture is square and a whole number of " + std::to_string(scale) +
+             "-pixel blocks, this one is " + std::to_string(w) + " x " + std::to_string(h));
     Picture p;
     p.size = w / scale;
     if (p.size != 30 && p.size != 40)
         fail(path + ": " + std::to_string(p.size) + " x " + std::to_string(p.size) +
              " pixels; the game's pictures are 30 x 30 (cars) or 40 x 40 (tiles); give --scale for an enlarged PNG");
     for (int r = 0; r < p.size; ++r)
-        for (int c = 0; c < p.size; ++c) p.pixels.push_back(pixels[static_cast<std::size_t>(r * scale * w + c * scale)]);
+        for (int c = 0; c < p.size; ++c)
+            p.pixels.push_back(pixels[static_cast<std::size_t>(r * scale * w + c * scale)]);
     return p;
 }
 
@@ -87,10 +88,14 @@ int main(int argc, char** argv) {
         const std::string a = argv[i];
         if (i + 1 >= argc) usage();
         const int v = std::atoi(argv[++i]);
-        if (a == "--size") size = v;
-        else if (a == "--scale") scale = v;
-        else if (a == "--turn") turn = v;
-        else usage();
+        if (a == "--size")
+            size = v;
+        else if (a == "--scale")
+            scale = v;
+        else if (a == "--turn")
+            turn = v;
+        else
+            usage();
     }
     if (scale < 1 || scale > 64 || size < 0 || size > 400) usage();
     if (mode == "ksp2png") {

@@ -71,11 +71,13 @@ std::string formatPictureText(const Picture& picture) {
 bool decodeKsp(const std::vector<std::uint8_t>& bytes, int forcedSize, Picture& picture, std::string& error) {
     int size = forcedSize;
     if (size == 0) {
-        if (bytes.size() == 900) size = 30;
-        else if (bytes.size() == 1600) size = 40;
+        if (bytes.size() == 900)
+            size = 30;
+        else if (bytes.size() == 1600)
+            size = 40;
         else {
-            error = "a picture file has 900 or 1,600 bytes, this one " + std::to_string(bytes.size()) +
-                    " (give the size)";
+            error =
+                "a picture file has 900 or 1,600 bytes, this one " + std::to_string(bytes.size()) + " (give the size)";
             return false;
         }
     }
@@ -107,8 +109,7 @@ Picture rotateClockwise(const Picture& picture, int quarterTurns) {
         Picture turned = out;
         // What was the top row becomes the right column.
         for (int r = 0; r < n; ++r)
-            for (int c = 0; c < n; ++c)
-                turned.pixels[static_cast<std::size_t>(r * n + c)] = out.at(r, n - 1 - c);
+            for (int c = 0; c < n; ++c) turned.pixels[static_cast<std::size_t>(r * n + c)] = out.at(r, n - 1 - c);
         out = turned;
     }
     return out;

@@ -22,7 +22,8 @@ constexpr std::uint8_t digitRows[10][5] = {
 struct Sheet {
     std::vector<std::uint8_t> px = std::vector<std::uint8_t>(static_cast<std::size_t>(side * side), 0);
     void set(int x, int y, int c) {
-        if (x >= 0 && y >= 0 && x < side && y < side) px[static_cast<std::size_t>(y * side + x)] = static_cast<std::uint8_t>(c);
+        if (x >= 0 && y >= 0 && x < side && y < side)
+            px[static_cast<std::size_t>(y * side + x)] = static_cast<std::uint8_t>(c);
     }
     void line(int x0, int y0, int x1, int y1, int c) {
         const int n = std::max(std::abs(x1 - x0), std::abs(y1 - y0));
@@ -50,8 +51,8 @@ constexpr std::uint8_t flatColour[16] = {8, 2, 14, 6, 3, 7, 5, 5, 5, 5, 10, 1, 0
 }  // namespace
 
 bool writeTrackOverview(const TrackData& t, const std::string& pictureDir, const std::string& pngPath) {
-    static const char* names[16] = {"road", "grass", "sand", "hlina", "water2", "jump", nullptr, nullptr,
-                                    nullptr, nullptr, "tree", "water1", "whole", "tree2", "tree3", nullptr};
+    static const char* names[16] = {"road",  "grass", "sand", "hlina",  "water2", "jump",  nullptr, nullptr,
+                                    nullptr, nullptr, "tree", "water1", "whole",  "tree2", "tree3", nullptr};
     Picture tiles[16];
     bool have[16] = {};
     for (int c = 0; c < 16; ++c) {

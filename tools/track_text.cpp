@@ -94,8 +94,10 @@ bool parseTrackText(const std::string& text, TrackData& track, std::string& erro
                     if (code == -2)
                         return fail("map row " + std::to_string(y) + ", column " + std::to_string(x) + ": '" +
                                     std::string(1, c) + "' is not in the legend");
-                    if (code == -1) placeholder[x][y] = true;
-                    else track.grid[x][y] = static_cast<TileCode>(code);
+                    if (code == -1)
+                        placeholder[x][y] = true;
+                    else
+                        track.grid[x][y] = static_cast<TileCode>(code);
                 }
             }
             continue;
@@ -178,8 +180,8 @@ std::string formatTrackText(const TrackData& t, const std::string& name) {
             const char c = mapCharacter(t.grid[x][y]);
             out += c;
             if (c == '?')
-                cells += "cell " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(t.grid[x][y]) +
-                         "\n";
+                cells +=
+                    "cell " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(t.grid[x][y]) + "\n";
         }
         out += '\n';
     }

@@ -90,12 +90,12 @@ struct CarRun {
 };
 
 // Runs one program in dir and reads its trace: laps and longest stand-still per car.
-bool race(const std::string& program, const fs::path& dir, const std::string& trackName, int passes,
-          CarRun runs[5], std::string& error) {
+bool race(const std::string& program, const fs::path& dir, const std::string& trackName, int passes, CarRun runs[5],
+          std::string& error) {
     {
         std::ofstream demo(dir / "check.dem");
-        demo << "demo 1\nseeds 12345 67890\nanswer 0\nanswer n\nanswer " << trackName
-             << "\nanswer 0\nanswer s\nkeys " << passes << " 27\n";
+        demo << "demo 1\nseeds 12345 67890\nanswer 0\nanswer n\nanswer " << trackName << "\nanswer 0\nanswer s\nkeys "
+             << passes << " 27\n";
     }
     std::fflush(stdout);
     std::fflush(stderr);
@@ -113,8 +113,8 @@ bool race(const std::string& program, const fs::path& dir, const std::string& tr
     std::string log;
     readTextFile((dir / "check.log").string(), log);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        error = program + " ended with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
-                ": " + log;
+        error =
+            program + " ended with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ": " + log;
         return false;
     }
     if (log.find("racing on the default track") != std::string::npos) {
@@ -176,11 +176,16 @@ int main(int argc, char** argv) {
             if (i + 1 >= argc) cannot(a + " needs a value");
             return argv[++i];
         };
-        if (a == "--programs") programs = value();
-        else if (a == "--pictures") pictures = value();
-        else if (a == "--png") png = value();
-        else if (a == "--passes") passes = std::atoi(value().c_str());
-        else if (!a.empty() && a[0] != '-' && trackPath.empty()) trackPath = a;
+        if (a == "--programs")
+            programs = value();
+        else if (a == "--pictures")
+            pictures = value();
+        else if (a == "--png")
+            png = value();
+        else if (a == "--passes")
+            passes = std::atoi(value().c_str());
+        else if (!a.empty() && a[0] != '-' && trackPath.empty())
+            trackPath = a;
         else {
             std::fprintf(stderr,
                          "usage: trackcheck TRACK.ort [--programs DIR] [--pictures DIR] [--png OVERVIEW.png] "
@@ -205,8 +210,7 @@ int main(int argc, char** argv) {
     decodeTrack(bytes.data(), bytes.size(), *t);
 
     std::printf("track %s\n", track.filename().c_str());
-    for (const auto& [program, cars, rowsAbove] :
-         {std::tuple{"duorace", 2, 3}, std::tuple{"solorace", 1, 2}}) {
+    for (const auto& [program, cars, rowsAbove] : {std::tuple{"duorace", 2, 3}, std::tuple{"solorace", 1, 2}}) {
         const std::string fault = checkTrack(*t, cars, rowsAbove);
         std::printf("  values for %s: %s\n", program, fault.empty() ? "fine" : fault.c_str());
         ok &= fault.empty();
@@ -224,7 +228,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    for (const auto& [program, racing] : {std::pair{"duorace", std::vector{1, 2, 3, 4}}, std::pair{"solorace", std::vector{1, 3}}}) {
+    for (const auto& [program, racing] :
+         {std::pair{"duorace", std::vector{1, 2, 3, 4}}, std::pair{"solorace", std::vector{1, 3}}}) {
         char pattern[] = "/tmp/trackcheck.XXXXXX";
         if (!mkdtemp(pattern)) cannot("cannot make a temporary folder");
         const fs::path dir = pattern;
@@ -248,7 +253,7 @@ int main(int argc, char** argv) {
         }
         std::printf("  %s, %d passes at Speed 0, no player:\n", program, passes);
         for (int k : racing) {
-            const bool fewLaps = runs[k].laps < minLaps, stands = runs[k].longestStand > maxStandStill;
+            const bool fewLaps = runs[k].laps<minLaps, stands = runs[k].longestStand> maxStandStill;
             std::printf("    car %d: %3d laps, longest stand-still %d passes (from pass %d)%s%s\n", k, runs[k].laps,
                         runs[k].longestStand, runs[k].standFrom, fewLaps ? "  FEWER THAN 2 LAPS" : "",
                         stands ? "  STANDS TOO LONG" : "");

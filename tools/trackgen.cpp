@@ -20,7 +20,19 @@
 
 namespace {
 
-enum Code : TileCode { Road = 0, Grass = 1, Sand = 2, Mud = 3, Shallow = 4, Jump = 5, Tree = 10, Deep = 11, Hole = 12, Pine = 13, Bush = 14 };
+enum Code : TileCode {
+    Road = 0,
+    Grass = 1,
+    Sand = 2,
+    Mud = 3,
+    Shallow = 4,
+    Jump = 5,
+    Tree = 10,
+    Deep = 11,
+    Hole = 12,
+    Pine = 13,
+    Bush = 14
+};
 
 struct Point {
     int x, y;
@@ -61,8 +73,10 @@ struct Builder {
                 const double kind = smooth(x, y, salt, 7) * 100;
                 const double speck = noise(x, y, salt + 3) * 100;
                 TileCode c = Tree;
-                if (kind < pineShare) c = Pine;
-                else if (kind > 100 - bushShare) c = Bush;
+                if (kind < pineShare)
+                    c = Pine;
+                else if (kind > 100 - bushShare)
+                    c = Bush;
                 if (speck < 12) c = c == Tree ? Pine : Tree;
                 at(x, y) = c;
             }
@@ -133,7 +147,8 @@ struct Builder {
                 const int d = roadDistance(x, y, width);
                 if (d > width) continue;
                 at(x, y) = ground;
-                if (treeEvery > 0 && d == width && (x * 7 + y * 13) % treeEvery == 0) at(x, y) = (x + y) % 3 ? Tree : Bush;
+                if (treeEvery > 0 && d == width && (x * 7 + y * 13) % treeEvery == 0)
+                    at(x, y) = (x + y) % 3 ? Tree : Bush;
             }
     }
 
@@ -202,8 +217,10 @@ struct Builder {
 
     void checkpoints(Point a, bool aVertical, Point b, bool bVertical) {
         int k = 1;
-        for (Point p : gate(a, aVertical)) t->checkpoints[k++] = {static_cast<std::int16_t>(p.x), static_cast<std::int16_t>(p.y)};
-        for (Point p : gate(b, bVertical)) t->checkpoints[k++] = {static_cast<std::int16_t>(p.x), static_cast<std::int16_t>(p.y)};
+        for (Point p : gate(a, aVertical))
+            t->checkpoints[k++] = {static_cast<std::int16_t>(p.x), static_cast<std::int16_t>(p.y)};
+        for (Point p : gate(b, bVertical))
+            t->checkpoints[k++] = {static_cast<std::int16_t>(p.x), static_cast<std::int16_t>(p.y)};
     }
 
     // Waypoints along the centre line from the point `from` (on the first leg), at most
@@ -217,15 +234,15 @@ struct Builder {
         path.push_back(from);
         std::vector<Point> wps;
         for (;; ++spacing) {
-        wps.clear();
-        for (std::size_t i = 0; i + 1 < path.size(); ++i) {
-            const Point a = path[i], b = path[i + 1];
-            const int len = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
-            const int parts = std::max(1, (len + spacing - 1) / spacing);
-            for (int k = 1; k <= parts; ++k)
-                wps.push_back({a.x + (b.x - a.x) * k / parts, a.y + (b.y - a.y) * k / parts});
-        }
-        if (wps.size() <= 49) break;
+            wps.clear();
+            for (std::size_t i = 0; i + 1 < path.size(); ++i) {
+                const Point a = path[i], b = path[i + 1];
+                const int len = std::max(std::abs(b.x - a.x), std::abs(b.y - a.y));
+                const int parts = std::max(1, (len + spacing - 1) / spacing);
+                for (int k = 1; k <= parts; ++k)
+                    wps.push_back({a.x + (b.x - a.x) * k / parts, a.y + (b.y - a.y) * k / parts});
+            }
+            if (wps.size() <= 49) break;
         }
         int k = 1;
         for (Point p : wps) t->waypoints[k++] = {static_cast<std::int16_t>(p.x), static_cast<std::int16_t>(p.y)};
@@ -248,8 +265,23 @@ void zakl(const std::string& dir) {
     Builder b(101);
     b.woods(25, 25);
     b.clearings(0.45, Grass, Sand);
-    b.circuit({{55, 62}, {55, 44}, {51, 40}, {26, 40}, {22, 36}, {22, 20}, {26, 16}, {38, 16}, {42, 21},
-               {50, 21}, {54, 16}, {80, 16}, {84, 20}, {84, 80}, {80, 84}, {59, 84}, {55, 80}});
+    b.circuit({{55, 62},
+               {55, 44},
+               {51, 40},
+               {26, 40},
+               {22, 36},
+               {22, 20},
+               {26, 16},
+               {38, 16},
+               {42, 21},
+               {50, 21},
+               {54, 16},
+               {80, 16},
+               {84, 20},
+               {84, 80},
+               {80, 84},
+               {59, 84},
+               {55, 80}});
     b.shoulders(3, Grass, 5);
     // A lake in the pocket of the L and a pond in the big loop.
     b.disc(32, 64, 15.5, Shallow, false, false);
@@ -274,8 +306,22 @@ void e(const std::string& dir) {
     Builder b(202);
     b.woods(60, 10);
     b.clearings(0.35, Grass, Mud);
-    b.circuit({{20, 72}, {20, 28}, {28, 20}, {72, 20}, {80, 28}, {80, 42}, {72, 50}, {44, 50}, {38, 56},
-               {38, 64}, {44, 70}, {76, 70}, {82, 76}, {76, 84}, {28, 84}, {20, 76}});
+    b.circuit({{20, 72},
+               {20, 28},
+               {28, 20},
+               {72, 20},
+               {80, 28},
+               {80, 42},
+               {72, 50},
+               {44, 50},
+               {38, 56},
+               {38, 64},
+               {44, 70},
+               {76, 70},
+               {82, 76},
+               {76, 84},
+               {28, 84},
+               {20, 76}});
     b.shoulders(2, Grass, 3);
     b.disc(50, 35, 11, Shallow, false, false);
     b.disc(50, 35, 9, Deep);
@@ -298,8 +344,23 @@ void bTrack(const std::string& dir) {
     Builder b(303);
     b.woods(20, 45);
     b.clearings(0.5, Sand, Mud);
-    b.circuit({{16, 70}, {16, 20}, {22, 14}, {34, 14}, {40, 20}, {40, 50}, {46, 56}, {52, 56}, {58, 50},
-               {58, 20}, {64, 14}, {78, 14}, {84, 20}, {84, 80}, {78, 86}, {22, 86}, {16, 80}});
+    b.circuit({{16, 70},
+               {16, 20},
+               {22, 14},
+               {34, 14},
+               {40, 20},
+               {40, 50},
+               {46, 56},
+               {52, 56},
+               {58, 50},
+               {58, 20},
+               {64, 14},
+               {78, 14},
+               {84, 20},
+               {84, 80},
+               {78, 86},
+               {22, 86},
+               {16, 80}});
     b.shoulders(2, Sand, 4);
     for (Point p : {Point{28, 40}, Point{28, 60}, Point{71, 40}, Point{71, 62}, Point{49, 30}, Point{49, 72}})
         b.disc(p.x, p.y, 2.5, Hole);
@@ -329,8 +390,10 @@ void beach(const std::string& dir) {
     for (int x = 1; x <= gridSize; ++x)
         for (int y = 1; y <= gridSize; ++y) {
             const int coast = 80 + static_cast<int>(3 * std::sin(y / 6.0));
-            if (x >= coast + 2) b.at(x, y) = Deep;
-            else if (x >= coast && !b.road[x][y]) b.at(x, y) = Shallow;
+            if (x >= coast + 2)
+                b.at(x, y) = Deep;
+            else if (x >= coast && !b.road[x][y])
+                b.at(x, y) = Shallow;
         }
     b.disc(48, 50, 20, Sand, false, false);
     b.disc(48, 50, 17, Shallow);
@@ -352,8 +415,22 @@ void osm(const std::string& dir) {
     Builder b(505);
     b.woods(30, 30);
     b.clearings(0.45, Grass, Sand);
-    b.circuit({{14, 66}, {14, 34}, {20, 28}, {28, 28}, {38, 38}, {62, 62}, {72, 72}, {80, 72}, {86, 66},
-               {86, 34}, {80, 28}, {72, 28}, {62, 38}, {38, 62}, {28, 72}, {20, 72}});
+    b.circuit({{14, 66},
+               {14, 34},
+               {20, 28},
+               {28, 28},
+               {38, 38},
+               {62, 62},
+               {72, 72},
+               {80, 72},
+               {86, 66},
+               {86, 34},
+               {80, 28},
+               {72, 28},
+               {62, 38},
+               {38, 62},
+               {28, 72},
+               {20, 72}});
     b.shoulders(2, Grass, 4);
     b.disc(30, 50, 6, Deep);
     b.disc(70, 50, 6, Deep);

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The move rules: the computer move (probeMove, moveComputerCar) and the player move's tests
 // of the view cars: border limits on both sides, occupancy, passability, headings outside 0..7.
+#include "core/cell_moves.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
-#include "core/cell_moves.h"
 #include "core/world.h"
 #include "race_fixture.h"
 
@@ -21,35 +22,66 @@ struct MoveCase {
 // side a heading does not limit tested at the grid's edge.
 constexpr MoveCase computerMoves[] = {
     // north: y > 5, no column limit
-    {50, 6, 0, false}, {50, 5, 0, true}, {95, 50, 0, false}, {99, 50, 0, false}, {1, 50, 0, false},
+    {50, 6, 0, false},
+    {50, 5, 0, true},
+    {95, 50, 0, false},
+    {99, 50, 0, false},
+    {1, 50, 0, false},
     // north-east: y > 5 and x < 90
-    {50, 6, 1, false}, {50, 5, 1, true}, {89, 50, 1, false}, {90, 50, 1, true}, {1, 99, 1, false},
+    {50, 6, 1, false},
+    {50, 5, 1, true},
+    {89, 50, 1, false},
+    {90, 50, 1, true},
+    {1, 99, 1, false},
     // east: y > 5 and x < 90
-    {50, 6, 2, false}, {50, 5, 2, true}, {89, 50, 2, false}, {90, 50, 2, true}, {1, 99, 2, false},
+    {50, 6, 2, false},
+    {50, 5, 2, true},
+    {89, 50, 2, false},
+    {90, 50, 2, true},
+    {1, 99, 2, false},
     // south-east: y < 90 and x < 90
-    {50, 89, 3, false}, {50, 90, 3, true}, {89, 50, 3, false}, {90, 50, 3, true}, {1, 1, 3, false},
+    {50, 89, 3, false},
+    {50, 90, 3, true},
+    {89, 50, 3, false},
+    {90, 50, 3, true},
+    {1, 1, 3, false},
     // south: y < 90 and x < 90
-    {50, 89, 4, false}, {50, 90, 4, true}, {89, 50, 4, false}, {90, 50, 4, true}, {1, 1, 4, false},
+    {50, 89, 4, false},
+    {50, 90, 4, true},
+    {89, 50, 4, false},
+    {90, 50, 4, true},
+    {1, 1, 4, false},
     // south-west: y < 90 and x > 8
-    {50, 89, 5, false}, {50, 90, 5, true}, {9, 50, 5, false}, {8, 50, 5, true}, {99, 1, 5, false},
+    {50, 89, 5, false},
+    {50, 90, 5, true},
+    {9, 50, 5, false},
+    {8, 50, 5, true},
+    {99, 1, 5, false},
     // west: y < 90 and x > 8
-    {50, 89, 6, false}, {50, 90, 6, true}, {9, 50, 6, false}, {8, 50, 6, true}, {99, 1, 6, false},
+    {50, 89, 6, false},
+    {50, 90, 6, true},
+    {9, 50, 6, false},
+    {8, 50, 6, true},
+    {99, 1, 6, false},
     // north-west: y > 8 (not 5) and x > 8
-    {50, 9, 7, false}, {50, 8, 7, true}, {50, 6, 7, true}, {9, 50, 7, false}, {8, 50, 7, true},
+    {50, 9, 7, false},
+    {50, 8, 7, true},
+    {50, 6, 7, true},
+    {9, 50, 7, false},
+    {8, 50, 7, true},
     {99, 99, 7, false},
 };
 
 // The player move keeps a view car's cell within 10 to 90: northward needs y >= 11,
 // southward y <= 89, eastward x <= 89, westward x >= 11, a diagonal both of its own.
 constexpr MoveCase playerMoves[] = {
-    {50, 11, 0, false}, {50, 10, 0, true}, {95, 50, 0, false}, {5, 50, 0, false},
-    {50, 11, 1, false}, {50, 10, 1, true}, {89, 50, 1, false}, {90, 50, 1, true},
-    {89, 50, 2, false}, {90, 50, 2, true}, {50, 5, 2, false}, {50, 95, 2, false},
-    {50, 89, 3, false}, {50, 90, 3, true}, {89, 50, 3, false}, {90, 50, 3, true},
-    {50, 89, 4, false}, {50, 90, 4, true}, {95, 50, 4, false}, {5, 50, 4, false},
-    {50, 89, 5, false}, {50, 90, 5, true}, {11, 50, 5, false}, {10, 50, 5, true},
-    {11, 50, 6, false}, {10, 50, 6, true}, {50, 95, 6, false}, {50, 5, 6, false},
-    {50, 11, 7, false}, {50, 10, 7, true}, {11, 50, 7, false}, {10, 50, 7, true},
+    {50, 11, 0, false}, {50, 10, 0, true},  {95, 50, 0, false}, {5, 50, 0, false},  {50, 11, 1, false},
+    {50, 10, 1, true},  {89, 50, 1, false}, {90, 50, 1, true},  {89, 50, 2, false}, {90, 50, 2, true},
+    {50, 5, 2, false},  {50, 95, 2, false}, {50, 89, 3, false}, {50, 90, 3, true},  {89, 50, 3, false},
+    {90, 50, 3, true},  {50, 89, 4, false}, {50, 90, 4, true},  {95, 50, 4, false}, {5, 50, 4, false},
+    {50, 89, 5, false}, {50, 90, 5, true},  {11, 50, 5, false}, {10, 50, 5, true},  {11, 50, 6, false},
+    {10, 50, 6, true},  {50, 95, 6, false}, {50, 5, 6, false},  {50, 11, 7, false}, {50, 10, 7, true},
+    {11, 50, 7, false}, {10, 50, 7, true},
 };
 
 TEST(ComputerMove, BorderLimitsOfEveryHeading) {
@@ -105,7 +137,7 @@ TEST(BothMoves, OnlyCodesBelowTenArePassable) {
         TileCode code;
         bool refused;
     };
-    constexpr Tile tiles[] = {{0, false}, {5, false}, {9, false}, {10, true}, {11, true}, {14, true},
+    constexpr Tile tiles[] = {{0, false}, {5, false}, {9, false},    {10, true},  {11, true},     {14, true},
                               {15, true}, {16, true}, {32767, true}, {-1, false}, {-32768, false}};
     for (const Tile& t : tiles) {
         for (std::int16_t h = 0; h < 8; ++h) {
@@ -127,9 +159,10 @@ TEST(ComputerMove, ARefusedMoveLeavesTheBlockedFlagAsItWas) {
         std::int16_t x, y, heading;
     };
     constexpr Case refused[] = {
-        {"heading 8", 50, 50, 8},      {"heading 9", 50, 50, 9},        {"heading -1", 50, 50, -1},
-        {"heading 16", 50, 50, 16},    {"heading -32768", 50, 50, -32768}, {"heading 32767", 50, 50, 32767},
-        {"tree ahead", 50, 50, 2},     {"border", 50, 5, 0},
+        {"heading 8", 50, 50, 8},           {"heading 9", 50, 50, 9},
+        {"heading -1", 50, 50, -1},         {"heading 16", 50, 50, 16},
+        {"heading -32768", 50, 50, -32768}, {"heading 32767", 50, 50, 32767},
+        {"tree ahead", 50, 50, 2},          {"border", 50, 5, 0},
     };
     for (const Case& c : refused) {
         for (bool before : {false, true}) {
@@ -200,10 +233,9 @@ TEST(ComputerMove, TargetsOutsideTheGridAreBlockedAndNeverRead) {
         bool refused;
     };
     constexpr Case cases[] = {
-        {0, 53, 0, true},  {0, 53, 4, true},  {0, 53, 3, false}, {0, 53, 2, false}, {0, 53, 1, false},
-        {0, 53, 5, true},  {0, 53, 6, true},  {0, 53, 7, true},
-        {57, 0, 6, true},  {57, 0, 4, false}, {57, 0, 3, false}, {57, 0, 5, false}, {57, 0, 0, true},
-        {57, 0, 2, true},  {0, 0, 3, false},  {0, 0, 4, true},   {0, 0, 2, true},
+        {0, 53, 0, true}, {0, 53, 4, true}, {0, 53, 3, false}, {0, 53, 2, false}, {0, 53, 1, false}, {0, 53, 5, true},
+        {0, 53, 6, true}, {0, 53, 7, true}, {57, 0, 6, true},  {57, 0, 4, false}, {57, 0, 3, false}, {57, 0, 5, false},
+        {57, 0, 0, true}, {57, 0, 2, true}, {0, 0, 3, false},  {0, 0, 4, true},   {0, 0, 2, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "from (" << c.x << "," << c.y << ") heading " << c.heading);

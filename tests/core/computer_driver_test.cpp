@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The computer driver: the aim bands, waypoints reached on the way, the wrap of the route, both
 // detour phases with their coin flips, and how many random numbers a call draws.
+#include "core/computer_driver.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "core/computer_driver.h"
 #include "core/world.h"
 #include "platform/random.h"
 #include "race_fixture.h"
@@ -34,12 +35,11 @@ struct AimCase {
 // dx = car - waypoint: -100..-2 the waypoint lies east (or south for dy), -1..1 level,
 // 2..100 west (or north); beyond 100 no band, aim 8, which the last step turns into 0.
 constexpr AimCase aims[] = {
-    {52, 50, 2},   {52, 48, 1},   {50, 52, 4},   {48, 52, 5},   {50, 48, 0},   {48, 50, 6},
-    {48, 48, 7},   {52, 52, 3},   {51, 48, 0},   {49, 48, 0},   {51, 52, 4},   {49, 52, 4},
-    {52, 49, 2},   {52, 51, 2},   {48, 49, 6},   {48, 51, 6},   {150, 50, 2},  {-50, 50, 6},
-    {50, 150, 4},  {50, -50, 0},  {150, 52, 3},  {151, 52, 0},  {-50, 48, 7},  {-51, 48, 0},
-    {52, -50, 1},  {52, -51, 0},  {52, 150, 3},  {52, 151, 0},  {-50, 150, 5}, {-50, 151, 0},
-    {-51, 50, 0},  {150, 151, 0}, {-32768, 52, 0}, {32767, 48, 0},
+    {52, 50, 2},   {52, 48, 1},   {50, 52, 4},  {48, 52, 5},   {50, 48, 0},     {48, 50, 6},    {48, 48, 7},
+    {52, 52, 3},   {51, 48, 0},   {49, 48, 0},  {51, 52, 4},   {49, 52, 4},     {52, 49, 2},    {52, 51, 2},
+    {48, 49, 6},   {48, 51, 6},   {150, 50, 2}, {-50, 50, 6},  {50, 150, 4},    {50, -50, 0},   {150, 52, 3},
+    {151, 52, 0},  {-50, 48, 7},  {-51, 48, 0}, {52, -50, 1},  {52, -51, 0},    {52, 150, 3},   {52, 151, 0},
+    {-50, 150, 5}, {-50, 151, 0}, {-51, 50, 0}, {150, 151, 0}, {-32768, 52, 0}, {32767, 48, 0},
 };
 
 TEST(Driver, AimsByTheBandsOfTheDifferences) {
@@ -100,7 +100,8 @@ void placeRoute(const RouteCase& c) {
     for (int i = 1; i <= 50; ++i) world.waypoints[i] = {70, 50};
     world.waypoints[1] = {50, 70};
     world.waypoints[4] = {60, 40};
-    for (int i : c.near) world.waypoints[i] = {static_cast<std::int16_t>(49 + i % 3), static_cast<std::int16_t>(51 - i % 2)};
+    for (int i : c.near)
+        world.waypoints[i] = {static_cast<std::int16_t>(49 + i % 3), static_cast<std::int16_t>(51 - i % 2)};
     world.waypointCount = c.count;
 }
 
@@ -177,7 +178,8 @@ TEST(Driver, RouteLength) {
         std::int16_t count;
         int length;
     };
-    constexpr Case cases[] = {{0, 50}, {1, 50}, {2, 2}, {3, 3}, {49, 49}, {50, 50}, {51, 50}, {-1, 50}, {-32768, 50}, {32767, 50}};
+    constexpr Case cases[] = {{0, 50},  {1, 50},  {2, 2},   {3, 3},       {49, 49},
+                              {50, 50}, {51, 50}, {-1, 50}, {-32768, 50}, {32767, 50}};
     for (const Case& c : cases) {
         fixture::roadWorld();
         world.waypointCount = c.count;
@@ -286,8 +288,8 @@ int expectedGuided(int h, int carX, int carY, Waypoint w, Coins& coins) {
 // Boxed in on all sides: three guided and three random replacements, whatever the seed; the
 // last heading stays as it came out, blocked.
 TEST(Driver, BoxedInMakesSixReplacements) {
-    const Waypoint ws[] = {{50, 40}, {55, 40}, {45, 40}, {60, 50}, {60, 45}, {60, 55}, {50, 60},
-                           {55, 60}, {40, 50}, {40, 55}, {40, 45}, {40, 40}, {60, 60}, {40, 60}, {60, 40}};
+    const Waypoint ws[] = {{50, 40}, {55, 40}, {45, 40}, {60, 50}, {60, 45}, {60, 55}, {50, 60}, {55, 60},
+                           {40, 50}, {40, 55}, {40, 45}, {40, 40}, {60, 60}, {40, 60}, {60, 40}};
     for (const Waypoint w : ws) {
         for (std::uint32_t seed = 0; seed < 40; ++seed) {
             SCOPED_TRACE(::testing::Message() << "waypoint (" << w.x << "," << w.y << ") seed " << seed);
@@ -296,9 +298,13 @@ TEST(Driver, BoxedInMakesSixReplacements) {
             world.waypointCount = 10;
             world.waypoints[1] = w;
             const int dx = 50 - w.x, dy = 50 - w.y;
-            const int aim = dx <= -2 ? (dy <= -2 ? 3 : dy >= 2 ? 1 : 2)
-                          : dx >= 2  ? (dy <= -2 ? 5 : dy >= 2 ? 7 : 6)
-                                     : (dy <= -2 ? 4 : 0);
+            const int aim = dx <= -2  ? (dy <= -2  ? 3
+                                         : dy >= 2 ? 1
+                                                   : 2)
+                            : dx >= 2 ? (dy <= -2  ? 5
+                                         : dy >= 2 ? 7
+                                                   : 6)
+                                      : (dy <= -2 ? 4 : 0);
             Coins coins{seed};
             int h = aim;
             for (int i = 0; i < 3; ++i) h = expectedGuided(h, 50, 50, w, coins);
@@ -339,7 +345,13 @@ TEST(Driver, DetoursChainUntilAFreeHeading) {
                 return c.map[1 + s.dy][1 + s.dx] == '#';
             };
             const int dx = 50 - c.w.x, dy = 50 - c.w.y;
-            int h = dx <= -2 ? (dy <= -2 ? 3 : dy >= 2 ? 1 : 2) : dx >= 2 ? (dy <= -2 ? 5 : dy >= 2 ? 7 : 6) : (dy <= -2 ? 4 : 0);
+            int h = dx <= -2  ? (dy <= -2  ? 3
+                                 : dy >= 2 ? 1
+                                           : 2)
+                    : dx >= 2 ? (dy <= -2  ? 5
+                                 : dy >= 2 ? 7
+                                           : 6)
+                              : (dy <= -2 ? 4 : 0);
             Coins coins{seed};
             for (int i = 0; i < 3; ++i)
                 if (blocked(h)) h = expectedGuided(h, 50, 50, c.w, coins);

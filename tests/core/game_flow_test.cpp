@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The game flow: the dialogue and its repeat rules, the default and named placements of both
 // editions, the random fill's order of random numbers, the seeds, and the results.
+#include "core/game_flow.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "core/game_flow.h"
 #include "core/split_edition.h"
 #include "core/track_files.h"
 #include "core/world.h"
@@ -41,15 +42,46 @@ struct DialogueCase {
 TEST(Dialogue, RepeatRulesAndChecks) {
     const DialogueCase cases[] = {
         {"3 and -1 rejected at the player prompt, A, yes and empty at the arrow, speed -5, S and Enter at the weather",
-         &splitEdition, {"3", "-1", "2", "A", "yes", "", "a", "trk", "-5", "S", "w"}, 2, true, "trk", 0, "w"},
+         &splitEdition,
+         {"3", "-1", "2", "A", "yes", "", "a", "trk", "-5", "S", "w"},
+         2,
+         true,
+         "trk",
+         0,
+         "w"},
         {"first answers accepted", &splitEdition, {"0", "n", "", "0", "c"}, 0, false, "", 0, "c"},
-        {"the track name kept as typed, upper-case weather letters ignored", &splitEdition,
-         {"1", "n", " Zakl ", "100", "SWOCxo"}, 1, false, " Zakl ", 100, "o"},
-        {"arrow answers with blanks or in upper case rejected", &splitEdition,
-         {"1", "a ", " a", "N", "n", "x", "32767", "s"}, 1, false, "x", 32767, "s"},
-        {"a number ends at a blank; the rest of the line is dropped", &splitEdition,
-         {"2 0", "a", "t", "7 8", "w"}, 2, true, "t", 7, "w"},
-        {"empty lines before a number skipped", &splitEdition, {"", "  ", "1", "a", "", "", "12", "o"}, 1, true, "", 12, "o"},
+        {"the track name kept as typed, upper-case weather letters ignored",
+         &splitEdition,
+         {"1", "n", " Zakl ", "100", "SWOCxo"},
+         1,
+         false,
+         " Zakl ",
+         100,
+         "o"},
+        {"arrow answers with blanks or in upper case rejected",
+         &splitEdition,
+         {"1", "a ", " a", "N", "n", "x", "32767", "s"},
+         1,
+         false,
+         "x",
+         32767,
+         "s"},
+        {"a number ends at a blank; the rest of the line is dropped",
+         &splitEdition,
+         {"2 0", "a", "t", "7 8", "w"},
+         2,
+         true,
+         "t",
+         7,
+         "w"},
+        {"empty lines before a number skipped",
+         &splitEdition,
+         {"", "  ", "1", "a", "", "", "12", "o"},
+         1,
+         true,
+         "",
+         12,
+         "o"},
         {"lowest speed", &splitEdition, {"0", "n", "", "-32768", "c"}, 0, false, "", 0, "c"},
         {"wide: 2 rejected", &wideEdition, {"2", "1", "n", "", "3", "o"}, 1, false, "", 3, "o"},
         {"wide: -1 rejected", &wideEdition, {"-1", "0", "a", "b", "0", "w"}, 0, true, "b", 0, "w"},
@@ -69,7 +101,7 @@ TEST(Dialogue, RepeatRulesAndChecks) {
         // Every prompt once, in order, with no line end after it; a rejected answer is read
         // again without a new prompt.
         EXPECT_EQ(out, "\n" + std::string(c.ed->title) + "\n" + c.ed->playerPrompt + "Zluta sipka (a/n)" +
-                            c.ed->loadPrompt + "Speed : " + "Pocasi (s,w,o,c)");
+                           c.ed->loadPrompt + "Speed : " + "Pocasi (s,w,o,c)");
     }
 }
 
@@ -91,7 +123,8 @@ TrackData namedTrack() {
         t.startCells[k] = {static_cast<std::int16_t>(20 + 3 * k), static_cast<std::int16_t>(30 + k),
                            static_cast<std::int16_t>(k + 1)};
     for (int i = 1; i <= 8; ++i) t.checkpoints[i] = {static_cast<std::int16_t>(60 + i), 70};
-    for (int i = 1; i <= 50; ++i) t.waypoints[i] = {static_cast<std::int16_t>(i + 10), static_cast<std::int16_t>(90 - i)};
+    for (int i = 1; i <= 50; ++i)
+        t.waypoints[i] = {static_cast<std::int16_t>(i + 10), static_cast<std::int16_t>(90 - i)};
     t.waypointCount = 7;
     return t;
 }
@@ -108,16 +141,51 @@ struct PlacementCase {
 
 TEST(SetUp, DefaultPlacement) {
     const PlacementCase cases[] = {
-        {"duorace, no player", &splitEdition, 0, 100,
-         {54, 55, 56, 57}, {53, 53, 53, 53}, {0, 8, 5, 5}, {false, false, false, false}, 100},
-        {"duorace, one player", &splitEdition, 1, 3,
-         {54, 55, 56, 57}, {53, 53, 53, 53}, {0, 8, 5, 5}, {true, false, false, false}, 3},
-        {"duorace, two players, speed -5", &splitEdition, 2, -5,
-         {54, 55, 56, 57}, {53, 53, 53, 53}, {0, 8, 5, 5}, {true, true, false, false}, 0},
-        {"solorace, no player", &wideEdition, 0, 100,
-         {54, 0, 56, 57}, {53, 53, 53, 0}, {0, 8, 5, 5}, {false, false, false, false}, 100},
-        {"solorace, one player", &wideEdition, 1, 9,
-         {54, 0, 56, 57}, {53, 53, 53, 0}, {0, 8, 5, 5}, {true, false, false, false}, 9},
+        {"duorace, no player",
+         &splitEdition,
+         0,
+         100,
+         {54, 55, 56, 57},
+         {53, 53, 53, 53},
+         {0, 8, 5, 5},
+         {false, false, false, false},
+         100},
+        {"duorace, one player",
+         &splitEdition,
+         1,
+         3,
+         {54, 55, 56, 57},
+         {53, 53, 53, 53},
+         {0, 8, 5, 5},
+         {true, false, false, false},
+         3},
+        {"duorace, two players, speed -5",
+         &splitEdition,
+         2,
+         -5,
+         {54, 55, 56, 57},
+         {53, 53, 53, 53},
+         {0, 8, 5, 5},
+         {true, true, false, false},
+         0},
+        {"solorace, no player",
+         &wideEdition,
+         0,
+         100,
+         {54, 0, 56, 57},
+         {53, 53, 53, 0},
+         {0, 8, 5, 5},
+         {false, false, false, false},
+         100},
+        {"solorace, one player",
+         &wideEdition,
+         1,
+         9,
+         {54, 0, 56, 57},
+         {53, 53, 53, 0},
+         {0, 8, 5, 5},
+         {true, false, false, false},
+         9},
     };
     for (const PlacementCase& c : cases) {
         SCOPED_TRACE(c.what);

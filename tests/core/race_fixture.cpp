@@ -2,10 +2,10 @@
 // Small worlds for the race core's tests.
 #include "race_fixture.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
-
-#include <gtest/gtest.h>
 
 #include "core/game_flow.h"
 #include "core/race_loop.h"

@@ -42,7 +42,7 @@ int expectedRandom(std::uint32_t& seed, int n);
 // the load prompt. Answers: players, "n", the track name, speed, "o". Returns what the
 // dialogue wrote.
 std::string setUpRaceWith(const Edition& ed, int players, int speed, const TrackData& defaultGrid,
-                   const TrackData* named);
+                          const TrackData* named);
 
 // The same with the tracks already written and these answers; the seeds are 1234 and 5678.
 std::string setUpRaceAnswering(const Edition& ed, const std::vector<std::string>& answers);

@@ -2,13 +2,14 @@
 // The race loop, set up headless from a scripted dialogue: the order of the turns, ticks and
 // delays and every delay rule, the steering keys, checkpoints and laps, the trace line, and
 // the wide edition's pass with its two racing cars.
+#include "core/race_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "core/race_loop.h"
 #include "core/split_edition.h"
 #include "core/world.h"
 #include "platform/keyboard.h"
@@ -55,22 +56,28 @@ TEST(RaceLoop, CarsTakeTheirTurnsInOrder) {
         Place after[4];  // x, y after the first pass (heading unused)
     };
     const Case cases[] = {
-        {"car 1 before car 2, car 3 before car 4", &splitEdition,
+        {"car 1 before car 2, car 3 before car 4",
+         &splitEdition,
          {{50, 50, 2}, {52, 50, 6}, {50, 60, 2}, {52, 60, 6}},
          {{51, 50, 0}, {52, 50, 0}, {51, 60, 0}, {52, 60, 0}}},
-        {"the same from the other side", &splitEdition,
+        {"the same from the other side",
+         &splitEdition,
          {{52, 50, 6}, {50, 50, 2}, {52, 60, 6}, {50, 60, 2}},
          {{51, 50, 0}, {50, 50, 0}, {51, 60, 0}, {50, 60, 0}}},
-        {"car 2 before car 3", &splitEdition,
+        {"car 2 before car 3",
+         &splitEdition,
          {{30, 30, 8}, {50, 50, 2}, {52, 50, 6}, {70, 70, 8}},
          {{30, 30, 0}, {51, 50, 0}, {52, 50, 0}, {70, 70, 0}}},
-        {"car 2 before car 3, other side", &splitEdition,
+        {"car 2 before car 3, other side",
+         &splitEdition,
          {{30, 30, 8}, {52, 50, 6}, {50, 50, 2}, {70, 70, 8}},
          {{30, 30, 0}, {51, 50, 0}, {50, 50, 0}, {70, 70, 0}}},
-        {"wide: car 1 before car 3", &wideEdition,
+        {"wide: car 1 before car 3",
+         &wideEdition,
          {{50, 50, 2}, {10, 10, 0}, {52, 50, 6}, {10, 12, 0}},
          {{51, 50, 0}, {0, 53, 0}, {52, 50, 0}, {57, 0, 0}}},
-        {"wide: car 1 before car 3, other side", &wideEdition,
+        {"wide: car 1 before car 3, other side",
+         &wideEdition,
          {{52, 50, 6}, {10, 10, 0}, {50, 50, 2}, {10, 12, 0}},
          {{51, 50, 0}, {0, 53, 0}, {50, 50, 0}, {57, 0, 0}}},
     };
@@ -146,16 +153,11 @@ TEST(RaceLoop, DelayWrapsFromTheBottomWithoutPlayers) {
         std::int16_t d1, d2, d3, d4, t1, t4;
     };
     constexpr Check checks[] = {
-        {32767, -32767, -32766, -32765, -32766, 1, 1},
-        {32768, -32768, -32767, -32766, -32767, 1, 1},
-        {32769, 32767, -32768, -32767, -32768, 1, 1},
-        {32770, 32766, -32768, -32768, 32767, 2, 1},
-        {32771, 32765, -32768, -32768, 32766, 3, 2},
-        {40000, 25536, -32768, -32768, 25537, 7232, 7231},
-        {49152, 16384, -32768, -32768, 16385, 16384, 16383},
-        {49153, 16383, -32768, -32768, 16384, 1, 16384},
-        {49154, 16382, -32768, -32768, 16383, 2, 1},
-        {49155, 16381, -32768, -32768, 16382, 3, 2},
+        {32767, -32767, -32766, -32765, -32766, 1, 1},       {32768, -32768, -32767, -32766, -32767, 1, 1},
+        {32769, 32767, -32768, -32767, -32768, 1, 1},        {32770, 32766, -32768, -32768, 32767, 2, 1},
+        {32771, 32765, -32768, -32768, 32766, 3, 2},         {40000, 25536, -32768, -32768, 25537, 7232, 7231},
+        {49152, 16384, -32768, -32768, 16385, 16384, 16383}, {49153, 16383, -32768, -32768, 16384, 1, 16384},
+        {49154, 16382, -32768, -32768, 16383, 2, 1},         {49155, 16381, -32768, -32768, 16382, 3, 2},
     };
     int done = 0;
     for (const Check& c : checks) {
@@ -183,16 +185,13 @@ TEST(RaceLoop, ComputerTurnLowersTheDelayTowardsTheReferenceCar) {
         std::int16_t after[4];
     };
     const Case cases[] = {
-        {&splitEdition, {5, 10, 7, 7}, {5, 9, 6, 6}},
-        {&wideEdition, {5, 10, 7, 7}, {5, 9, 7, 6}},
-        {&splitEdition, {10, 5, 7, 7}, {10, 5, 6, 6}},
-        {&wideEdition, {10, 5, 7, 7}, {10, 5, 6, 7}},
-        {&splitEdition, {5, 5, 0, 0}, {5, 5, -1, -1}},
-        {&wideEdition, {5, 5, 0, 0}, {5, 5, 0, 0}},
+        {&splitEdition, {5, 10, 7, 7}, {5, 9, 6, 6}},  {&wideEdition, {5, 10, 7, 7}, {5, 9, 7, 6}},
+        {&splitEdition, {10, 5, 7, 7}, {10, 5, 6, 6}}, {&wideEdition, {10, 5, 7, 7}, {10, 5, 6, 7}},
+        {&splitEdition, {5, 5, 0, 0}, {5, 5, -1, -1}}, {&wideEdition, {5, 5, 0, 0}, {5, 5, 0, 0}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.ed->programName << " delays " << c.before[0] << "," << c.before[1]
-                                          << "," << c.before[2] << "," << c.before[3]);
+        SCOPED_TRACE(::testing::Message() << c.ed->programName << " delays " << c.before[0] << "," << c.before[1] << ","
+                                          << c.before[2] << "," << c.before[3]);
         TempDir dir;
         setUpRaceWith(*c.ed, 1, 5, openGrid(), nullptr);
         for (int k = 1; k <= 4; ++k) world.cars[k].delay = c.before[k - 1];
@@ -378,11 +377,15 @@ TEST(RaceLoop, CheckpointThenLap) {
         int seen[10];
     };
     const Case cases[] = {
-        {"checkpoint on the way, lap once at the start cell", {33, 50},
-         {0, 0, 0, 0, 0, 1, 1, 1, 1, 1}, {0, 0, 1, 1, 1, 0, 0, 0, 0, 0}},
+        {"checkpoint on the way, lap once at the start cell",
+         {33, 50},
+         {0, 0, 0, 0, 0, 1, 1, 1, 1, 1},
+         {0, 0, 1, 1, 1, 0, 0, 0, 0, 0}},
         // The checkpoint test comes first, so the first arrival counts at once.
-        {"a cell that is both: a lap in every turn", {36, 50},
-         {0, 0, 0, 0, 0, 1, 2, 3, 4, 5}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"a cell that is both: a lap in every turn",
+         {36, 50},
+         {0, 0, 0, 0, 0, 1, 2, 3, 4, 5},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
         {"no checkpoint: no lap", {0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {

@@ -2,13 +2,14 @@
 // Track files read word by word: the grid column by column, then start cells, checkpoints,
 // waypoints and the count, every word little-endian and signed. The files are built byte by
 // byte here, not with the game's own encoder.
+#include "core/track_files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
 #include "core/split_edition.h"
-#include "core/track_files.h"
 #include "core/world.h"
 #include "race_fixture.h"
 #include "support/fixtures.h"

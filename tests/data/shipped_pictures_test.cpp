@@ -19,8 +19,8 @@ std::vector<std::uint8_t> load(const std::string& name) {
     return bytes;
 }
 
-constexpr const char* tileNames[] = {"road", "grass", "sand", "hlina", "water2", "jump",
-                                     "whole", "tree", "tree2", "tree3", "water1"};
+constexpr const char* tileNames[] = {"road",  "grass", "sand",  "hlina", "water2", "jump",
+                                     "whole", "tree",  "tree2", "tree3", "water1"};
 constexpr const char* carSets[] = {"car", "car0", "car1"};
 
 TEST(ShippedPictures, TilesAre40By40InTheSixteenColours) {

@@ -112,7 +112,9 @@ TEST(TrackFileRoundTrip, AnyFileSurvivesDecompileAndCompile) {
         b = static_cast<std::uint8_t>(state);
     }
     // And a stretch of ordinary codes, so the map characters are exercised too.
-    for (int i = 0; i < 400; ++i) bytes[static_cast<std::size_t>(2 * i)] = static_cast<std::uint8_t>(i % 16), bytes[static_cast<std::size_t>(2 * i + 1)] = 0;
+    for (int i = 0; i < 400; ++i)
+        bytes[static_cast<std::size_t>(2 * i)] = static_cast<std::uint8_t>(i % 16),
+                                           bytes[static_cast<std::size_t>(2 * i + 1)] = 0;
     TempDir dir;
     writeFile("noise.ort", bytes);
     ASSERT_EQ(run(tools + "/trackc --decompile noise.ort noise.track"), 0);
@@ -141,10 +143,26 @@ TEST(TrackChecker, PassesAnOpenCircuitAndFailsBrokenOnes) {
     const Case cases[] = {
         {"open field", [](TrackData&) {}, 0},
         // A wall of trees across the whole map on the far side: no car gets round.
-        {"walled off", [](TrackData& t) { for (int x = 1; x <= gridSize; ++x) t.grid[x][60] = 10; }, 1},
-        {"no checkpoint", [](TrackData& t) { for (auto& c : t.checkpoints) c = {0, 0}; }, 1},
-        {"waypoint near the edge", [](TrackData& t) { t.waypoints[2] = {90, 30}; }, 1},
-        {"view car start near the edge", [](TrackData& t) { t.startCells[2] = {30, 10, 0}; }, 1},
+        {"walled off",
+         [](TrackData& t) {
+             for (int x = 1; x <= gridSize; ++x) t.grid[x][60] = 10;
+         },
+         1},
+        {"no checkpoint",
+         [](TrackData& t) {
+             for (auto& c : t.checkpoints) c = {0, 0};
+         },
+         1},
+        {"waypoint near the edge",
+         [](TrackData& t) {
+             t.waypoints[2] = {90, 30};
+         },
+         1},
+        {"view car start near the edge",
+         [](TrackData& t) {
+             t.startCells[2] = {30, 10, 0};
+         },
+         1},
         {"tile code outside 0..15", [](TrackData& t) { t.grid[5][5] = 16; }, 1},
     };
     for (const Case& c : cases) {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The track source format: what it accepts, what it refuses, and codes without a character.
+#include "tools/track_text.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
-
-#include "tools/track_text.h"
 
 namespace {
 

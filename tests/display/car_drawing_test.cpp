@@ -1,13 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Cars on the split screen: which cells of a view show a car, where its picture and arrow go,
 // and the backdrop that takes it off again.
+#include "display/car_drawing.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "core/split_edition.h"
 #include "core/world.h"
-#include "display/car_drawing.h"
 #include "display/pictures.h"
 #include "platform/graphics.h"
 #include "screen_model.h"
@@ -49,7 +50,8 @@ TEST_F(SplitCars, DrawnOnlyInsideTheWindow) {
                 Image expected = model::snapshot();
                 carInView(drawCar, 50 + dx, 50 + dy, 50, 50, view(v), set, heading, heading, nullptr);
                 const bool inside = dx >= -4 && dx <= 3 && dy >= -3 && dy <= 2;
-                if (inside) model::paintCar(expected, set, heading, view(v).left + 160 + 40 * dx + 5, 120 + 40 * dy + 5, 1);
+                if (inside)
+                    model::paintCar(expected, set, heading, view(v).left + 160 + 40 * dx + 5, 120 + 40 * dy + 5, 1);
                 EXPECT_TRUE(model::screenShows(expected));
             }
 }

@@ -29,18 +29,18 @@ struct Staged {
     int set, heading;  // cars
 };
 constexpr Staged staging[23] = {
-    {"road.ksp", true, 0, 0, 0, 0, 0},      {"grass.ksp", true, 60, 0, 1, 0, 0},
-    {"sand.ksp", true, 120, 0, 2, 0, 0},    {"hlina.ksp", true, 180, 0, 3, 0, 0},
-    {"water2.ksp", true, 230, 0, 4, 0, 0},  {"jump.ksp", true, 280, 0, 5, 0, 0},
-    {"whole.ksp", true, 0, 50, 12, 0, 0},   {"tree.ksp", true, 60, 50, 10, 0, 0},
-    {"tree2.ksp", true, 120, 50, 13, 0, 0}, {"tree3.ksp", true, 180, 50, 14, 0, 0},
-    {"water1.ksp", true, 230, 50, 11, 0, 0},
-    {"car0.ksp", false, 0, 300, 0, 1, 0},   {"car2.ksp", false, 50, 300, 0, 1, 2},
-    {"car4.ksp", false, 100, 300, 0, 1, 4}, {"car6.ksp", false, 150, 300, 0, 1, 6},
-    {"car00.ksp", false, 0, 350, 0, 2, 0},  {"car02.ksp", false, 50, 350, 0, 2, 2},
-    {"car04.ksp", false, 100, 350, 0, 2, 4}, {"car06.ksp", false, 150, 350, 0, 2, 6},
-    {"car10.ksp", false, 0, 400, 0, 3, 0},  {"car12.ksp", false, 50, 400, 0, 3, 2},
-    {"car14.ksp", false, 100, 400, 0, 3, 4}, {"car16.ksp", false, 150, 400, 0, 3, 6},
+    {"road.ksp", true, 0, 0, 0, 0, 0},       {"grass.ksp", true, 60, 0, 1, 0, 0},
+    {"sand.ksp", true, 120, 0, 2, 0, 0},     {"hlina.ksp", true, 180, 0, 3, 0, 0},
+    {"water2.ksp", true, 230, 0, 4, 0, 0},   {"jump.ksp", true, 280, 0, 5, 0, 0},
+    {"whole.ksp", true, 0, 50, 12, 0, 0},    {"tree.ksp", true, 60, 50, 10, 0, 0},
+    {"tree2.ksp", true, 120, 50, 13, 0, 0},  {"tree3.ksp", true, 180, 50, 14, 0, 0},
+    {"water1.ksp", true, 230, 50, 11, 0, 0}, {"car0.ksp", false, 0, 300, 0, 1, 0},
+    {"car2.ksp", false, 50, 300, 0, 1, 2},   {"car4.ksp", false, 100, 300, 0, 1, 4},
+    {"car6.ksp", false, 150, 300, 0, 1, 6},  {"car00.ksp", false, 0, 350, 0, 2, 0},
+    {"car02.ksp", false, 50, 350, 0, 2, 2},  {"car04.ksp", false, 100, 350, 0, 2, 4},
+    {"car06.ksp", false, 150, 350, 0, 2, 6}, {"car10.ksp", false, 0, 400, 0, 3, 0},
+    {"car12.ksp", false, 50, 400, 0, 3, 2},  {"car14.ksp", false, 100, 400, 0, 3, 4},
+    {"car16.ksp", false, 150, 400, 0, 3, 6},
 };
 
 std::string fileOf(const Staged& s, char weather) { return s.tile ? std::string(1, weather) + s.file : s.file; }
@@ -182,7 +182,7 @@ TEST_F(PictureLoading, CodesWithoutPictureShowTheNoTilePicture) {
         EXPECT_EQ(GetPixel(239, 139), 13);
         EXPECT_EQ(GetPixel(220, 120), 13);  // the cross
         EXPECT_EQ(GetPixel(205, 120), 0);
-        EXPECT_EQ(GetPixel(240, 140), 7);   // 40 x 40, like every tile
+        EXPECT_EQ(GetPixel(240, 140), 7);  // 40 x 40, like every tile
         EXPECT_EQ(GetPixel(199, 99), 7);
     }
 }
@@ -196,13 +196,12 @@ void reportStaging() {
 }
 
 struct BadFile {
-    int index;      // in loading order
-    int size;       // bytes left in the file, -1: no file
+    int index;  // in loading order
+    int size;   // bytes left in the file, -1: no file
     int exitCode;
 };
 constexpr BadFile badFiles[] = {
-    {0, -1, 2},  {7, -1, 2},  {11, -1, 2}, {22, -1, 2},
-    {4, 1599, 100}, {10, 0, 100}, {17, 899, 100}, {22, 899, 100},
+    {0, -1, 2}, {7, -1, 2}, {11, -1, 2}, {22, -1, 2}, {4, 1599, 100}, {10, 0, 100}, {17, 899, 100}, {22, 899, 100},
 };
 
 using PictureLoadingDeathTest = PictureLoading;
@@ -221,8 +220,8 @@ TEST_F(PictureLoadingDeathTest, MissingOrShortFileIsARunTimeError) {
             writeFile(name, bytes);
         }
         paintedBeforeFailure = bad.index;
-        const std::string pattern = "Runtime error " + std::to_string(bad.exitCode) + " .*" + name +
-                                    ".*staging as expected";
+        const std::string pattern =
+            "Runtime error " + std::to_string(bad.exitCode) + " .*" + name + ".*staging as expected";
         EXPECT_EXIT(
             {
                 std::atexit(reportStaging);

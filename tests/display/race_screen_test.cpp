@@ -49,7 +49,8 @@ protected:
         paintCars(img, x1, y1, x2, y2, cars, arrows);
         return img;
     }
-    static void paintCars(Image& img, int x1, int y1, int x2, int y2, const std::vector<CarOnScreen>& cars, bool arrows) {
+    static void paintCars(Image& img, int x1, int y1, int x2, int y2, const std::vector<CarOnScreen>& cars,
+                          bool arrows) {
         for (const CarOnScreen& c : cars)
             for (int v = 0; v < 2; ++v) {
                 const int dx = c.x - (v == 0 ? x1 : x2), dy = c.y - (v == 0 ? y1 : y2);
@@ -76,9 +77,8 @@ TEST_F(SplitRace, SetUpDrawsTilesOnlyAndTheFirstPassDrawsEveryCar) {
     ASSERT_EQ(world.cars[3].y, 54);
     ASSERT_EQ(world.cars[4].x, 56);
     ASSERT_EQ(world.cars[4].y, 54);
-    EXPECT_TRUE(model::screenShows(screenWith(54, 52, 55, 53,
-                                              {{54, 52, 1, 0, 0}, {55, 53, 2, 8, 8}, {55, 54, 3, 0, 5}, {56, 54, 3, 0, 5}},
-                                              true)));
+    EXPECT_TRUE(model::screenShows(screenWith(
+        54, 52, 55, 53, {{54, 52, 1, 0, 0}, {55, 53, 2, 8, 8}, {55, 54, 3, 0, 5}, {56, 54, 3, 0, 5}}, true)));
     // The anchor cell of the left view holds car 1's picture: cell columns and rows 5 to 34.
     EXPECT_EQ(GetPixel(165, 125), 15);  // its white front
     EXPECT_EQ(GetPixel(165, 154), fixtureCarColour(1));
@@ -109,7 +109,9 @@ TEST_F(SplitRace, FirstFillOfABackdropPutBackBeforeItsFirstSave) {
     // Car 3's old cell (58, 53) is at (280, 120) in the left view: the fill reaches two
     // columns past it, into the right view, and one row below it.
     for (int i = 0; i <= 40; ++i)
-        for (int j = 0; j <= 40; ++j) expected.at(281 + i, 120 + j) = static_cast<std::uint8_t>(i < 40 && j < 40 ? model::tileFilePixel(0, i, j) : 0);
+        for (int j = 0; j <= 40; ++j)
+            expected.at(281 + i, 120 + j) =
+                static_cast<std::uint8_t>(i < 40 && j < 40 ? model::tileFilePixel(0, i, j) : 0);
     paintCars(expected, 55, 53, 30, 30, {{55, 53, 1, 2, 2}, {30, 30, 2, 8, 8}, {57, 53, 3, 6, 6}}, false);
     EXPECT_TRUE(model::screenShows(expected));
 }
@@ -140,7 +142,8 @@ TEST_F(SplitRace, ComputerCarInBothViewsKeepsTheRightViewsCapture) {
     for (int X : {200, 480}) {
         SCOPED_TRACE(X == 200 ? "left view" : "right view");
         for (int i = 1; i <= 4; ++i)
-            for (int j = 0; j < 40; ++j) ASSERT_EQ(GetPixel(X + i, 160 + j), model::noiseColour(i, j, 2)) << i << "," << j;
+            for (int j = 0; j < 40; ++j)
+                ASSERT_EQ(GetPixel(X + i, 160 + j), model::noiseColour(i, j, 2)) << i << "," << j;
     }
 }
 

@@ -30,7 +30,9 @@ struct Image {
     }
 };
 
-inline Image blank(int width, int rows) { return Image{width, rows, std::vector<std::uint8_t>(static_cast<std::size_t>(width * rows), 0)}; }
+inline Image blank(int width, int rows) {
+    return Image{width, rows, std::vector<std::uint8_t>(static_cast<std::size_t>(width * rows), 0)};
+}
 inline Image snapshot() { return Image{screen.width, screen.rows, screen.pixels}; }
 
 // Colours that change from pixel to pixel, so any picture moved to a wrong place shows.
@@ -44,7 +46,8 @@ inline int noiseColour(int x, int y, unsigned seed) {
 inline void fillScreenWithNoise(unsigned seed) {
     for (int y = 0; y < screen.rows; ++y)
         for (int x = 0; x < screen.width; ++x)
-            screen.pixels[static_cast<std::size_t>(y * screen.width + x)] = static_cast<std::uint8_t>(noiseColour(x, y, seed));
+            screen.pixels[static_cast<std::size_t>(y * screen.width + x)] =
+                static_cast<std::uint8_t>(noiseColour(x, y, seed));
 }
 
 // The fixture pictures as the files hold them: a tile is its code's colour with the first
@@ -52,8 +55,8 @@ inline void fillScreenWithNoise(unsigned seed) {
 // five pixels deep. (i, j) is the file's column and row.
 inline int tileFilePixel(int code, int i, int) { return i == 0 ? 15 : fixtureTileColour(code); }
 inline int carFilePixel(int set, int heading, int i, int j) {
-    const bool front = (heading == 0 && j < 5) || (heading == 2 && i >= 25) || (heading == 4 && j >= 25) ||
-                       (heading == 6 && i < 5);
+    const bool front =
+        (heading == 0 && j < 5) || (heading == 2 && i >= 25) || (heading == 4 && j >= 25) || (heading == 6 && i < 5);
     return front ? 15 : fixtureCarColour(set);
 }
 
@@ -73,7 +76,8 @@ inline void paintLine(Image& img, int x1, int y1, int x2, int y2, int colour) {
     const int n = std::max(std::abs(x2 - x1), std::abs(y2 - y1));
     for (int t = 0; t <= n; ++t) {
         const double f = n == 0 ? 0.0 : static_cast<double>(t) / n;
-        img.put(x1 + static_cast<int>(std::lround((x2 - x1) * f)), y1 + static_cast<int>(std::lround((y2 - y1) * f)), colour);
+        img.put(x1 + static_cast<int>(std::lround((x2 - x1) * f)), y1 + static_cast<int>(std::lround((y2 - y1) * f)),
+                colour);
     }
 }
 
@@ -82,14 +86,10 @@ struct ArrowLines {
     int l[3][4];
 };
 constexpr ArrowLines arrowOf[8] = {
-    {{{0, -5, 0, 5}, {-3, -3, 0, -5}, {3, -3, 0, -5}}},
-    {{{5, -5, -3, 3}, {2, -5, 5, -5}, {5, -2, 5, -5}}},
-    {{{-5, 0, 5, 0}, {3, -3, 5, 0}, {3, 3, 5, 0}}},
-    {{{-3, -3, 5, 5}, {5, 2, 5, 5}, {2, 5, 5, 5}}},
-    {{{0, -5, 0, 5}, {3, 3, 0, 5}, {-3, 3, 0, 5}}},
-    {{{-5, 5, 3, -3}, {-2, 5, -5, 5}, {-5, 2, -5, 5}}},
-    {{{-5, 0, 5, 0}, {-3, 3, -5, 0}, {-3, -3, -5, 0}}},
-    {{{-5, -5, 3, 3}, {-5, -2, -5, -5}, {-2, -5, -5, -5}}},
+    {{{0, -5, 0, 5}, {-3, -3, 0, -5}, {3, -3, 0, -5}}}, {{{5, -5, -3, 3}, {2, -5, 5, -5}, {5, -2, 5, -5}}},
+    {{{-5, 0, 5, 0}, {3, -3, 5, 0}, {3, 3, 5, 0}}},     {{{-3, -3, 5, 5}, {5, 2, 5, 5}, {2, 5, 5, 5}}},
+    {{{0, -5, 0, 5}, {3, 3, 0, 5}, {-3, 3, 0, 5}}},     {{{-5, 5, 3, -3}, {-2, 5, -5, 5}, {-5, 2, -5, 5}}},
+    {{{-5, 0, 5, 0}, {-3, 3, -5, 0}, {-3, -3, -5, 0}}}, {{{-5, -5, 3, 3}, {-5, -2, -5, -5}, {-2, -5, -5, -5}}},
 };
 inline void paintArrow(Image& img, int heading, int cx, int cy) {
     if (heading < 0 || heading > 7) return;
@@ -133,13 +133,15 @@ inline int capturedHeight(const PictureBuffer& b) { return b.bytes[2] | (b.bytes
 constexpr int pictureCodes[11] = {0, 1, 2, 3, 4, 5, 12, 10, 13, 14, 11};
 inline void fillPatternedMap() {
     for (int x = 1; x <= gridSize; ++x)
-        for (int y = 1; y <= gridSize; ++y) world.trackMap[x][y] = static_cast<TileCode>(pictureCodes[(x + 3 * y) % 11]);
+        for (int y = 1; y <= gridSize; ++y)
+            world.trackMap[x][y] = static_cast<TileCode>(pictureCodes[(x + 3 * y) % 11]);
 }
 // Keeps the eight neighbours of (x, y) passable, so a view car may move there.
 inline void clearAround(int x, int y) {
     for (int dx = -1; dx <= 1; ++dx)
         for (int dy = -1; dy <= 1; ++dy)
-            if (world.trackMap[x + dx][y + dy] >= 10) world.trackMap[x + dx][y + dy] = static_cast<TileCode>((x + dx + y + dy) % 6);
+            if (world.trackMap[x + dx][y + dy] >= 10)
+                world.trackMap[x + dx][y + dy] = static_cast<TileCode>((x + dx + y + dy) % 6);
 }
 
 }  // namespace model

@@ -60,10 +60,10 @@ struct Scroll {
     bool top, bottom, left, right;
 };
 constexpr Scroll scrolls[8] = {
-    {0, 0, -1, 320, 200, true, false, false, false},  {1, 1, -1, 280, 200, true, false, false, true},
-    {2, 1, 0, 280, 240, false, false, false, true},   {3, 1, 1, 280, 200, false, true, false, true},
-    {4, 0, 1, 320, 200, false, true, false, false},   {5, -1, 1, 280, 200, false, true, true, false},
-    {6, -1, 0, 280, 240, false, false, true, false},  {7, -1, -1, 280, 200, true, false, true, false},
+    {0, 0, -1, 320, 200, true, false, false, false}, {1, 1, -1, 280, 200, true, false, false, true},
+    {2, 1, 0, 280, 240, false, false, false, true},  {3, 1, 1, 280, 200, false, true, false, true},
+    {4, 0, 1, 320, 200, false, true, false, false},  {5, -1, 1, 280, 200, false, true, true, false},
+    {6, -1, 0, 280, 240, false, false, true, false}, {7, -1, -1, 280, 200, true, false, true, false},
 };
 
 // After a move to (x, y): the cells of the new strips show their tiles; everything else in
@@ -115,12 +115,9 @@ struct Refusal {
     int otherX, otherY;  // car 3 there, or 0
 };
 constexpr Refusal refusals[] = {
-    {"no heading", 50, 50, 8, 0, 0, 0, 0},
-    {"north at y 10", 50, 10, 0, 0, 0, 0, 0},
-    {"south-east at y 90", 89, 90, 3, 0, 0, 0, 0},
-    {"west at x 10", 10, 50, 6, 0, 0, 0, 0},
-    {"onto a tree", 50, 50, 2, 51, 50, 0, 0},
-    {"onto car 3", 50, 50, 5, 0, 0, 49, 51},
+    {"no heading", 50, 50, 8, 0, 0, 0, 0},         {"north at y 10", 50, 10, 0, 0, 0, 0, 0},
+    {"south-east at y 90", 89, 90, 3, 0, 0, 0, 0}, {"west at x 10", 10, 50, 6, 0, 0, 0, 0},
+    {"onto a tree", 50, 50, 2, 51, 50, 0, 0},      {"onto car 3", 50, 50, 5, 0, 0, 49, 51},
 };
 
 TEST_F(SplitViews, RefusedMoveChangesNothing) {

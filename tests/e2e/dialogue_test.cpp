@@ -75,8 +75,7 @@ TEST_F(DialogueTest, DefaultPlacementWithNoPlayersInTheFirstPasses) {
     // Seed 0 puts the first waypoint at (51, 43), north-west of every car: each aims at 7 and
     // its north-west cell is free. With no player car 1's delay falls in every pass, car 2's
     // follows one pass later, car 4's at once (it compares with car 1) and car 3's after car 2's.
-    writeText("race.demo",
-              "demo 1\nseeds 0 0\nanswer 0\nanswer n\nanswer \nanswer 100\nanswer c\nkeys 3 27\n");
+    writeText("race.demo", "demo 1\nseeds 0 0\nanswer 0\nanswer n\nanswer \nanswer 100\nanswer c\nkeys 3 27\n");
     const RunResult r = runBinary(duorace, {"--replay", "race.demo", "--headless", "--trace", "race.trace"});
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0) << r.err;
@@ -133,7 +132,7 @@ TEST_F(DialogueTest, PipedAnswersReachTheRaceSetUp) {
 TEST_F(DialogueTest, EndOfPipedInputDuringTheDialogueEndsWithCodeThree) {
     struct Case {
         const char* input;
-        const char* shown;   // stdout after the title
+        const char* shown;  // stdout after the title
     };
     constexpr Case cases[] = {
         {"", "Hrac : (0,1,2)"},
@@ -141,10 +140,12 @@ TEST_F(DialogueTest, EndOfPipedInputDuringTheDialogueEndsWithCodeThree) {
         {"2\nA\n", "Hrac : (0,1,2)Zluta sipka (a/n)"},
         {"2\na\n", "Hrac : (0,1,2)Zluta sipka (a/n)load : (  Zadejte trat(e,b,beach,zakl,osm,..)"},
         {"2\na\n\n", "Hrac : (0,1,2)Zluta sipka (a/n)load : (  Zadejte trat(e,b,beach,zakl,osm,..)Speed : "},
-        {"2\na\n\n100\n", "Hrac : (0,1,2)Zluta sipka (a/n)load : (  Zadejte trat(e,b,beach,zakl,osm,..)Speed : "
-                          "Pocasi (s,w,o,c)"},
-        {"2\na\n\n100\nSxW\n", "Hrac : (0,1,2)Zluta sipka (a/n)load : (  Zadejte trat(e,b,beach,zakl,osm,..)"
-                               "Speed : Pocasi (s,w,o,c)"},
+        {"2\na\n\n100\n",
+         "Hrac : (0,1,2)Zluta sipka (a/n)load : (  Zadejte trat(e,b,beach,zakl,osm,..)Speed : "
+         "Pocasi (s,w,o,c)"},
+        {"2\na\n\n100\nSxW\n",
+         "Hrac : (0,1,2)Zluta sipka (a/n)load : (  Zadejte trat(e,b,beach,zakl,osm,..)"
+         "Speed : Pocasi (s,w,o,c)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "input \"" << c.input << "\"");

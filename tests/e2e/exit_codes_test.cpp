@@ -41,7 +41,7 @@ TEST_F(ExitCodeTest, EscEndsWithCodeZeroForBothPrograms) {
 TEST_F(ExitCodeTest, DefaultTrackMissingOrShortEndsWithCodeOneAndNoMessage) {
     struct Case {
         const char* what;
-        std::size_t bytes;   // size of zakl.ort, or 0 for none
+        std::size_t bytes;  // size of zakl.ort, or 0 for none
     };
     constexpr Case cases[] = {{"missing", 0}, {"one byte short of the grid", 19601}, {"empty", 1}};
     for (const Case& c : cases) {
@@ -68,11 +68,11 @@ TEST_F(ExitCodeTest, DefaultTrackMissingOrShortEndsWithCodeOneAndNoMessage) {
 TEST_F(ExitCodeTest, PictureMissingIsRuntimeErrorTwoAndShortOneHundred) {
     struct Case {
         const char* file;
-        bool missing;   // else cut short
+        bool missing;  // else cut short
         int exitCode;
     };
     constexpr Case cases[] = {
-        {"wroad.ksp", true, 2},  {"wwater1.ksp", true, 2},  {"car0.ksp", true, 2},  {"car16.ksp", true, 2},
+        {"wroad.ksp", true, 2},    {"wwater1.ksp", true, 2},   {"car0.ksp", true, 2},     {"car16.ksp", true, 2},
         {"wroad.ksp", false, 100}, {"wtree3.ksp", false, 100}, {"car12.ksp", false, 100},
     };
     for (const Case& c : cases) {
@@ -151,7 +151,7 @@ TEST_F(ExitCodeTest, FlagsHelpVersionAndUsageErrors) {
             const RunResult r = runBinary(binary, c.args, "", 10);
             ASSERT_FALSE(r.timedOut);
             EXPECT_EQ(r.exitCode, 2);
-            EXPECT_EQ(r.out, "");   // refused before the dialogue
+            EXPECT_EQ(r.out, "");  // refused before the dialogue
             EXPECT_NE(r.err.find(c.inMessage), std::string::npos) << r.err;
         }
     }
@@ -224,10 +224,10 @@ TEST_F(ExitCodeTest, DemoThatRunsOutOfAnswersIsRefusedNamingItsLastLine) {
     };
     constexpr Case cases[] = {
         {"", 3},
-        {"answer 3\nanswer 5\n", 5},                               // rejected counts, no good one
+        {"answer 3\nanswer 5\n", 5},  // rejected counts, no good one
         {"answer 2\nanswer yes\n", 5},
-        {"answer 2\nanswer a\nanswer \nanswer 100\n", 7},          // no weather answer
-        {"answer 2\nanswer a\nanswer \nanswer 100\nanswer SX\n", 8},   // no weather letter in it
+        {"answer 2\nanswer a\nanswer \nanswer 100\n", 7},             // no weather answer
+        {"answer 2\nanswer a\nanswer \nanswer 100\nanswer SX\n", 8},  // no weather letter in it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answers);
@@ -257,8 +257,8 @@ TEST_F(ExitCodeTest, NamedTrackThatCannotBeOpenedIsSkippedSilently) {
 TEST_F(ExitCodeTest, OutputFileThatCannotBeWrittenIsCodeTwoNamingIt) {
     struct Case {
         const char* flag;
-        const char* shown;   // what stdout must hold: a trace is opened before the dialogue, a
-                             // recording written after the results
+        const char* shown;  // what stdout must hold: a trace is opened before the dialogue, a
+                            // recording written after the results
     };
     constexpr Case cases[] = {{"--trace", ""}, {"--screenshot", "Pocasi"}, {"--record", "Prvni hrac"}};
     for (const Case& c : cases) {

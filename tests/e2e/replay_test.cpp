@@ -71,7 +71,8 @@ void pngSize(const std::string& name, int& width, int& height) {
 
 TEST_F(RaceTest, ComputerCarsLapTheRingAndTheRaceRepeatsExactly) {
     // No players, speed 0: every car is the driver's and soon takes a turn in every pass.
-    writeText("race.demo", "demo 1\nseeds 77 4242\nanswer 0\nanswer n\nanswer ring\nanswer 0\nanswer s\nkeys 3000 27\n");
+    writeText("race.demo",
+              "demo 1\nseeds 77 4242\nanswer 0\nanswer n\nanswer ring\nanswer 0\nanswer s\nkeys 3000 27\n");
     const RunResult first = runBinary(duorace, {"--replay", "race.demo", "--headless", "--trace", "first.trace"});
     const RunResult second = runBinary(duorace, {"--replay", "race.demo", "--headless", "--trace", "second.trace"});
     ASSERT_FALSE(first.timedOut);
@@ -131,7 +132,8 @@ TEST_F(RaceTest, RecordingOfARaceReplaysToTheSameTraceAndResults) {
     writeText("race.demo",
               "demo 1\nseeds 123456789 4000000000\nanswer 1\nanswer a\nanswer ring\nanswer 1\nanswer Sxo\n"
               "keys 3 0 77\nkeys 9 0 77 0 77\nkeys 30 0 77\nkeys 31 113 0\n"
-              "keys 60 75\nkeys 61 0 75\nkeys 62 97 100\nkeys 200 0 75 0 75 0 75 0 75 0 75 0 75 0 75 0 75 0 75 0 75 0 75 0 75 0 75 0 75 0 75 0 75\n"
+              "keys 60 75\nkeys 61 0 75\nkeys 62 97 100\nkeys 200 0 75 0 75 0 75 0 75 0 75 0 75 0 75 0 75 0 75 0 75 0 "
+              "75 0 75 0 75 0 75 0 75 0 75\n"
               "keys 400 27\n");
 
     const RunResult played =
@@ -207,8 +209,8 @@ TEST_F(RaceTest, ReplayKeysTurnCarOneAtTheirPass) {
     struct Case {
         const char* what;
         const char* keys;
-        int passes;                  // trace lines
-        const char* headings;        // car 1's heading after each pass
+        int passes;            // trace lines
+        const char* headings;  // car 1's heading after each pass
     };
     constexpr Case cases[] = {
         {"right arrow in pass 2, left in pass 4", "keys 2 0 77\nkeys 4 0 75\nkeys 5 27\n", 5, "01100"},
@@ -220,8 +222,8 @@ TEST_F(RaceTest, ReplayKeysTurnCarOneAtTheirPass) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        writeText("race.demo", std::string("demo 1\nseeds 1 5\nanswer 1\nanswer a\nanswer \nanswer 100\nanswer w\n") +
-                                   c.keys);
+        writeText("race.demo",
+                  std::string("demo 1\nseeds 1 5\nanswer 1\nanswer a\nanswer \nanswer 100\nanswer w\n") + c.keys);
         const RunResult r = runBinary(duorace, {"--replay", "race.demo", "--headless", "--trace", "keys.trace"});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const auto lines = linesOf(readText("keys.trace"));

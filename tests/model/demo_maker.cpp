@@ -139,7 +139,9 @@ std::string spoil(Maker& m, ModelTrack& t, model::Program program) {
         case 0:
             t.grid[m.range(1, 99)][m.range(1, 99)] = static_cast<std::int16_t>(m.oneOf(std::vector<int>{16, -1, 300}));
             return "tile code out of range";
-        case 1: t.start[m.range(1, 4)][2] = static_cast<std::int16_t>(m.oneOf(std::vector<int>{9, -1})); return "bad heading";
+        case 1:
+            t.start[m.range(1, 4)][2] = static_cast<std::int16_t>(m.oneOf(std::vector<int>{9, -1}));
+            return "bad heading";
         case 2:
             if (program == model::Program::duorace) {
                 t.start[2][0] = 97;
@@ -152,8 +154,9 @@ std::string spoil(Maker& m, ModelTrack& t, model::Program program) {
                 t.start[1][0] = static_cast<std::int16_t>(m.oneOf(std::vector<int>{4, 97}));
                 return "car 1 start column outside 5..96";
             }
-            t.start[1][1] = static_cast<std::int16_t>(program == model::Program::duorace ? m.oneOf(std::vector<int>{3, 98})
-                                                                                       : m.oneOf(std::vector<int>{2, 97}));
+            t.start[1][1] =
+                static_cast<std::int16_t>(program == model::Program::duorace ? m.oneOf(std::vector<int>{3, 98})
+                                                                             : m.oneOf(std::vector<int>{2, 97}));
             return "car 1 start row outside the first view's rows";
         case 4: t.checkpoints[m.range(1, 8)][0] = 100; return "checkpoint off the grid";
         case 5: t.waypoints[m.range(1, 50)][1] = 0; return "waypoint off the grid";
@@ -161,8 +164,7 @@ std::string spoil(Maker& m, ModelTrack& t, model::Program program) {
     }
 }
 
-void numberAnswers(Maker& m, std::vector<std::string>& answers, const std::vector<std::string>& rejected,
-                   int value) {
+void numberAnswers(Maker& m, std::vector<std::string>& answers, const std::vector<std::string>& rejected, int value) {
     const int before = m.chance(0.4) ? m.range(1, 3) : 0;
     for (int k = 0; k < before; ++k) answers.push_back(m.oneOf(rejected));
     const std::string v = std::to_string(value);
@@ -215,7 +217,8 @@ ModelCase makeModelCase(std::mt19937& gen, RaceKind kind) {
     if (!duo) rejectedPlayers.push_back("2");
     numberAnswers(m, a, rejectedPlayers, players);
     const int arrowsBefore = m.chance(0.4) ? m.range(1, 3) : 0;
-    for (int k = 0; k < arrowsBefore; ++k) a.push_back(m.oneOf(std::vector<std::string>{"A", "yes", "", " a", "n ", "N"}));
+    for (int k = 0; k < arrowsBefore; ++k)
+        a.push_back(m.oneOf(std::vector<std::string>{"A", "yes", "", " a", "n ", "N"}));
     a.push_back(m.chance(0.5) ? "a" : "n");
 
     // The tracks.
@@ -288,7 +291,7 @@ ModelCase makeModelCase(std::mt19937& gen, RaceKind kind) {
     // The race keys; the race ends with the Esc of the last pass.
     const int lastPass = longRace ? 33100 : (m.chance(0.8) ? m.range(200, 1200) : m.range(1200, 2000));
     const double busy = longRace ? 0.001 : m.oneOf(std::vector<double>{0.0, 0.01, 0.05, 0.2, 0.5});
-    const std::vector<std::vector<int>> tokens{{0, 75}, {0, 77}, {'K'}, {'M'}, {'a'}, {'d'}, {'k'},
+    const std::vector<std::vector<int>> tokens{{0, 75}, {0, 77}, {'K'},   {'M'}, {'a'}, {'d'}, {'k'},
                                                {'A'},   {0, 72}, {0, 80}, {13},  {32},  {'D'}, {'m'}};
     for (int pass = 1; pass < lastPass; ++pass) {
         if (!m.chance(busy)) continue;
@@ -298,7 +301,8 @@ ModelCase makeModelCase(std::mt19937& gen, RaceKind kind) {
             for (int code : m.oneOf(tokens)) c.demo.keys.push_back({pass, code});
         }
         if (m.chance(0.02))  // more keys than the keyboard buffer holds: a replay keeps them all
-            for (int k = m.range(16, 24); k > 0; --k) c.demo.keys.push_back({pass, m.oneOf(std::vector<int>{'K', 'M', 'a', 'd', 'x'})});
+            for (int k = m.range(16, 24); k > 0; --k)
+                c.demo.keys.push_back({pass, m.oneOf(std::vector<int>{'K', 'M', 'a', 'd', 'x'})});
         if (m.chance(0.06)) c.demo.keys.push_back({pass, 0});  // its second half comes from a later line
     }
     if (m.chance(0.03)) {

@@ -467,7 +467,8 @@ std::string demoText(const Demo& demo) {
         const int pass = demo.keys[i].pass;
         // At most five codes a line, so that a busy pass also takes several lines.
         s << "keys " << pass;
-        for (int n = 0; i < demo.keys.size() && demo.keys[i].pass == pass && n < 5; ++n) s << ' ' << demo.keys[i++].code;
+        for (int n = 0; i < demo.keys.size() && demo.keys[i].pass == pass && n < 5; ++n)
+            s << ' ' << demo.keys[i++].code;
         s << '\n';
     }
     return s.str();

@@ -32,8 +32,8 @@ struct Demo {
 using Files = std::map<std::string, std::vector<std::uint8_t>>;
 
 struct Outcome {
-    bool finished = false;        // false: the dialogue ran out of answers, or the default track is missing
-    std::string failure;          // why it did not finish
+    bool finished = false;           // false: the dialogue ran out of answers, or the default track is missing
+    std::string failure;             // why it did not finish
     std::vector<std::string> trace;  // one line per pass, as the programs' --trace writes it
     std::array<int, 4> laps{};       // the four result lines
     bool namedTrackUsed = false;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The console of the set-up dialogue: whole-number, line and single-key reads from fd 0 (run in
 // a child process whose stdin is a pipe), and the same reads from a replay's answers.
+#include "platform/console.h"
+
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -9,8 +11,6 @@
 #include <cstdio>
 #include <functional>
 #include <string>
-
-#include "platform/console.h"
 
 namespace {
 
@@ -109,10 +109,10 @@ TEST(ConsoleNumberRead, TableOfAnswers) {
     const Case cases[] = {
         {"42\nNEXT\n", "42|NEXT", 0},
         {"  \t 42\nNEXT\n", "42|NEXT", 0},
-        {"\n\n   \n\t\n7\nNEXT\n", "7|NEXT", 0},           // empty and blank lines skipped
-        {"12 abc\nNEXT\n", "12|NEXT", 0},                 // the rest of the line is discarded
+        {"\n\n   \n\t\n7\nNEXT\n", "7|NEXT", 0},  // empty and blank lines skipped
+        {"12 abc\nNEXT\n", "12|NEXT", 0},         // the rest of the line is discarded
         {"5 6\nNEXT\n", "5|NEXT", 0},
-        {"8 " + longTail + "\nNEXT\n", "8|NEXT", 0},      // also a rest longer than a line
+        {"8 " + longTail + "\nNEXT\n", "8|NEXT", 0},  // also a rest longer than a line
         {"+5\nNEXT\n", "5|NEXT", 0},
         {"-5\nNEXT\n", "-5|NEXT", 0},
         {"007\nNEXT\n", "7|NEXT", 0},
@@ -121,7 +121,7 @@ TEST(ConsoleNumberRead, TableOfAnswers) {
         {"32767\nNEXT\n", "32767|NEXT", 0},
         {"+32767\nNEXT\n", "32767|NEXT", 0},
         {"-000000000000000000000032768\nNEXT\n", "-32768|NEXT", 0},
-        {"12\r\nNEXT\r\n", "12|NEXT", 0},                  // "\r\n" ends a line like "\n"
+        {"12\r\nNEXT\r\n", "12|NEXT", 0},  // "\r\n" ends a line like "\n"
         {"\r\n\r\n 9\r\nNEXT\n", "9|NEXT", 0},
         {"-32769\n", "", badNumber},
         {"32768\n", "", badNumber},
@@ -134,12 +134,12 @@ TEST(ConsoleNumberRead, TableOfAnswers) {
         {"1.5\n", "", badNumber},
         {"0x10\n", "", badNumber},
         {"1,5\n", "", badNumber},
-        {std::string("4\0\n", 3), "", badNumber},          // a NUL byte is not a blank
+        {std::string("4\0\n", 3), "", badNumber},  // a NUL byte is not a blank
         {std::string("\0 4\n", 4), "", badNumber},
         {"1\x01\n", "", badNumber},
         {"\x1b\n", "", badNumber},
-        {"33", "33|", inputEnded},                         // end of input after the number
-        {"   \n\n", "", inputEnded},                       // end of input before any number
+        {"33", "33|", inputEnded},    // end of input after the number
+        {"   \n\n", "", inputEnded},  // end of input before any number
         {"", "", inputEnded},
     };
     for (const Case& c : cases) {
@@ -167,14 +167,18 @@ TEST(ConsoleLineRead, TableOfLines) {
         {"abc\ndef\n", "[abc][def]", 0},
         {"abc\r\ndef\r\n", "[abc][def]", 0},
         {"\nx\n", "[][x]", 0},
-        {"  padded  \nx\n", "[  padded  ][x]", 0},         // kept as typed
-        {"a\rb\nx\n", "[a\rb][x]", 0},                     // only the "\r" before the line end goes
+        {"  padded  \nx\n", "[  padded  ][x]", 0},  // kept as typed
+        {"a\rb\nx\n", "[a\rb][x]", 0},              // only the "\r" before the line end goes
         {std::string(300, 'y') + "\nnext\n", "[" + std::string(255, 'y') + "][next]", 0},
         {std::string(255, 'y') + "\r\nnext\n", "[" + std::string(255, 'y') + "][next]", 0},
         {std::string(256, 'y') + "\r\nnext\n", "[" + std::string(255, 'y') + "][next]", 0},
         {std::string("a\0b\nnext\n", 9), std::string("[a\0b][next]", 11), 0},
-        {"a\x01" "b\nnext\n", "[a\x01" "b][next]", 0},
-        {"last", "[last]", inputEnded},                    // a last line without its line end
+        {"a\x01"
+         "b\nnext\n",
+         "[a\x01"
+         "b][next]",
+         0},
+        {"last", "[last]", inputEnded},  // a last line without its line end
         {"", "", inputEnded},
     };
     for (const Case& c : cases) {
@@ -201,15 +205,18 @@ TEST(ConsoleMixedReads, LineKeyAndNumberReadsShareOneStream) {
     // The dialogue's order: number, line, line, number, keys.
     const ChildResult r = runWithStdin("3\n-1\n2\nA\na\n\n100\nSw", [] {
         int n;
-        do n = consoleReadInt(); while (n < 0 || n > 2);
+        do n = consoleReadInt();
+        while (n < 0 || n > 2);
         std::printf("%d|", n);
         std::string arrow;
-        do arrow = consoleReadLine(); while (arrow != "a" && arrow != "n");
+        do arrow = consoleReadLine();
+        while (arrow != "a" && arrow != "n");
         std::printf("%s|", arrow.c_str());
         std::printf("[%s]|", consoleReadLine().c_str());
         std::printf("%d|", consoleReadInt());
         int key;
-        do key = consoleReadKey(); while (key != 'w');
+        do key = consoleReadKey();
+        while (key != 'w');
         std::printf("%c", key);
     });
     EXPECT_EQ(r.exitCode, 0);

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Typed files: the deferred I/O error state of the track reads and the strict mode of the
 // picture reads, which ends the program through the run-time error report.
+#include "platform/files.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <filesystem>
 
-#include "platform/files.h"
 #include "platform/runtime_error.h"
 #include "support/fixtures.h"
 
@@ -78,10 +79,10 @@ TEST_F(FilesTest, ShortReadIsErrorOneHundredAndLeavesTheRecord) {
     EXPECT_FALSE(ioResultPending());
     word[0] = 0xAA;
     word[1] = 0xBB;
-    fileRead(f, word);   // one byte left of two
+    fileRead(f, word);  // one byte left of two
     EXPECT_EQ(word[0], 0xAA);
     EXPECT_EQ(word[1], 0xBB);
-    fileRead(f, word);   // none left
+    fileRead(f, word);  // none left
     fileClose(f);
     EXPECT_EQ(ioResult(), 100);
     EXPECT_EQ(ioResult(), 0);

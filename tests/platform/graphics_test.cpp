@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The headless surface: captured pictures put back exactly, clipping at every edge, the hidden
 // strip of mode 0, colour numbers and picture sizes.
+#include "platform/graphics.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
-#include "platform/graphics.h"
 #include "platform/video.h"
 
 namespace {
@@ -40,7 +41,8 @@ PictureBuffer pictureOf(int w, int h, int seed) {
     p.bytes[1] = static_cast<std::uint8_t>(w >> 8);
     p.bytes[2] = static_cast<std::uint8_t>(h & 0xFF);
     p.bytes[3] = static_cast<std::uint8_t>(h >> 8);
-    for (int i = 0; i < w * h; ++i) p.bytes[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((i * 5 + seed) % 16);
+    for (int i = 0; i < w * h; ++i)
+        p.bytes[4 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>((i * 5 + seed) % 16);
     return p;
 }
 
@@ -62,9 +64,8 @@ TEST_F(SurfaceTest, ImageSizeHoldsEveryRectangleItIsAskedFor) {
         int x1, y1, x2, y2, w, h;
     };
     constexpr Case cases[] = {
-        {0, 0, 0, 0, 1, 1},        {0, 0, 41, 41, 42, 42},     {1, 1, 343, 203, 343, 203},
-        {0, 0, 81, 41, 82, 42},    {0, 0, 41, 81, 42, 82},     {1, 1, 603, 203, 603, 203},
-        {10, 20, 3, 5, 8, 16},     {0, 0, 639, 479, 640, 480},
+        {0, 0, 0, 0, 1, 1},     {0, 0, 41, 41, 42, 42},     {1, 1, 343, 203, 343, 203}, {0, 0, 81, 41, 82, 42},
+        {0, 0, 41, 81, 42, 82}, {1, 1, 603, 203, 603, 203}, {10, 20, 3, 5, 8, 16},      {0, 0, 639, 479, 640, 480},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2);
@@ -88,8 +89,8 @@ TEST_F(SurfaceTest, CapturedPictureIsReproducedExactlyElsewhere) {
         {0, 7, 638, 7, 1, 470},   {5, 0, 5, 478, 600, 1},  {101, 203, 443, 405, 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2 << " to " << c.toX
-                                        << "," << c.toY);
+        SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2 << " to " << c.toX << ","
+                                        << c.toY);
         paintPattern();
         PictureBuffer buf;
         buf.bytes.assign(static_cast<std::size_t>(ImageSize(c.x1, c.y1, c.x2, c.y2)), 0);
@@ -119,10 +120,9 @@ TEST_F(SurfaceTest, PutImageIsClippedAtEveryEdgeAndCorner) {
         int x, y;
     };
     constexpr Case cases[] = {
-        {"left", -10, 100},       {"right", 620, 100},        {"top", 300, -9},
-        {"bottom", 300, 470},     {"top left", -30, -20},     {"top right", 630, -5},
-        {"bottom left", -36, 478}, {"bottom right", 639, 479}, {"far off left", -5000, 10},
-        {"far off below", 10, 9000}, {"far off right", 640, 0}, {"far off above", 0, -23},
+        {"left", -10, 100},          {"right", 620, 100},         {"top", 300, -9},          {"bottom", 300, 470},
+        {"top left", -30, -20},      {"top right", 630, -5},      {"bottom left", -36, 478}, {"bottom right", 639, 479},
+        {"far off left", -5000, 10}, {"far off below", 10, 9000}, {"far off right", 640, 0}, {"far off above", 0, -23},
     };
     const PictureBuffer pic = pictureOf(w, h, 3);
     for (const Case& c : cases) {
@@ -148,9 +148,14 @@ TEST_F(SurfaceTest, GetImageOutsideTheSurfaceReadsColourZeroAndKeepsItsSize) {
         int x1, y1, x2, y2;
     };
     constexpr Case cases[] = {
-        {"left", -5, 10, 4, 20},       {"right", 635, 10, 645, 20},   {"top", 100, -7, 110, 3},
-        {"bottom", 100, 475, 110, 490}, {"top left", -3, -3, 2, 2},    {"bottom right", 637, 477, 642, 482},
-        {"all outside", 700, 500, 710, 510}, {"around the screen", -1, -1, 640, 480},
+        {"left", -5, 10, 4, 20},
+        {"right", 635, 10, 645, 20},
+        {"top", 100, -7, 110, 3},
+        {"bottom", 100, 475, 110, 490},
+        {"top left", -3, -3, 2, 2},
+        {"bottom right", 637, 477, 642, 482},
+        {"all outside", 700, 500, 710, 510},
+        {"around the screen", -1, -1, 640, 480},
     };
     paintPattern();
     for (const Case& c : cases) {
@@ -179,9 +184,9 @@ TEST_F(SurfaceTest, PutPixelAndLineNeverReachOutsideTheSurface) {
     for (int y : {-1, 480, 100000})
         for (int x : {0, 639}) PutPixel(x, y, 9);
     SetColor(9);
-    Line(-50, -1, 700, -1);       // above the top row
-    Line(640, -10, 640, 500);     // right of the last column
-    Line(-1, 480, -300, 900);     // below and left
+    Line(-50, -1, 700, -1);    // above the top row
+    Line(640, -10, 640, 500);  // right of the last column
+    Line(-1, 480, -300, 900);  // below and left
     EXPECT_EQ(screen.pixels, before);
 
     // A line that crosses the surface from one corner outside to the other: only the pixels of

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The keyboard buffer: fifteen keys, extended keys as 0 and a scan code, the keys of a replay
 // delivered at their pass, the recording of the keys read and the request to quit.
+#include "platform/keyboard.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "platform/keyboard.h"
 #include "platform/video.h"
 
 namespace {
@@ -66,7 +67,7 @@ TEST_F(KeyboardTest, ExtendedKeysCountAsOneKeyEachAndAreNeverSplit) {
         keyboardPush(0);
         keyboardPush(i % 2 ? 75 : 77);
     }
-    keyboardPush(0);   // a sixteenth is dropped whole
+    keyboardPush(0);  // a sixteenth is dropped whole
     keyboardPush(72);
     std::vector<int> expected;
     for (int i = 0; i < 15; ++i) {
@@ -150,8 +151,8 @@ TEST_F(KeyboardTest, AWaitingReadTakesTheNextScriptedCodeWhateverItsPass) {
     keyboardBeginPass(2);
     ASSERT_TRUE(KeyPressed());
     EXPECT_EQ(ReadKey(), 0);
-    EXPECT_FALSE(KeyPressed());   // the scan code belongs to a later pass for the poll
-    EXPECT_EQ(ReadKey(), 75);     // but a read that must wait takes it now
+    EXPECT_FALSE(KeyPressed());  // the scan code belongs to a later pass for the poll
+    EXPECT_EQ(ReadKey(), 75);    // but a read that must wait takes it now
     EXPECT_FALSE(keyboardQuitRequested());
     keyboardBeginPass(3);
     EXPECT_FALSE(KeyPressed());
@@ -180,7 +181,7 @@ TEST_F(KeyboardTest, RecordingNotesEveryKeyReadWithThePassOfItsRead) {
     drain();
     keyboardBeginPass(9);
     keyboardPush(27);
-    keyboardPush('k');   // typed but never read: not part of the recording
+    keyboardPush('k');  // typed but never read: not part of the recording
     EXPECT_EQ(ReadKey(), 27);
     const auto& rec = keyboardRecording();
     ASSERT_EQ(rec.size(), 4u);

@@ -60,7 +60,7 @@ TEST(PngFile, SixteenColoursInTheExactDefaultPalette) {
 
 TEST(PngFile, EachPixelBecomesScaleXByScaleYPixels) {
     TempDir dir;
-    const std::uint8_t pixels[6] = {1, 2, 3, 4, 5, 6};   // 3 x 2
+    const std::uint8_t pixels[6] = {1, 2, 3, 4, 5, 6};  // 3 x 2
     ASSERT_TRUE(writePng("s.png", 3, 2, pixels, 2, 3));
     int w = 0, h = 0;
     const auto rgb = decodeRgb("s.png", w, h);
@@ -68,7 +68,8 @@ TEST(PngFile, EachPixelBecomesScaleXByScaleYPixels) {
     ASSERT_EQ(h, 6);
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 6; ++x)
-            EXPECT_EQ(rgb[static_cast<std::size_t>(y * 6 + x)], paletteRgb[pixels[(y / 3) * 3 + x / 2]]) << x << "," << y;
+            EXPECT_EQ(rgb[static_cast<std::size_t>(y * 6 + x)], paletteRgb[pixels[(y / 3) * 3 + x / 2]])
+                << x << "," << y;
 }
 
 TEST(PngFile, PictureWithAColourOutsideThePaletteIsRefused) {

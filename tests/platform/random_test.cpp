@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The random generator: RandSeed = RandSeed * 134775813 + 1 (mod 2^32), and Random(n) is the
 // top of RandSeed * n as a 64-bit product, so a race replays from its two seeds.
-#include <gtest/gtest.h>
-
 #include "platform/random.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -43,9 +43,7 @@ TEST_F(RandomTest, FirstValuesAndTheTenThousandthFromAFixedSeed) {
 TEST_F(RandomTest, ProductIsTakenInSixtyFourBits) {
     // From 0xFFFFFFFF the next seed is 0xF7F77BFC: a 32-bit product would wrap and give small
     // numbers; the top word of the 64-bit one lies near n.
-    constexpr struct {
-        int n, expected;
-    } cases[] = {{2, 1}, {60, 58}, {32767, 31738}};
+    constexpr struct { int n, expected; } cases[] = {{2, 1}, {60, 58}, {32767, 31738}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.n);
         RandSeed = 0xFFFFFFFFu;

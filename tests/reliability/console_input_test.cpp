@@ -24,8 +24,8 @@ struct ConsoleCase {
     const char* what;
     std::string input;
     int exitCode;
-    const char* lastPrompt;   // the last prompt written; the one after it must not appear
-    const char* nextPrompt;   // nullptr: nothing to check after
+    const char* lastPrompt;  // the last prompt written; the one after it must not appear
+    const char* nextPrompt;  // nullptr: nothing to check after
 };
 
 std::string repeated(char c, std::size_t n) { return std::string(n, c); }
@@ -45,7 +45,11 @@ const std::vector<ConsoleCase>& consoleCases() {
         {"two signs", "+-1\n", 106, "Hrac : (0,1,2)", arrowPrompt},
         {"a digit then a letter", "2x\n", 106, "Hrac : (0,1,2)", arrowPrompt},
         {"a NUL byte after the digit", std::string("2\0\n", 3), 106, "Hrac : (0,1,2)", arrowPrompt},
-        {"a NUL byte before the digit", std::string("\0" "2\n", 3), 106, "Hrac : (0,1,2)", arrowPrompt},
+        {"a NUL byte before the digit",
+         std::string("\0"
+                     "2\n",
+                     3),
+         106, "Hrac : (0,1,2)", arrowPrompt},
         {"an escape sequence", "\x1b[A\n", 106, "Hrac : (0,1,2)", arrowPrompt},
         {"a huge digit string", repeated('9', 5000) + "\n", 106, "Hrac : (0,1,2)", arrowPrompt},
         {"32767 is a number, only out of range", "32767\n", 3, "Hrac : (0,1,2)", arrowPrompt},

@@ -20,7 +20,7 @@ const std::string answers = "answer 0\nanswer n\nanswer \nanswer 100\nanswer s\n
 struct DemoCase {
     const char* what;
     std::string text;
-    int line;   // the line the message must name
+    int line;  // the line the message must name
 };
 
 const std::vector<DemoCase>& demoCases() {
@@ -61,8 +61,10 @@ TEST(DemoFiles, EachMalformedDemoIsRefusedWithItsLine) {
             writeRaceFiles();
             writeFile("bad.demo", std::vector<std::uint8_t>(c.text.begin(), c.text.end()));
             const std::vector<std::string> before = directoryNames();
-            const ProgramRun run = runProgram(binary, {"--headless", "--replay", "bad.demo", "--record", "r.demo",
-                                                      "--screenshot", "s.png", "--trace", "t.txt"}, "");
+            const ProgramRun run = runProgram(binary,
+                                              {"--headless", "--replay", "bad.demo", "--record", "r.demo",
+                                               "--screenshot", "s.png", "--trace", "t.txt"},
+                                              "");
             const int expectedExit = std::string(c.what) == "answers that never give a number" ? 106 : 2;
             EXPECT_EQ(run.exitCode, expectedExit) << run.err;
             if (expectedExit == 2) {
@@ -85,7 +87,7 @@ TEST(DemoFiles, HugePassesAndManyKeysAreHandled) {
     struct Case {
         const char* what;
         std::string keys;
-        const char* lastPass;   // the pass of the last trace line
+        const char* lastPass;  // the pass of the last trace line
     };
     std::string manyKeys = "keys 3";
     for (int i = 0; i < 100000; ++i) manyKeys += " 107";
@@ -101,8 +103,8 @@ TEST(DemoFiles, HugePassesAndManyKeysAreHandled) {
         writeRaceFiles();
         const std::string text = head + answers + c.keys;
         writeFile("d.demo", std::vector<std::uint8_t>(text.begin(), text.end()));
-        const ProgramRun run = runProgram(DUORACE_BINARY, {"--headless", "--replay", "d.demo", "--trace", "t.txt"}, "",
-                                          5000);
+        const ProgramRun run =
+            runProgram(DUORACE_BINARY, {"--headless", "--replay", "d.demo", "--trace", "t.txt"}, "", 5000);
         ASSERT_FALSE(run.timedOut);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         const std::vector<std::uint8_t> trace = readFile("t.txt");

@@ -19,7 +19,7 @@ std::vector<std::uint8_t> bytesOf(const std::string& s) { return std::vector<std
 TEST(OutputFiles, AFailedRunLeavesTheOldFilesAsTheyWere) {
     struct Case {
         const char* what;
-        const char* removeFile;   // what makes the run fail
+        const char* removeFile;  // what makes the run fail
         int exitCode;
     };
     const Case cases[] = {{"a missing picture", "car12.ksp", 2}, {"a missing default track", "zakl.ort", 1}};
@@ -33,8 +33,8 @@ TEST(OutputFiles, AFailedRunLeavesTheOldFilesAsTheyWere) {
             writeFile("r.demo", bytesOf("old demo\n"));
             writeFile("s.png", bytesOf("old picture"));
             const std::vector<std::string> before = directoryNames();
-            const ProgramRun run = runProgram(binary, {"--headless", "--replay", "d.demo", "--record", "r.demo",
-                                                      "--screenshot", "s.png"}, "");
+            const ProgramRun run = runProgram(
+                binary, {"--headless", "--replay", "d.demo", "--record", "r.demo", "--screenshot", "s.png"}, "");
             EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
             EXPECT_EQ(directoryNames(), before);
             EXPECT_EQ(readFile("r.demo"), bytesOf("old demo\n"));
@@ -51,7 +51,8 @@ TEST(OutputFiles, AFileThatCannotBeWrittenIsReportedAndLeavesNothing) {
         writeRaceFiles();
         writeFile("d.demo", bytesOf(raceDemo("")));
         const std::vector<std::string> before = directoryNames();
-        const ProgramRun run = runProgram(DUORACE_BINARY, {"--headless", "--replay", "d.demo", flag, "no/such/dir/f"}, "");
+        const ProgramRun run =
+            runProgram(DUORACE_BINARY, {"--headless", "--replay", "d.demo", flag, "no/such/dir/f"}, "");
         EXPECT_EQ(run.exitCode, 2) << run.err;
         EXPECT_NE(run.err.find("no/such/dir/f"), std::string::npos) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
@@ -66,14 +67,17 @@ TEST(OutputFiles, ASuccessfulRunReplacesThemWholeAndLeavesNoTemporaryFile) {
         writeRaceFiles();
         writeFile("d.demo", bytesOf(raceDemo("")));
         writeFile("r.demo", bytesOf("old demo\n"));
-        const ProgramRun first = runProgram(binary, {"--headless", "--replay", "d.demo", "--record", "r.demo",
-                                                    "--screenshot", "s.png", "--trace", "t1.txt"}, "");
+        const ProgramRun first = runProgram(
+            binary,
+            {"--headless", "--replay", "d.demo", "--record", "r.demo", "--screenshot", "s.png", "--trace", "t1.txt"},
+            "");
         ASSERT_EQ(first.exitCode, 0) << first.err;
         std::vector<std::string> names = directoryNames();
         const std::vector<std::string> expected = {"d.demo", "r.demo", "s.png", "t1.txt"};
-        names.erase(std::remove_if(names.begin(), names.end(),
-                                   [](const std::string& n) { return n.size() > 4 && n.substr(n.size() - 4) == ".ksp"; }),
-                    names.end());
+        names.erase(
+            std::remove_if(names.begin(), names.end(),
+                           [](const std::string& n) { return n.size() > 4 && n.substr(n.size() - 4) == ".ksp"; }),
+            names.end());
         names.erase(std::remove(names.begin(), names.end(), "zakl.ort"), names.end());
         EXPECT_EQ(names, expected);
         // The recording replays to the same race.

@@ -20,13 +20,13 @@ void writeDemo(const std::string& name, const std::string& text) {
 TEST(PictureFiles, MissingOrShortFileEndsTheProgramThroughTheRuntimeErrorReport) {
     struct Case {
         const char* file;
-        int bytes;   // -1: no file
+        int bytes;  // -1: no file
         int exitCode;
     };
     const Case cases[] = {
-        {"sroad.ksp", -1, 2},   {"swater1.ksp", -1, 2}, {"car16.ksp", -1, 2}, {"car0.ksp", -1, 2},
-        {"sroad.ksp", 0, 100},  {"sjump.ksp", 1599, 100}, {"car14.ksp", 899, 100},
-        {"sroad.ksp", 2000, 0}, {"car06.ksp", 901, 0},
+        {"sroad.ksp", -1, 2},    {"swater1.ksp", -1, 2}, {"car16.ksp", -1, 2},
+        {"car0.ksp", -1, 2},     {"sroad.ksp", 0, 100},  {"sjump.ksp", 1599, 100},
+        {"car14.ksp", 899, 100}, {"sroad.ksp", 2000, 0}, {"car06.ksp", 901, 0},
     };
     for (const Case& c : cases) {
         for (const char* binary : {DUORACE_BINARY, SOLORACE_BINARY}) {
@@ -37,8 +37,8 @@ TEST(PictureFiles, MissingOrShortFileEndsTheProgramThroughTheRuntimeErrorReport)
             if (c.bytes >= 0) writeFile(c.file, std::vector<std::uint8_t>(static_cast<std::size_t>(c.bytes), 2));
             writeDemo("d.demo", raceDemo(""));
             const std::vector<std::string> before = directoryNames();
-            const ProgramRun run = runProgram(binary, {"--headless", "--replay", "d.demo", "--record", "r.demo",
-                                                      "--screenshot", "s.png"}, "");
+            const ProgramRun run = runProgram(
+                binary, {"--headless", "--replay", "d.demo", "--record", "r.demo", "--screenshot", "s.png"}, "");
             EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
             if (c.exitCode == 0) {
                 EXPECT_EQ(run.err, "");
@@ -62,7 +62,7 @@ TEST(PictureFiles, AByteAboveFifteenShowsItsLowFourBits) {
     for (std::size_t k = 0; k < car.size(); ++k) car[k] = static_cast<std::uint8_t>(((k % 16) << 4) | 12);
     struct Case {
         const char* binary;
-        bool carStagingVisible;   // the car pictures stay visible below the views of duorace
+        bool carStagingVisible;  // the car pictures stay visible below the views of duorace
     };
     for (const Case& c : {Case{DUORACE_BINARY, true}, Case{SOLORACE_BINARY, false}}) {
         SCOPED_TRACE(c.binary);

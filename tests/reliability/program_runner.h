@@ -6,8 +6,8 @@
 #include <vector>
 
 struct ProgramRun {
-    int exitCode = -1;     // -1 when it ended by a signal or was killed
-    int signal = 0;        // the signal that ended it, 0 if none
+    int exitCode = -1;  // -1 when it ended by a signal or was killed
+    int signal = 0;     // the signal that ended it, 0 if none
     bool timedOut = false;
     std::string out;
     std::string err;

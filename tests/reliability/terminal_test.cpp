@@ -2,9 +2,8 @@
 // The single-key read of the weather question puts the terminal in raw mode; every way out
 // of that read must put the terminal back. The program runs on a pseudo-terminal here, is
 // brought to the weather question, and then ended by a signal, or given its key.
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>

@@ -37,7 +37,7 @@ struct NamedCase {
     const char* what;
     void (*change)(TrackData&);
     bool accepted;
-    const char* messageNames;   // a text the message must hold (also the file name, always)
+    const char* messageNames;  // a text the message must hold (also the file name, always)
 };
 
 const NamedCase namedCases[] = {
@@ -49,38 +49,86 @@ const NamedCase namedCases[] = {
          t.grid[21][31] = 15;
      },
      true, ""},
-    {"start cell 3 in column 0", [](TrackData& t) { t.startCells[3] = {0, 50, 5}; }, false, "start cell 3"},
-    {"start cell 4 in row 100", [](TrackData& t) { t.startCells[4] = {50, 100, 5}; }, false, "start cell 4"},
-    {"start cell 3 in the corner cell 1,1", [](TrackData& t) { t.startCells[3] = {1, 1, 5}; }, true, ""},
+    {"start cell 3 in column 0",
+     [](TrackData& t) {
+         t.startCells[3] = {0, 50, 5};
+     },
+     false, "start cell 3"},
+    {"start cell 4 in row 100",
+     [](TrackData& t) {
+         t.startCells[4] = {50, 100, 5};
+     },
+     false, "start cell 4"},
+    {"start cell 3 in the corner cell 1,1",
+     [](TrackData& t) {
+         t.startCells[3] = {1, 1, 5};
+     },
+     true, ""},
     {"heading 9", [](TrackData& t) { t.startCells[2].heading = 9; }, false, "9"},
     {"heading -1", [](TrackData& t) { t.startCells[1].heading = -1; }, false, "-1"},
     {"heading 8 stands", [](TrackData& t) { t.startCells[1].heading = 8; }, true, ""},
-    {"checkpoint 5 in column 100", [](TrackData& t) { t.checkpoints[5] = {100, 1}; }, false, "checkpoint 5"},
-    {"checkpoint 2 at 0,7", [](TrackData& t) { t.checkpoints[2] = {0, 7}; }, false, "checkpoint 2"},
-    {"checkpoints at 0,0 mean none", [](TrackData& t) { t.checkpoints[1] = {0, 0}; }, true, ""},
-    {"waypoint 3 at 0,0 on a route of 4", [](TrackData& t) { t.waypoints[3] = {0, 0}; }, false, "waypoint 3"},
-    {"waypoint 40 outside a route of 4 is never used", [](TrackData& t) { t.waypoints[40] = {-5, 200}; }, true, ""},
+    {"checkpoint 5 in column 100",
+     [](TrackData& t) {
+         t.checkpoints[5] = {100, 1};
+     },
+     false, "checkpoint 5"},
+    {"checkpoint 2 at 0,7",
+     [](TrackData& t) {
+         t.checkpoints[2] = {0, 7};
+     },
+     false, "checkpoint 2"},
+    {"checkpoints at 0,0 mean none",
+     [](TrackData& t) {
+         t.checkpoints[1] = {0, 0};
+     },
+     true, ""},
+    {"waypoint 3 at 0,0 on a route of 4",
+     [](TrackData& t) {
+         t.waypoints[3] = {0, 0};
+     },
+     false, "waypoint 3"},
+    {"waypoint 40 outside a route of 4 is never used",
+     [](TrackData& t) {
+         t.waypoints[40] = {-5, 200};
+     },
+     true, ""},
     {"a count of 60 makes all 50 waypoints count",
      [](TrackData& t) {
          t.waypointCount = 60;
          t.waypoints[40] = {-5, 200};
      },
      false, "waypoint 40"},
-    {"car 1's view would start left of the grid", [](TrackData& t) { t.startCells[1] = {4, 50, 0}; }, false,
-     "start cell 1"},
-    {"car 2's view would end right of the grid", [](TrackData& t) { t.startCells[2] = {97, 50, 0}; }, false,
-     "start cell 2"},
-    {"car 1's view would start above the grid", [](TrackData& t) { t.startCells[1] = {50, 3, 0}; }, false,
-     "start cell 1"},
-    {"car 2's view would end below the grid", [](TrackData& t) { t.startCells[2] = {50, 98, 0}; }, false,
-     "start cell 2"},
+    {"car 1's view would start left of the grid",
+     [](TrackData& t) {
+         t.startCells[1] = {4, 50, 0};
+     },
+     false, "start cell 1"},
+    {"car 2's view would end right of the grid",
+     [](TrackData& t) {
+         t.startCells[2] = {97, 50, 0};
+     },
+     false, "start cell 2"},
+    {"car 1's view would start above the grid",
+     [](TrackData& t) {
+         t.startCells[1] = {50, 3, 0};
+     },
+     false, "start cell 1"},
+    {"car 2's view would end below the grid",
+     [](TrackData& t) {
+         t.startCells[2] = {50, 98, 0};
+     },
+     false, "start cell 2"},
     {"views that just fit",
      [](TrackData& t) {
          t.startCells[1] = {5, 4, 0};
          t.startCells[2] = {96, 97, 0};
      },
      true, ""},
-    {"a computer car may start at the edge", [](TrackData& t) { t.startCells[4] = {99, 99, 5}; }, true, ""},
+    {"a computer car may start at the edge",
+     [](TrackData& t) {
+         t.startCells[4] = {99, 99, 5};
+     },
+     true, ""},
 };
 
 TEST(NamedTrack, RefusesWhatTheRaceCannotUseAndRacesOnTheDefault) {
@@ -114,10 +162,13 @@ TEST(NamedTrack, RefusesWhatTheRaceCannotUseAndRacesOnTheDefault) {
 TEST(NamedTrack, ShortFileIsRefusedAndMissingFileSkippedSilently) {
     struct Case {
         const char* what;
-        int bytes;   // -1: no file
+        int bytes;  // -1: no file
     };
-    const Case cases[] = {{"missing", -1}, {"empty", 0}, {"one byte short", trackFileBytes - 1},
-                          {"grid only", trackFileWords * 2 - 258}, {"one byte too many is fine", trackFileBytes + 1}};
+    const Case cases[] = {{"missing", -1},
+                          {"empty", 0},
+                          {"one byte short", trackFileBytes - 1},
+                          {"grid only", trackFileWords * 2 - 258},
+                          {"one byte too many is fine", trackFileBytes + 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
@@ -163,7 +214,8 @@ TEST(NamedTrack, SoloraceChecksItsOwnViewOfRowsAboveTwoAndBelowThree) {
         writeTrack("named.ort", *track);
         const std::string demo = raceDemo("named");
         writeFile("d.demo", std::vector<std::uint8_t>(demo.begin(), demo.end()));
-        const ProgramRun run = runProgram(SOLORACE_BINARY, {"--headless", "--replay", "d.demo", "--trace", "t.txt"}, "");
+        const ProgramRun run =
+            runProgram(SOLORACE_BINARY, {"--headless", "--replay", "d.demo", "--trace", "t.txt"}, "");
         EXPECT_EQ(run.exitCode, 0) << run.err;
         const std::vector<CarAtStart> cars = firstPassCars("t.txt");
         ASSERT_EQ(cars.size(), 4u);
@@ -180,9 +232,9 @@ TEST(NamedTrack, SoloraceChecksItsOwnViewOfRowsAboveTwoAndBelowThree) {
 TEST(DefaultTrack, EndsTheProgramWithExitCodeOne) {
     struct Case {
         const char* what;
-        int bytes;            // -1: no file
-        int badX, badY, code; // badX 0: no bad cell
-        const char* message;  // "" for none
+        int bytes;             // -1: no file
+        int badX, badY, code;  // badX 0: no bad cell
+        const char* message;   // "" for none
     };
     const Case cases[] = {
         {"missing", -1, 0, 0, 0, ""},

@@ -52,8 +52,8 @@ std::uint8_t fixtureTileColour(int code) {
 }
 
 void writeFixtureTiles(char weather) {
-    static const char* names[] = {"road", "grass", "sand", "hlina", "water2", "jump",
-                                  "whole", "tree", "tree2", "tree3", "water1"};
+    static const char* names[] = {"road",  "grass", "sand",  "hlina", "water2", "jump",
+                                  "whole", "tree",  "tree2", "tree3", "water1"};
     static const int codes[] = {0, 1, 2, 3, 4, 5, 12, 10, 13, 14, 11};
     for (int k = 0; k < 11; ++k) {
         std::vector<std::uint8_t> b(1600, fixtureTileColour(codes[k]));
@@ -74,7 +74,8 @@ void writeFixtureCars() {
             std::vector<std::uint8_t> b(900, fixtureCarColour(set));
             for (int i = 0; i < 30; ++i)
                 for (int j = 0; j < 30; ++j) {
-                    const bool front = (h == 0 && j < 5) || (h == 2 && i >= 25) || (h == 4 && j >= 25) || (h == 6 && i < 5);
+                    const bool front =
+                        (h == 0 && j < 5) || (h == 2 && i >= 25) || (h == 4 && j >= 25) || (h == 6 && i < 5);
                     if (front) b[static_cast<std::size_t>(i * 30 + j)] = 15;
                 }
             writeFile(std::string(prefixes[set - 1]) + std::to_string(h) + ".ksp", b);

@@ -65,7 +65,8 @@ TEST_F(WidePictures, StagedInTheDetectedMode) {
 TEST_F(WidePictures, BuffersAndCapturesOfDoubledPictures) {
     for (int code = 0; code < 16; ++code) {
         const bool hasPicture = code <= 5 || (code >= 10 && code <= 14);
-        EXPECT_EQ(pictures.tileImages[code].bytes.size(), hasPicture ? static_cast<std::size_t>(ImageSize(0, 0, 41, 81)) : 0u)
+        EXPECT_EQ(pictures.tileImages[code].bytes.size(),
+                  hasPicture ? static_cast<std::size_t>(ImageSize(0, 0, 41, 81)) : 0u)
             << "code " << code;
     }
     loadPictures();

@@ -32,7 +32,8 @@ protected:
     }
     // A car on (cx, cy) seen from car 1 on (x1, y1): picture 60 wide from cell column 15,
     // arrow around cell column 30.
-    static void paintCar(Image& img, int x1, int y1, int cx, int cy, int set, int spriteHeading, int heading, bool arrow) {
+    static void paintCar(Image& img, int x1, int y1, int cx, int cy, int set, int spriteHeading, int heading,
+                         bool arrow) {
         const int X = 320 + 80 * (cx - x1), Y = 80 + 40 * (cy - y1);
         model::paintCar(img, set, spriteHeading, X + 15, Y + 5, 2);
         if (arrow) model::paintArrow(img, heading, X + 30, Y + 20);
@@ -90,7 +91,8 @@ TEST_F(WideRace, FirstFillOfABackdropPutBackBeforeItsFirstSave) {
     // lines 0..40, two columns into the next cell and one line into the row below.
     for (int i = 0; i <= 80; ++i)
         for (int j = 0; j <= 40; ++j)
-            expected.at(401 + i, j) = static_cast<std::uint8_t>(i < 80 && j < 40 ? model::tileFilePixel(0, i / 2, j) : 0);
+            expected.at(401 + i, j) =
+                static_cast<std::uint8_t>(i < 80 && j < 40 ? model::tileFilePixel(0, i / 2, j) : 0);
     paintCar(expected, 54, 52, 54, 52, 1, 0, 0, false);
     paintCar(expected, 54, 52, 55, 51, 2, 4, 4, false);
     EXPECT_TRUE(model::screenShows(expected));

@@ -64,10 +64,10 @@ struct Scroll {
     bool top, bottom, left, right;
 };
 constexpr Scroll scrolls[8] = {
-    {0, 0, -1, 640, 160, true, false, false, false},  {1, 1, -1, 560, 160, true, false, false, true},
-    {2, 1, 0, 560, 200, false, false, false, true},   {3, 1, 1, 560, 160, false, true, false, true},
-    {4, 0, 1, 640, 160, false, true, false, false},   {5, -1, 1, 560, 160, false, true, true, false},
-    {6, -1, 0, 560, 200, false, false, true, false},  {7, -1, -1, 560, 160, true, false, true, false},
+    {0, 0, -1, 640, 160, true, false, false, false}, {1, 1, -1, 560, 160, true, false, false, true},
+    {2, 1, 0, 560, 200, false, false, false, true},  {3, 1, 1, 560, 160, false, true, false, true},
+    {4, 0, 1, 640, 160, false, true, false, false},  {5, -1, 1, 560, 160, false, true, true, false},
+    {6, -1, 0, 560, 200, false, false, true, false}, {7, -1, -1, 560, 160, true, false, true, false},
 };
 
 // After a move to (x, y), on the screen lines: the new strips show their tiles (the top row
@@ -81,7 +81,8 @@ Image afterScroll(const Image& before, const Scroll& s, int x, int y) {
             const bool fresh = (s.top && j == 0) || (s.bottom && j == 4) || (s.left && i == 0) || (s.right && i == 7);
             const int tile = model::tileFilePixel(world.trackMap[x - 4 + i][y - 2 + j], (px % 80) / 2, py % 40);
             if (py >= 200)
-                img.at(px, py) = (s.left && i == 0) || (s.right && i == 7) ? static_cast<std::uint8_t>(tile) : before.at(px, py);
+                img.at(px, py) =
+                    (s.left && i == 0) || (s.right && i == 7) ? static_cast<std::uint8_t>(tile) : before.at(px, py);
             else if (fresh)
                 img.at(px, py) = static_cast<std::uint8_t>(tile);
             else

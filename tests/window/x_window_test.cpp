@@ -272,16 +272,17 @@ TEST_F(XWindow, AReplayInTheWindowAndHeadlessLeaveTheSameScreen) {
         {
             std::ofstream demo("race.demo");
             demo << "demo 1\nseeds 7 8\nanswer " << c.players
-                 << "\nanswer a\nanswer osm\nanswer 2\nanswer w\nkeys 40 0 77\nkeys 90 100\nkeys 160 0 75 97\nkeys 200 27\n";
+                 << "\nanswer a\nanswer osm\nanswer 2\nanswer w\nkeys 40 0 77\nkeys 90 100\nkeys 160 0 75 97\nkeys 200 "
+                    "27\n";
         }
         {
             std::ofstream supp("lsan.supp");
             supp << leakSuppressions;
         }
-        const ProgramRun window = runProgram(std::string("DISPLAY=") + XServer::display() +
-                                                 " LSAN_OPTIONS=suppressions=lsan.supp " + c.binary +
-                                                 " --replay race.demo --screenshot window.png --trace window.trace",
-                                             "");
+        const ProgramRun window =
+            runProgram(std::string("DISPLAY=") + XServer::display() + " LSAN_OPTIONS=suppressions=lsan.supp " +
+                           c.binary + " --replay race.demo --screenshot window.png --trace window.trace",
+                       "");
         ASSERT_EQ(window.exitCode, 0) << window.err;
         const ProgramRun headless = runProgram(std::string(c.binary) +
                                                    " --headless --replay race.demo --screenshot headless.png"
