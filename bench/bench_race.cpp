@@ -14,12 +14,12 @@
 
 #include "bench/race_setup.h"
 #include "core/edition.h"
-#include "core/race_loop.h"
-#include "core/split_edition.h"
 #include "core/world.h"
 #include "display/views.h"
+#include "editions/split.h"
+#include "editions/wide.h"
+#include "game/race_loop.h"
 #include "platform/graphics.h"
-#include "wide/wide_edition.h"
 
 namespace {
 

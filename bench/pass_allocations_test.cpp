@@ -8,9 +8,9 @@
 
 #include "bench/race_setup.h"
 #include "core/edition.h"
-#include "core/race_loop.h"
-#include "core/split_edition.h"
-#include "wide/wide_edition.h"
+#include "editions/split.h"
+#include "editions/wide.h"
+#include "game/race_loop.h"
 
 // glibc's own allocator, which the counting malloc below hands every request to.
 // NOLINTBEGIN(bugprone-reserved-identifier, readability-identifier-naming)

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
-#include "core/split_edition.h"
 #include "display/pictures.h"
+#include "editions/split.h"
+#include "editions/wide.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/graphics.h"
-#include "wide/wide_edition.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 3) return 0;

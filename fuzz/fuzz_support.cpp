@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "core/edition.h"
-#include "core/game_flow.h"
 #include "core/track_files.h"
+#include "game/game_flow.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/graphics.h"

@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "core/edition.h"
-#include "core/game_flow.h"
-#include "core/race_loop.h"
-#include "core/split_edition.h"
 #include "core/track_files.h"
 #include "core/world.h"
+#include "editions/split.h"
+#include "editions/wide.h"
 #include "fuzz/fuzz_support.h"
+#include "game/game_flow.h"
+#include "game/race_loop.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/random.h"
-#include "wide/wide_edition.h"
 
 namespace {
 

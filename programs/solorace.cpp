@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // solorace: one player and one wide view.
-#include "core/program.h"
-#include "wide/wide_edition.h"
+#include "editions/wide.h"
+#include "game/program.h"
 
 int main(int argc, char** argv) { return runProgram(wideEdition, argc, argv); }

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "core/world.h"
-#include "race_fixture.h"
+#include "support/race_fixture.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "core/world.h"
 #include "platform/random.h"
-#include "race_fixture.h"
+#include "support/race_fixture.h"
 
 namespace {
 

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/split_edition.h"
 #include "core/world.h"
-#include "race_fixture.h"
+#include "editions/split.h"
 #include "support/fixtures.h"
+#include "support/race_fixture.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "core/split_edition.h"
 #include "core/world.h"
 #include "display/pictures.h"
+#include "editions/split.h"
 #include "platform/graphics.h"
-#include "screen_model.h"
 #include "support/fixtures.h"
+#include "support/screen_model.h"
 
 namespace {
 

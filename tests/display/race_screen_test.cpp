@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "core/game_flow.h"
-#include "core/race_loop.h"
-#include "core/split_edition.h"
 #include "core/world.h"
+#include "editions/split.h"
+#include "game/game_flow.h"
+#include "game/race_loop.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/random.h"
-#include "screen_model.h"
 #include "support/fixtures.h"
+#include "support/screen_model.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <string>
 
-#include "core/split_edition.h"
 #include "core/track_files.h"
 #include "core/world.h"
+#include "editions/split.h"
 #include "support/fixtures.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "core/edition.h"
-#include "core/game_flow.h"
+#include "game/game_flow.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/graphics.h"

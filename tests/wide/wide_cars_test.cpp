@@ -6,14 +6,14 @@
 
 #include <string>
 
-#include "../display/screen_model.h"
 #include "core/world.h"
 #include "display/car_drawing.h"
 #include "display/pictures.h"
 #include "display/views.h"
+#include "editions/wide.h"
 #include "platform/graphics.h"
 #include "support/fixtures.h"
-#include "wide/wide_edition.h"
+#include "support/screen_model.h"
 
 namespace {
 

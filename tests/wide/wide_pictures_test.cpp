@@ -5,12 +5,12 @@
 
 #include <vector>
 
-#include "../display/screen_model.h"
 #include "core/world.h"
 #include "display/pictures.h"
+#include "editions/wide.h"
 #include "platform/graphics.h"
 #include "support/fixtures.h"
-#include "wide/wide_edition.h"
+#include "support/screen_model.h"
 
 namespace {
 

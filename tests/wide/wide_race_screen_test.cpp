@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "../display/screen_model.h"
-#include "core/game_flow.h"
-#include "core/race_loop.h"
 #include "core/world.h"
+#include "editions/wide.h"
+#include "game/game_flow.h"
+#include "game/race_loop.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/random.h"
 #include "support/fixtures.h"
-#include "wide/wide_edition.h"
+#include "support/screen_model.h"
 
 namespace {
 

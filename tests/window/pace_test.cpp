@@ -9,7 +9,7 @@
 #include <chrono>
 #include <thread>
 
-#include "core/split_edition.h"
+#include "editions/split.h"
 #include "platform/video.h"
 #include "support/fixtures.h"
 

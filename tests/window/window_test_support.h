@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/split_edition.h"
+#include "editions/split.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/video.h"

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "core/split_edition.h"
+#include "editions/split.h"
 #include "platform/graphics.h"
 #include "platform/palette.h"
 #include "platform/video.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The game flow: the dialogue and its repeat rules, the default and named placements of both
 // editions, the random fill's order of random numbers, the seeds, and the results.
-#include "core/game_flow.h"
+#include "game/game_flow.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "core/split_edition.h"
 #include "core/track_files.h"
 #include "core/world.h"
+#include "editions/split.h"
+#include "editions/wide.h"
 #include "platform/console.h"
 #include "platform/random.h"
-#include "race_fixture.h"
 #include "support/fixtures.h"
-#include "wide/wide_edition.h"
+#include "support/race_fixture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // solorace: one view of 80 x 40 cells (every picture pixel doubled) on the 640 x 200 screen of
 // mode 0, whose sixth row lies in the hidden strip below the screen. Only cars 1 and 3 race;
 // cars 2 and 4 are parked outside the grid, in column 0 and row 0.
-#include "wide/wide_edition.h"
+#include "editions/wide.h"
 
 const Edition wideEdition = {
     .programName = "solorace",

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // duorace: two views of 40 x 40 cells side by side on the 640 x 480 screen.
-#include "core/split_edition.h"
+#include "editions/split.h"
 
 const Edition splitEdition = {
     .programName = "duorace",

@@ -2,7 +2,7 @@
 // The race loop, set up headless from a scripted dialogue: the order of the turns, ticks and
 // delays and every delay rule, the steering keys, checkpoints and laps, the trace line, and
 // the wide edition's pass with its two racing cars.
-#include "core/race_loop.h"
+#include "game/race_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "core/split_edition.h"
 #include "core/world.h"
+#include "editions/split.h"
+#include "editions/wide.h"
 #include "platform/keyboard.h"
-#include "race_fixture.h"
 #include "support/fixtures.h"
-#include "wide/wide_edition.h"
+#include "support/race_fixture.h"
 
 namespace {
 

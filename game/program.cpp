@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Both programs start here. With no flags they behave as the original did; the flags drive
 // them for tests, replays and track authors.
-#include "core/program.h"
+#include "game/program.h"
 
 #include <cstdio>
 #include <cstring>
@@ -12,8 +12,8 @@
 
 #include "core/demo_file.h"
 #include "core/edition.h"
-#include "core/game_flow.h"
-#include "core/race_loop.h"
+#include "game/game_flow.h"
+#include "game/race_loop.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/png_file.h"

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Small worlds for the race core's tests.
-#include "race_fixture.h"
+#include "support/race_fixture.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/game_flow.h"
-#include "core/race_loop.h"
-#include "core/split_edition.h"
+#include "editions/split.h"
+#include "game/game_flow.h"
+#include "game/race_loop.h"
 #include "platform/console.h"
 #include "platform/random.h"
 #include "support/fixtures.h"

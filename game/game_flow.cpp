@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The set-up and the results.
-#include "core/game_flow.h"
+#include "game/game_flow.h"
 
 #include "core/edition.h"
-#include "core/race_loop.h"
 #include "core/track_files.h"
 #include "core/world.h"
 #include "display/car_drawing.h"
 #include "display/pictures.h"
 #include "display/views.h"
+#include "game/race_loop.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/graphics.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The race loop. A car with delay d >= 1 takes a turn every d passes, the first in pass d + 1;
 // with delay 0 or below it takes one every pass. All counters are 16-bit and wrap around.
-#include "core/race_loop.h"
+#include "game/race_loop.h"
 
 #include <cinttypes>
 
