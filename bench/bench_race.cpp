@@ -148,9 +148,9 @@ constexpr Region regions[] = {{"320x200", 320, 200}, {"640x160", 640, 160}};
 void getImage(benchmark::State& state, Region r) {
     setUpHeadlessRace(splitEdition, 1, idleSpeed);
     PictureBuffer buf;
-    buf.bytes.resize(static_cast<std::size_t>(ImageSize(0, 0, r.width - 1, r.height - 1)));
+    buf.bytes.resize(static_cast<std::size_t>(imageSize(0, 0, r.width - 1, r.height - 1)));
     for (auto _ : state) {
-        GetImage(0, 10, r.width - 1, 10 + r.height - 1, buf);
+        getImage(0, 10, r.width - 1, 10 + r.height - 1, buf);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * r.width * r.height);
@@ -159,10 +159,10 @@ void getImage(benchmark::State& state, Region r) {
 void putImage(benchmark::State& state, Region r) {
     setUpHeadlessRace(splitEdition, 1, idleSpeed);
     PictureBuffer buf;
-    buf.bytes.resize(static_cast<std::size_t>(ImageSize(0, 0, r.width - 1, r.height - 1)));
-    GetImage(0, 10, r.width - 1, 10 + r.height - 1, buf);
+    buf.bytes.resize(static_cast<std::size_t>(imageSize(0, 0, r.width - 1, r.height - 1)));
+    getImage(0, 10, r.width - 1, 10 + r.height - 1, buf);
     for (auto _ : state) {
-        PutImage(0, 40, buf);
+        putImage(0, 40, buf);
         benchmark::ClobberMemory();
     }
     state.SetBytesProcessed(state.iterations() * r.width * r.height);
@@ -226,7 +226,7 @@ int main(int argc, char** argv) {
     }
     for (const Region& r : regions) {
         const std::size_t bytes = static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height);
-        for (const char* op : {"GetImage", "PutImage"}) {
+        for (const char* op : {"getImage", "putImage"}) {
             const std::string name = std::string(op) + "/" + r.name;
             if (op[0] == 'G')
                 benchmark::RegisterBenchmark(name.c_str(), [r](benchmark::State& s) { getImage(s, r); });

@@ -25,28 +25,28 @@
 
 DrawingCensus drawingCensus;
 
-// The linker sends every call of GetImage and PutImage from the game's libraries here
+// The linker sends every call of getImage and putImage from the game's libraries here
 // (-Wl,--wrap), so the census counts exactly the bytes a pass moves. The linker chooses the
 // names.
 // NOLINTBEGIN(bugprone-reserved-identifier, readability-identifier-naming)
 extern "C" {
-void __real__Z8GetImageiiiiR13PictureBuffer(int x1, int y1, int x2, int y2, PictureBuffer& buf);
-void __real__Z8PutImageiiRK13PictureBuffer(int x, int y, const PictureBuffer& buf);
+void __real__Z8getImageiiiiR13PictureBuffer(int x1, int y1, int x2, int y2, PictureBuffer& buf);
+void __real__Z8putImageiiRK13PictureBuffer(int x, int y, const PictureBuffer& buf);
 
-void __wrap__Z8GetImageiiiiR13PictureBuffer(int x1, int y1, int x2, int y2, PictureBuffer& buf) {
+void __wrap__Z8getImageiiiiR13PictureBuffer(int x1, int y1, int x2, int y2, PictureBuffer& buf) {
     drawingCensus.bytes += static_cast<std::uint64_t>((std::abs(x2 - x1) + 1) * (std::abs(y2 - y1) + 1));
     ++drawingCensus.calls;
-    __real__Z8GetImageiiiiR13PictureBuffer(x1, y1, x2, y2, buf);
+    __real__Z8getImageiiiiR13PictureBuffer(x1, y1, x2, y2, buf);
 }
 
-void __wrap__Z8PutImageiiRK13PictureBuffer(int x, int y, const PictureBuffer& buf) {
+void __wrap__Z8putImageiiRK13PictureBuffer(int x, int y, const PictureBuffer& buf) {
     if (buf.bytes.size() >= 4) {
         const int w = buf.bytes[0] | (buf.bytes[1] << 8);
         const int h = buf.bytes[2] | (buf.bytes[3] << 8);
         drawingCensus.bytes += static_cast<std::uint64_t>(w) * static_cast<std::uint64_t>(h);
     }
     ++drawingCensus.calls;
-    __real__Z8PutImageiiRK13PictureBuffer(x, y, buf);
+    __real__Z8putImageiiRK13PictureBuffer(x, y, buf);
 }
 }
 // NOLINTEND(bugprone-reserved-identifier, readability-identifier-naming)

@@ -18,7 +18,7 @@ bool usingShippedData();
 // (no yellow arrow, the track "zakl", weather "s"). No key is ever pressed.
 void setUpHeadlessRace(const Edition& ed, int players, int speed);
 
-// Bytes moved by GetImage and PutImage since the program started (counted by the wrappers
+// Bytes moved by getImage and putImage since the program started (counted by the wrappers
 // the benchmark binaries are linked with).
 struct DrawingCensus {
     std::uint64_t bytes;

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int maxAdvancesPerCall = 50;
 
-int coinFlip(int first, int second) { return Random(2) == 0 ? first : second; }
+int coinFlip(int first, int second) { return randomBelow(2) == 0 ? first : second; }
 
 // Aim heading from the bands of dx = car - waypoint and dy; 8 when a difference lies outside
 // -100..100 (a waypoint off the grid).

@@ -41,12 +41,12 @@ struct Edition {
 
     // Pictures: each file byte becomes pixelWidth pixels side by side.
     int pixelWidth;
-    ScreenRect tileBufferRect;    // ImageSize rectangle of a tile buffer
+    ScreenRect tileBufferRect;    // imageSize rectangle of a tile buffer
     bool allocateAllTileBuffers;  // also for the codes without a picture
     ScreenPoint tileStaging[11];  // in loading order: road ... water1
-    ScreenRect carSpriteRect;     // ImageSize rectangle of a car picture buffer
+    ScreenRect carSpriteRect;     // imageSize rectangle of a car picture buffer
     ScreenPoint carStaging[12];   // in loading order: car0 ... car16
-    ScreenRect backdropRect;      // ImageSize rectangle of a car's backdrop
+    ScreenRect backdropRect;      // imageSize rectangle of a car's backdrop
     ScreenRect firstFillRect;     // what a backdrop is filled with when its car is placed
     ScreenRect scrollBufferRect;
 

@@ -53,10 +53,10 @@ void randomFill() {
         for (int y = 1; y <= gridSize; ++y) world.trackMap[x][y] = 3;
     for (int x = 1; x <= gridSize; ++x)
         for (int y = 1; y <= gridSize; ++y)
-            if (Random(5) == 3) world.trackMap[x][y] = 10;
+            if (randomBelow(5) == 3) world.trackMap[x][y] = 10;
     for (int i = 1; i <= 50; ++i) {
-        world.waypoints[i].x = static_cast<std::int16_t>(Random(60) + 15);
-        world.waypoints[i].y = static_cast<std::int16_t>(Random(60) + 15);
+        world.waypoints[i].x = static_cast<std::int16_t>(randomBelow(60) + 15);
+        world.waypoints[i].y = static_cast<std::int16_t>(randomBelow(60) + 15);
     }
 }
 

@@ -21,7 +21,7 @@ struct TrackData {
 };
 
 // Start-up contents: every cell mud (3), about one in five a tree (10), random waypoints in
-// 15..74. Called right after the first Randomize.
+// 15..74. Called right after the first randomize.
 void randomFill();
 // Reads the grid of "zakl.ort" into the TrackMap; ends the program with exit code 1 when it
 // cannot (and, with a message, when a tile code lies outside 0..15).

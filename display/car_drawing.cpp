@@ -27,12 +27,12 @@ void drawCarSprite(int cx, int cy, int spriteHeading, int heading, int set) {
     if (set >= 1 && set <= 3) {
         // No picture shows "no heading" (8): such a car is drawn facing north.
         const int slot = spriteHeading == 2 || spriteHeading == 4 || spriteHeading == 6 ? spriteHeading : 0;
-        PutImage(cx - 15, cy - 15, pictures.carSprites[set][slot]);
+        putImage(cx - 15, cy - 15, pictures.carSprites[set][slot]);
     }
-    SetColor(14);
+    setColor(14);
     if (!world.showArrow) return;
     if (heading < 0 || heading > 7) return;
-    for (const ArrowLine& l : arrows[heading]) Line(cx + l.x1, cy + l.y1, cx + l.x2, cy + l.y2);
+    for (const ArrowLine& l : arrows[heading]) drawLine(cx + l.x1, cy + l.y1, cx + l.x2, cy + l.y2);
 }
 
 void carInView(int mode, int cx, int cy, int vx, int vy, const View& v, int set, int spriteHeading, int heading,
@@ -46,11 +46,11 @@ void carInView(int mode, int cx, int cy, int vx, int vy, const View& v, int set,
     const int Y = v.top + v.rowsAbove * cellHeight + cellHeight * dy;
     switch (mode) {
         case restoreBackdrop:
-            if (backdrop) PutImage(X + 1, Y, *backdrop);
+            if (backdrop) putImage(X + 1, Y, *backdrop);
             break;
         case drawCar: drawCarSprite(X + v.carCentreX, Y + 20, spriteHeading, heading, set); break;
         default:
-            if (backdrop) GetImage(X + 1, Y, X + v.cellWidth - 1, Y + 39, *backdrop);
+            if (backdrop) getImage(X + 1, Y, X + v.cellWidth - 1, Y + 39, *backdrop);
             break;
     }
 }

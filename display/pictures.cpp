@@ -28,7 +28,7 @@ void paintPicture(int x, int y, const std::string& fileName, int n) {
     const int w = edition->pixelWidth;
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
-            for (int d = 0; d < w; ++d) PutPixel(x + w * i + d, y + j, work[i * n + j]);
+            for (int d = 0; d < w; ++d) putPixel(x + w * i + d, y + j, work[i * n + j]);
         }
     }
 }
@@ -56,7 +56,7 @@ void makeNoTilePicture(PictureBuffer& buf) {
 void resetPictures() { pictures = Pictures{}; }
 
 void allocatePicture(PictureBuffer& buf, const ScreenRect& r) {
-    buf.bytes.assign(static_cast<std::size_t>(ImageSize(r.x1, r.y1, r.x2, r.y2)), 0);
+    buf.bytes.assign(static_cast<std::size_t>(imageSize(r.x1, r.y1, r.x2, r.y2)), 0);
 }
 
 void allocateTileBuffers() {
@@ -78,7 +78,7 @@ void loadPictures() {
     for (int k = 0; k < 11; ++k) {
         const ScreenPoint p = edition->tileStaging[k];
         loadTilePicture(p.x, p.y, world.weatherLetter + tileNames[k]);
-        GetImage(p.x, p.y, p.x + tileW - 1, p.y + tileSide - 1, pictures.tileImages[tileEntries[k]]);
+        getImage(p.x, p.y, p.x + tileW - 1, p.y + tileSide - 1, pictures.tileImages[tileEntries[k]]);
         filled[tileEntries[k]] = true;
     }
     const int carW = carSide * edition->pixelWidth;
@@ -88,7 +88,7 @@ void loadPictures() {
             PictureBuffer& slot = pictures.carSprites[set][h * 2];
             allocatePicture(slot, edition->carSpriteRect);
             loadCarPicture(p.x, p.y, std::string(carPrefixes[set - 1]) + std::to_string(h * 2) + ".ksp");
-            GetImage(p.x, p.y, p.x + carW - 1, p.y + carSide - 1, slot);
+            getImage(p.x, p.y, p.x + carW - 1, p.y + carSide - 1, slot);
         }
     }
     for (int code = 0; code < 16; ++code)

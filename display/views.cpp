@@ -18,20 +18,20 @@ const PictureBuffer& tileAt(int x, int y) {
 }
 
 void drawTopRow(int x, int y, const View& v) {
-    for (int k = 0; k < viewColumns; ++k) PutImage(v.left + v.cellWidth * k, v.top, tileAt(x - 4 + k, y - v.rowsAbove));
+    for (int k = 0; k < viewColumns; ++k) putImage(v.left + v.cellWidth * k, v.top, tileAt(x - 4 + k, y - v.rowsAbove));
 }
 
 void drawBottomRow(int x, int y, const View& v) {
-    for (int k = 0; k < viewColumns; ++k) PutImage(v.left + v.cellWidth * k, v.bottom - 39, tileAt(x - 4 + k, y + 2));
+    for (int k = 0; k < viewColumns; ++k) putImage(v.left + v.cellWidth * k, v.bottom - 39, tileAt(x - 4 + k, y + 2));
 }
 
 void drawLeftColumn(int x, int y, const View& v) {
-    for (int k = 0; k < viewRows; ++k) PutImage(v.left, v.top + cellHeight * k, tileAt(x - 4, y - v.rowsAbove + k));
+    for (int k = 0; k < viewRows; ++k) putImage(v.left, v.top + cellHeight * k, tileAt(x - 4, y - v.rowsAbove + k));
 }
 
 void drawRightColumn(int x, int y, const View& v) {
     for (int k = 0; k < viewRows; ++k)
-        PutImage(v.right - (v.cellWidth - 1), v.top + cellHeight * k, tileAt(x + 3, y - v.rowsAbove + k));
+        putImage(v.right - (v.cellWidth - 1), v.top + cellHeight * k, tileAt(x + 3, y - v.rowsAbove + k));
 }
 
 }  // namespace
@@ -39,7 +39,7 @@ void drawRightColumn(int x, int y, const View& v) {
 void drawView(int carX, int carY, const View& v) {
     for (int i = 0; i < viewColumns; ++i)
         for (int j = 0; j < viewRows; ++j)
-            PutImage(v.left + v.cellWidth * i, v.top + cellHeight * j, tileAt(carX - 4 + i, carY - v.rowsAbove + j));
+            putImage(v.left + v.cellWidth * i, v.top + cellHeight * j, tileAt(carX - 4 + i, carY - v.rowsAbove + j));
 }
 
 void moveAndScroll(std::int16_t& x, std::int16_t& y, std::int16_t heading, const View& v) {
@@ -51,48 +51,48 @@ void moveAndScroll(std::int16_t& x, std::int16_t& y, std::int16_t heading, const
     PictureBuffer& buf = pictures.scrollBuffer;
     switch (heading) {
         case 0:
-            GetImage(L, T, R, B - 40, buf);
+            getImage(L, T, R, B - 40, buf);
             drawTopRow(x, y, v);
-            PutImage(L, T + 40, buf);
+            putImage(L, T + 40, buf);
             break;
         case 1:
-            GetImage(L + c, T, R, B - 40, buf);
+            getImage(L + c, T, R, B - 40, buf);
             drawTopRow(x, y, v);
             drawRightColumn(x, y, v);
-            PutImage(L, T + 40, buf);
+            putImage(L, T + 40, buf);
             break;
         case 2:
-            GetImage(L + c, T, R, B, buf);
+            getImage(L + c, T, R, B, buf);
             drawRightColumn(x, y, v);
-            PutImage(L, T, buf);
+            putImage(L, T, buf);
             break;
         case 3:
-            GetImage(L + c, T + 40, R, B, buf);
+            getImage(L + c, T + 40, R, B, buf);
             drawRightColumn(x, y, v);
             drawBottomRow(x, y, v);
-            PutImage(L, T, buf);
+            putImage(L, T, buf);
             break;
         case 4:
-            GetImage(L, T + 40, R, B, buf);
+            getImage(L, T + 40, R, B, buf);
             drawBottomRow(x, y, v);
-            PutImage(L, T, buf);
+            putImage(L, T, buf);
             break;
         case 5:
-            GetImage(L, T + 40, R - c, B, buf);
+            getImage(L, T + 40, R - c, B, buf);
             drawLeftColumn(x, y, v);
             drawBottomRow(x, y, v);
-            PutImage(L + c, T, buf);
+            putImage(L + c, T, buf);
             break;
         case 6:
-            GetImage(L, T, R - c, B, buf);
+            getImage(L, T, R - c, B, buf);
             drawLeftColumn(x, y, v);
-            PutImage(L + c, T, buf);
+            putImage(L + c, T, buf);
             break;
         case 7:
-            GetImage(L, T, R - c, B - 40, buf);
+            getImage(L, T, R - c, B - 40, buf);
             drawLeftColumn(x, y, v);
             drawTopRow(x, y, v);
-            PutImage(L + c, T + 40, buf);
+            putImage(L + c, T + 40, buf);
             break;
         default: break;
     }

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     resetForFuzz(ed);
-    InitGraph();
+    initGraph();
     const std::string name = tile ? "sfz.ksp" : "fz.ksp";
     writeBytes(name, file, fileSize);
     if (tile)
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 const int px = x + w * i + d;
                 const int py = y + j;
                 if (px < 0 || py < 0 || px >= screen.width || py >= screen.rows) continue;
-                if (GetPixel(px, py) != (file[i * n + j] & 15)) fuzzFault("a painted pixel differs from its file byte");
+                if (getPixel(px, py) != (file[i * n + j] & 15)) fuzzFault("a painted pixel differs from its file byte");
             }
     return 0;
 }

@@ -78,7 +78,7 @@ void placeCars() {
         PictureBuffer& backdrop = pictures.backdrops[k];
         allocatePicture(backdrop, edition->backdropRect);
         const ScreenRect& f = edition->firstFillRect;
-        GetImage(f.x1, f.y1, f.x2, f.y2, backdrop);
+        getImage(f.x1, f.y1, f.x2, f.y2, backdrop);
         car.backdrop = &backdrop;
         const CarPlace& p = edition->placement[k];
         car.x = p.x;
@@ -110,29 +110,29 @@ void drawFirstPicture() {
         const Car& car = world.cars[view.viewCar];
         carInView(saveBackdrop, car.x, car.y, car.x, car.y, view, 0, car.heading, car.heading, car.backdrop);
     }
-    SetLineStyle(0, 0, 1);
+    setLineStyle(0, 0, 1);
 }
 
 }  // namespace
 
 void setUpRace() {
-    Randomize();
+    randomize();
     randomFill();
     askQuestions();
-    InitGraph();
+    initGraph();
     allocateTileBuffers();
     loadPictures();
     readDefaultTrack();
     placeCars();
     readNamedTrack(dialogue.trackName, edition->takesStartCell, edition->viewCount, edition->views[0].rowsAbove);
-    if (edition->switchesToModeZero) SetGraphMode(0);
+    if (edition->switchesToModeZero) setGraphMode(0);
     allocatePicture(pictures.scrollBuffer, edition->scrollBufferRect);
-    Randomize();
+    randomize();
     drawFirstPicture();
 }
 
 void printResults() {
-    CloseGraph();
+    closeGraph();
     // In a terminal the graphics screen used to clear the prompts away; start the results on
     // a line of their own there.
     if (!consoleAtLineStart() && stdoutIsTerminal()) consoleWriteLn();

@@ -22,5 +22,5 @@ void resetProgram(const Edition& ed);
 // The dialogue alone (steps that read the console).
 void askQuestions();
 void setUpRace();
-// CloseGraph, then the four result lines.
+// closeGraph, then the four result lines.
 void printResults();

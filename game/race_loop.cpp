@@ -135,9 +135,9 @@ std::int16_t terrainDrag(const Car& car) {
 }
 
 void readSteeringKeys() {
-    if (!KeyPressed()) return;
-    while (KeyPressed()) raceLoop.lastKey = ReadKey();
-    if (raceLoop.lastKey == 0) raceLoop.lastKey = ReadKey();
+    if (!keyPressed()) return;
+    while (keyPressed()) raceLoop.lastKey = readKey();
+    if (raceLoop.lastKey == 0) raceLoop.lastKey = readKey();
     switch (raceLoop.lastKey) {
         case 'K': turnLeft(world.cars[1]); break;
         case 'M': turnRight(world.cars[1]); break;

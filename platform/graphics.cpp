@@ -40,19 +40,19 @@ int pictureHeight(const PictureBuffer& buf) { return buf.bytes[2] | (buf.bytes[3
 
 }  // namespace
 
-void InitGraph() {
+void initGraph() {
     allocateSurface(detectedWidth, detectedHeight, detectedHeight);
     screen.graphicsOn = true;
     videoOpen();
 }
 
-void CloseGraph() {
+void closeGraph() {
     if (!screen.graphicsOn) return;
     screen.graphicsOn = false;
     videoClose();
 }
 
-void SetGraphMode(int mode) {
+void setGraphMode(int mode) {
     if (mode == 0) {
         allocateSurface(detectedWidth, modeZeroHeight, modeZeroHeight + hiddenStripRows);
     } else {
@@ -61,20 +61,20 @@ void SetGraphMode(int mode) {
     videoModeChanged();
 }
 
-int ImageSize(int x1, int y1, int x2, int y2) {
+int imageSize(int x1, int y1, int x2, int y2) {
     const int w = std::abs(x2 - x1) + 1;
     const int h = std::abs(y2 - y1) + 1;
     return 4 + w * h;
 }
 
-void GetImage(int x1, int y1, int x2, int y2, PictureBuffer& buf) {
+void getImage(int x1, int y1, int x2, int y2, PictureBuffer& buf) {
     if (x2 < x1) std::swap(x1, x2);
     if (y2 < y1) std::swap(y1, y2);
     const int w = x2 - x1 + 1;
     const int h = y2 - y1 + 1;
     const std::size_t need = 4 + static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
     if (w > 0xFFFF || h > 0xFFFF || buf.bytes.size() < need) {
-        fatalError(70, "GetImage: picture buffer too small for the captured rectangle");
+        fatalError(70, "getImage: picture buffer too small for the captured rectangle");
     }
     buf.bytes[0] = static_cast<std::uint8_t>(w & 0xFF);
     buf.bytes[1] = static_cast<std::uint8_t>(w >> 8);
@@ -103,7 +103,7 @@ void GetImage(int x1, int y1, int x2, int y2, PictureBuffer& buf) {
     }
 }
 
-void PutImage(int x, int y, const PictureBuffer& buf) {
+void putImage(int x, int y, const PictureBuffer& buf) {
     if (buf.bytes.size() < 4) return;
     const int w = pictureWidth(buf);
     const int h = pictureHeight(buf);
@@ -124,28 +124,28 @@ void PutImage(int x, int y, const PictureBuffer& buf) {
     screen.changed = true;
 }
 
-void PutPixel(int x, int y, int colour) {
+void putPixel(int x, int y, int colour) {
     if (x < 0 || y < 0 || x >= screen.width || y >= screen.rows) return;
     screen.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(screen.width) + static_cast<std::size_t>(x)] =
         static_cast<std::uint8_t>(colour & 0x0F);
     screen.changed = true;
 }
 
-int GetPixel(int x, int y) {
+int getPixel(int x, int y) {
     if (x < 0 || y < 0 || x >= screen.width || y >= screen.rows) return 0;
     return screen
         .pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(screen.width) + static_cast<std::size_t>(x)];
 }
 
-// Bresenham's line, both end points included; every pixel goes through the clipped PutPixel.
-void Line(int x1, int y1, int x2, int y2) {
+// Bresenham's line, both end points included; every pixel goes through the clipped putPixel.
+void drawLine(int x1, int y1, int x2, int y2) {
     const int dx = std::abs(x2 - x1);
     const int dy = -std::abs(y2 - y1);
     const int sx = x1 < x2 ? 1 : -1;
     const int sy = y1 < y2 ? 1 : -1;
     int err = dx + dy;
     for (;;) {
-        PutPixel(x1, y1, screen.colour);
+        putPixel(x1, y1, screen.colour);
         if (x1 == x2 && y1 == y2) break;
         const int e2 = 2 * err;
         if (e2 >= dy) {
@@ -159,9 +159,9 @@ void Line(int x1, int y1, int x2, int y2) {
     }
 }
 
-void SetColor(int colour) { screen.colour = static_cast<std::uint8_t>(colour & 0x0F); }
+void setColor(int colour) { screen.colour = static_cast<std::uint8_t>(colour & 0x0F); }
 
 // Only the solid, one-pixel style exists on this surface; the call is kept for the set-up's order.
-void SetLineStyle(int, int, int) {}
+void setLineStyle(int, int, int) {}
 
 void resetGraphics() { screen = Surface{}; }

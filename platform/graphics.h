@@ -6,7 +6,7 @@
 #include <vector>
 
 // A captured picture: a 4-byte header (width, height as little-endian 16-bit words) followed
-// by width * height colour bytes, row by row. Allocated once with ImageSize bytes.
+// by width * height colour bytes, row by row. Allocated once with imageSize bytes.
 struct PictureBuffer {
     std::vector<std::uint8_t> bytes;
 };
@@ -16,7 +16,7 @@ struct Surface {
     int height = 0;                    // visible rows: 480 in the detected mode, 200 in mode 0
     int rows = 0;                      // rows with storage; mode 0 keeps a 40-row hidden strip below the screen
     std::vector<std::uint8_t> pixels;  // rows * width colour numbers 0..15
-    std::uint8_t colour = 15;          // drawing colour of Line
+    std::uint8_t colour = 15;          // drawing colour of drawLine
     bool graphicsOn = false;
     bool changed = false;  // set by every drawing call, cleared when presented
 };
@@ -30,25 +30,25 @@ constexpr int hiddenStripRows = 40;
 
 // Autodetects the 640 x 480 16-colour mode: opens the window (or the off-screen surface when
 // the program runs headless) and clears the screen to colour 0.
-void InitGraph();
+void initGraph();
 // Back to the text console: the window closes.
-void CloseGraph();
+void closeGraph();
 // Mode 0 is 640 x 200 with a hidden strip of 40 rows below it; the switch clears the screen and
 // resets the drawing settings to their defaults.
-void SetGraphMode(int mode);
+void setGraphMode(int mode);
 
 // Bytes a PictureBuffer needs to hold the inclusive rectangle (x1, y1)-(x2, y2).
-int ImageSize(int x1, int y1, int x2, int y2);
+int imageSize(int x1, int y1, int x2, int y2);
 // Captures the inclusive rectangle into buf; pixels outside the surface read as colour 0.
-void GetImage(int x1, int y1, int x2, int y2, PictureBuffer& buf);
+void getImage(int x1, int y1, int x2, int y2, PictureBuffer& buf);
 // Puts a captured picture with its top-left corner at (x, y) in copy mode, clipped to the surface.
-void PutImage(int x, int y, const PictureBuffer& buf);
+void putImage(int x, int y, const PictureBuffer& buf);
 // A colour above 15 uses its low four bits, as the hardware does.
-void PutPixel(int x, int y, int colour);
-int GetPixel(int x, int y);
-void Line(int x1, int y1, int x2, int y2);
-void SetColor(int colour);
-void SetLineStyle(int style, int pattern, int thickness);
+void putPixel(int x, int y, int colour);
+int getPixel(int x, int y);
+void drawLine(int x1, int y1, int x2, int y2);
+void setColor(int colour);
+void setLineStyle(int style, int pattern, int thickness);
 
-// Resets the surface to the state before InitGraph (tests).
+// Resets the surface to the state before initGraph (tests).
 void resetGraphics();

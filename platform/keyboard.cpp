@@ -102,7 +102,7 @@ void keyboardBeginPass(std::int64_t pass) {
         keyboardRequestQuit();
 }
 
-bool KeyPressed() {
+bool keyPressed() {
     if (kb.count > 0) return true;
     if (kb.scripted && kb.nextScripted < kb.script.size() && kb.script[kb.nextScripted].pass <= kb.pass) {
         put(kb.script[kb.nextScripted++].code);
@@ -112,7 +112,7 @@ bool KeyPressed() {
     return false;
 }
 
-std::uint8_t ReadKey() {
+std::uint8_t readKey() {
     if (kb.count == 0 && kb.scripted) {
         // A read that must wait takes the next key of the demo, whatever its pass.
         if (kb.nextScripted < kb.script.size()) {

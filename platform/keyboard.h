@@ -18,9 +18,9 @@ struct RecordedKey {
 };
 
 // Is a key waiting? Never waits.
-bool KeyPressed();
+bool keyPressed();
 // Takes one key, waiting for one when none is waiting.
-std::uint8_t ReadKey();
+std::uint8_t readKey();
 
 // A key event: drops the key when 15 are already waiting.
 void keyboardPush(std::uint8_t code);

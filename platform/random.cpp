@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The generator: RandSeed = RandSeed * 134775813 + 1, result = (RandSeed * n) >> 32.
+// The generator: randSeed = randSeed * 134775813 + 1, result = (randSeed * n) >> 32.
 #include "platform/random.h"
 
 #include <chrono>
 
-std::uint32_t RandSeed = 0;
+std::uint32_t randSeed = 0;
 
 namespace {
 std::vector<std::uint32_t> scriptedSeeds;
@@ -13,21 +13,21 @@ bool scripted = false;
 std::vector<std::uint32_t> used;
 }  // namespace
 
-void Randomize() {
+void randomize() {
     if (scripted && nextSeed < scriptedSeeds.size()) {
-        RandSeed = scriptedSeeds[nextSeed++];
+        randSeed = scriptedSeeds[nextSeed++];
     } else {
         const auto now = std::chrono::system_clock::now().time_since_epoch();
         const auto micros = std::chrono::duration_cast<std::chrono::microseconds>(now).count();
-        RandSeed = static_cast<std::uint32_t>(micros ^ (micros >> 32));
+        randSeed = static_cast<std::uint32_t>(micros ^ (micros >> 32));
     }
-    used.push_back(RandSeed);
+    used.push_back(randSeed);
 }
 
-int Random(int n) {
-    RandSeed = RandSeed * 134775813u + 1u;
+int randomBelow(int n) {
+    randSeed = randSeed * 134775813u + 1u;
     if (n <= 0) return 0;
-    return static_cast<int>((static_cast<std::uint64_t>(RandSeed) * static_cast<std::uint64_t>(n)) >> 32);
+    return static_cast<int>((static_cast<std::uint64_t>(randSeed) * static_cast<std::uint64_t>(n)) >> 32);
 }
 
 void randomUseSeeds(std::vector<std::uint32_t> seeds) {
@@ -39,7 +39,7 @@ void randomUseSeeds(std::vector<std::uint32_t> seeds) {
 const std::vector<std::uint32_t>& randomSeedsUsed() { return used; }
 
 void resetRandom() {
-    RandSeed = 0;
+    randSeed = 0;
     scriptedSeeds.clear();
     nextSeed = 0;
     scripted = false;

@@ -1,18 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The random generator of the race: a 32-bit linear congruential sequence, seeded from the
-// clock by Randomize or, in a replay, from the demo's seeds.
+// clock by randomize or, in a replay, from the demo's seeds.
 #pragma once
 #include <cstdint>
 #include <vector>
 
-extern std::uint32_t RandSeed;
+extern std::uint32_t randSeed;
 
-void Randomize();
+void randomize();
 // A whole number from 0 to n - 1 (0 when n is 0).
-int Random(int n);
+int randomBelow(int n);
 
-// Replay: the seeds Randomize gives, in order.
+// Replay: the seeds randomize gives, in order.
 void randomUseSeeds(std::vector<std::uint32_t> seeds);
-// Every seed Randomize set so far (for a recording).
+// Every seed randomize set so far (for a recording).
 const std::vector<std::uint32_t>& randomSeedsUsed();
 void resetRandom();

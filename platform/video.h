@@ -13,7 +13,7 @@ void videoSetTitle(const std::string& programName);
 // The race's standing (laps of the racing cars), shown in the window title.
 void videoShowStanding(const std::string& text);
 
-// Called by InitGraph, CloseGraph and SetGraphMode.
+// Called by initGraph, closeGraph and setGraphMode.
 void videoOpen();
 void videoClose();
 void videoModeChanged();

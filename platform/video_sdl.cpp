@@ -611,7 +611,7 @@ void sdlWaitEvents(int ms) {
 }
 
 bool sdlDeliverKey() {
-    if (sdl.typed.empty() || KeyPressed()) return false;
+    if (sdl.typed.empty() || keyPressed()) return false;
     for (std::uint8_t c : sdl.typed.front()) keyboardPush(c);
     sdl.typedCodes -= static_cast<int>(sdl.typed.front().size());
     sdl.typed.pop_front();

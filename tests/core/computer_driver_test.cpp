@@ -48,11 +48,11 @@ TEST(Driver, AimsByTheBandsOfTheDifferences) {
         Car& car = carAtFifty();
         world.waypointCount = 10;
         world.waypoints[1] = {c.wx, c.wy};
-        RandSeed = 99;
+        randSeed = 99;
         steerComputerCar(car);
         EXPECT_EQ(car.heading, c.heading);
         EXPECT_EQ(car.nextWaypoint, 1);
-        EXPECT_EQ(RandSeed, 99u) << "a free aim draws no random number";
+        EXPECT_EQ(randSeed, 99u) << "a free aim draws no random number";
         EXPECT_EQ(car.x, 50);
         EXPECT_EQ(car.y, 50);
     }
@@ -165,11 +165,11 @@ TEST(Driver, StopsAfterFiftyAdvancesAndKeepsTheHeading) {
         world.waypointCount = c.count;
         car.nextWaypoint = c.next;
         car.heading = c.heading;
-        RandSeed = 5;
+        randSeed = 5;
         steerComputerCar(car);
         EXPECT_EQ(car.nextWaypoint, c.nextAfter);
         EXPECT_EQ(car.heading, c.headingAfter);
-        EXPECT_EQ(RandSeed, 5u);
+        EXPECT_EQ(randSeed, 5u);
     }
 }
 
@@ -228,10 +228,10 @@ TEST(Driver, FirstDetourTurnsByTheWaypointOrByACoin) {
             world.waypoints[1] = {c.wx, c.wy};
             Coins coins{seed};
             const int flip = c.flips > 0 ? coins.flip() : 0;
-            RandSeed = seed;
+            randSeed = seed;
             steerComputerCar(car);
             EXPECT_EQ(car.heading, flip == 0 ? c.first : c.second);
-            EXPECT_EQ(RandSeed, coins.seed) << "random numbers drawn";
+            EXPECT_EQ(randSeed, coins.seed) << "random numbers drawn";
         }
     }
 }
@@ -245,11 +245,11 @@ TEST(Driver, DetourComparesWithTheWaypointAfterTheWrap) {
     world.waypoints[5] = {60, 50};  // east: aim 2; level with the car, it would take a coin
     world.waypoints[1] = {40, 60};  // south of the car: east turns to 3 without a coin
     car.nextWaypoint = 4;
-    RandSeed = 42;
+    randSeed = 42;
     steerComputerCar(car);
     EXPECT_EQ(car.nextWaypoint, 1);
     EXPECT_EQ(car.heading, 3);
-    EXPECT_EQ(RandSeed, 42u);
+    EXPECT_EQ(randSeed, 42u);
 }
 
 // Cars block the detour just as trees do.
@@ -309,10 +309,10 @@ TEST(Driver, BoxedInMakesSixReplacements) {
             int h = aim;
             for (int i = 0; i < 3; ++i) h = expectedGuided(h, 50, 50, w, coins);
             for (int i = 0; i < 3; ++i) h = coins.flip() == 0 ? randomTable[h].first : randomTable[h].second;
-            RandSeed = seed;
+            randSeed = seed;
             steerComputerCar(car);
             EXPECT_EQ(car.heading, h);
-            EXPECT_EQ(RandSeed, coins.seed);
+            EXPECT_EQ(randSeed, coins.seed);
         }
     }
 }
@@ -357,10 +357,10 @@ TEST(Driver, DetoursChainUntilAFreeHeading) {
                 if (blocked(h)) h = expectedGuided(h, 50, 50, c.w, coins);
             for (int i = 0; i < 3; ++i)
                 if (blocked(h)) h = coins.flip() == 0 ? randomTable[h].first : randomTable[h].second;
-            RandSeed = seed;
+            randSeed = seed;
             steerComputerCar(car);
             EXPECT_EQ(car.heading, h);
-            EXPECT_EQ(RandSeed, coins.seed);
+            EXPECT_EQ(randSeed, coins.seed);
         }
     }
 }
@@ -372,10 +372,10 @@ TEST(Driver, AimEightPassesBothPhasesAndBecomesNorth) {
     world.trackMap[50][49] = 10;  // north blocked: the final 0 is not probed again
     world.waypointCount = 10;
     world.waypoints[1] = {300, 50};
-    RandSeed = 77;
+    randSeed = 77;
     steerComputerCar(car);
     EXPECT_EQ(car.heading, 0);
-    EXPECT_EQ(RandSeed, 77u);
+    EXPECT_EQ(randSeed, 77u);
 }
 
 }  // namespace
@@ -410,10 +410,10 @@ TEST(Driver, ParkedCarsTreatCellsOutsideTheGridAsBlocked) {
             if (k != c.car) world.cars[k].x = world.cars[k].y = static_cast<std::int16_t>(60 + k);
         world.waypoints[1] = c.w;
         world.waypointCount = 10;
-        RandSeed = 3;
+        randSeed = 3;
         steerComputerCar(car);
         EXPECT_EQ(car.heading, c.heading);
-        EXPECT_EQ(RandSeed, 3u);
+        EXPECT_EQ(randSeed, 3u);
         EXPECT_EQ(car.x, c.x);
         EXPECT_EQ(car.y, c.y);
     }

@@ -26,7 +26,7 @@ protected:
         writeFixtureTiles('s');
         writeFixtureCars();
         world.weatherLetter = "s";
-        InitGraph();
+        initGraph();
         allocateTileBuffers();
         loadPictures();
         for (int k = 1; k <= 4; ++k) allocatePicture(pictures.backdrops[k], splitEdition.backdropRect);
@@ -143,7 +143,7 @@ TEST_F(SplitCars, RestoreErasesTheCarCompletely) {
         const int X = 320 + 160 + 40, Y = 120 - 80;
         Image untouchedOutside = before;
         for (int x = X + 1; x <= X + 39; ++x)
-            for (int y = Y; y <= Y + 39; ++y) untouchedOutside.at(x, y) = static_cast<std::uint8_t>(GetPixel(x, y));
+            for (int y = Y; y <= Y + 39; ++y) untouchedOutside.at(x, y) = static_cast<std::uint8_t>(getPixel(x, y));
         EXPECT_TRUE(model::screenShows(untouchedOutside)) << "drawing reached outside the backdrop";
         carInView(restoreBackdrop, 61, 48, 60, 50, view(1), 0, 0, 0, backdrop);
         EXPECT_TRUE(model::screenShows(before));

@@ -66,7 +66,7 @@ protected:
         writeFixtureTiles('s');
         writeFixtureCars();
         world.weatherLetter = "s";
-        InitGraph();
+        initGraph();
         allocateTileBuffers();
     }
 };
@@ -113,7 +113,7 @@ TEST_F(PictureLoading, CapturesHoldExactlyThePaintedPictures) {
         EXPECT_EQ(model::capturedWidth(buf), side);
         EXPECT_EQ(model::capturedHeight(buf), side);
         std::fill(screen.pixels.begin(), screen.pixels.end(), 0);
-        PutImage(300, 150, buf);
+        putImage(300, 150, buf);
         Image expected = model::blank(640, 480);
         if (s.tile)
             model::paintTile(expected, s.code, 300, 150, 1);
@@ -173,17 +173,17 @@ TEST_F(PictureLoading, CodesWithoutPictureShowTheNoTilePicture) {
     for (int code : {6, 7, 8, 9, 15}) {
         SCOPED_TRACE(code);
         std::fill(screen.pixels.begin(), screen.pixels.end(), 7);
-        PutImage(200, 100, pictures.tileImages[code]);
+        putImage(200, 100, pictures.tileImages[code]);
         bool onlyBlackAndMagenta = true;
         for (int x = 200; x < 240; ++x)
-            for (int y = 100; y < 140; ++y) onlyBlackAndMagenta &= GetPixel(x, y) == 0 || GetPixel(x, y) == 13;
+            for (int y = 100; y < 140; ++y) onlyBlackAndMagenta &= getPixel(x, y) == 0 || getPixel(x, y) == 13;
         EXPECT_TRUE(onlyBlackAndMagenta);
-        EXPECT_EQ(GetPixel(200, 100), 13);  // the frame
-        EXPECT_EQ(GetPixel(239, 139), 13);
-        EXPECT_EQ(GetPixel(220, 120), 13);  // the cross
-        EXPECT_EQ(GetPixel(205, 120), 0);
-        EXPECT_EQ(GetPixel(240, 140), 7);  // 40 x 40, like every tile
-        EXPECT_EQ(GetPixel(199, 99), 7);
+        EXPECT_EQ(getPixel(200, 100), 13);  // the frame
+        EXPECT_EQ(getPixel(239, 139), 13);
+        EXPECT_EQ(getPixel(220, 120), 13);  // the cross
+        EXPECT_EQ(getPixel(205, 120), 0);
+        EXPECT_EQ(getPixel(240, 140), 7);  // 40 x 40, like every tile
+        EXPECT_EQ(getPixel(199, 99), 7);
     }
 }
 

@@ -80,8 +80,8 @@ TEST_F(SplitRace, SetUpDrawsTilesOnlyAndTheFirstPassDrawsEveryCar) {
     EXPECT_TRUE(model::screenShows(screenWith(
         54, 52, 55, 53, {{54, 52, 1, 0, 0}, {55, 53, 2, 8, 8}, {55, 54, 3, 0, 5}, {56, 54, 3, 0, 5}}, true)));
     // The anchor cell of the left view holds car 1's picture: cell columns and rows 5 to 34.
-    EXPECT_EQ(GetPixel(165, 125), 15);  // its white front
-    EXPECT_EQ(GetPixel(165, 154), fixtureCarColour(1));
+    EXPECT_EQ(getPixel(165, 125), 15);  // its white front
+    EXPECT_EQ(getPixel(165, 154), fixtureCarColour(1));
 }
 
 // Car 3 starts one column right of the left view and outside the right view, so its backdrop
@@ -132,8 +132,8 @@ TEST_F(SplitRace, ComputerCarInBothViewsKeepsTheRightViewsCapture) {
     // Car 3 goes to (55, 54): left view cell (200, 160), right view cell (480, 160).
     for (int i = 0; i < 40; ++i)
         for (int j = 0; j < 40; ++j) {
-            PutPixel(200 + i, 160 + j, model::noiseColour(i, j, 1));
-            PutPixel(480 + i, 160 + j, model::noiseColour(i, j, 2));
+            putPixel(200 + i, 160 + j, model::noiseColour(i, j, 1));
+            putPixel(480 + i, 160 + j, model::noiseColour(i, j, 2));
         }
     runPass();
     ASSERT_EQ(world.cars[3].x, 55);
@@ -143,7 +143,7 @@ TEST_F(SplitRace, ComputerCarInBothViewsKeepsTheRightViewsCapture) {
         SCOPED_TRACE(X == 200 ? "left view" : "right view");
         for (int i = 1; i <= 4; ++i)
             for (int j = 0; j < 40; ++j)
-                ASSERT_EQ(GetPixel(X + i, 160 + j), model::noiseColour(i, j, 2)) << i << "," << j;
+                ASSERT_EQ(getPixel(X + i, 160 + j), model::noiseColour(i, j, 2)) << i << "," << j;
     }
 }
 

@@ -25,7 +25,7 @@ protected:
         writeFixtureTiles('s');
         writeFixtureCars();
         world.weatherLetter = "s";
-        InitGraph();
+        initGraph();
         allocateTileBuffers();
         loadPictures();
         allocatePicture(pictures.scrollBuffer, splitEdition.scrollBufferRect);
@@ -45,10 +45,10 @@ TEST_F(SplitViews, DrawViewShowsColumnsXMinus4ToXPlus3AndRowsYMinus3ToYPlus2) {
     EXPECT_TRUE(model::screenShows(expected));
     // Screen column 319 is the left view's last cell column, 320 the right view's first (a white
     // stripe); the cell of the view car is at 160..199 across, 120..159 down.
-    EXPECT_EQ(GetPixel(320, 0), 15);
-    EXPECT_EQ(GetPixel(319, 0), fixtureTileColour(world.trackMap[53][47]));
-    EXPECT_EQ(GetPixel(160, 120), 15);
-    EXPECT_EQ(GetPixel(161, 159), fixtureTileColour(world.trackMap[50][50]));
+    EXPECT_EQ(getPixel(320, 0), 15);
+    EXPECT_EQ(getPixel(319, 0), fixtureTileColour(world.trackMap[53][47]));
+    EXPECT_EQ(getPixel(160, 120), 15);
+    EXPECT_EQ(getPixel(161, 159), fixtureTileColour(world.trackMap[50][50]));
 }
 
 // One scroll per heading, as a table: how far the car moves, the size of the part that stays
@@ -148,18 +148,18 @@ TEST_F(SplitViews, EastMoveOfTheLeftViewInPixels) {
     model::clearAround(50, 50);
     drawView(50, 50, view(0));
     drawView(60, 60, view(1));
-    PutPixel(319, 77, 13);  // a mark in the last column of the left view
+    putPixel(319, 77, 13);  // a mark in the last column of the left view
     const Image before = model::snapshot();
     moveAndScroll(car.x, car.y, 2, view(0));
-    EXPECT_EQ(GetPixel(279, 77), 13);
-    for (int y = 0; y < 240; ++y) EXPECT_EQ(GetPixel(279, y), before.at(319, y)) << y;
+    EXPECT_EQ(getPixel(279, 77), 13);
+    for (int y = 0; y < 240; ++y) EXPECT_EQ(getPixel(279, y), before.at(319, y)) << y;
     // The new column: cells of grid column 54 at 280..319, the white stripe at 280.
     for (int j = 0; j < 6; ++j) {
-        EXPECT_EQ(GetPixel(280, 40 * j + 3), 15);
-        EXPECT_EQ(GetPixel(281, 40 * j + 3), fixtureTileColour(world.trackMap[54][47 + j]));
+        EXPECT_EQ(getPixel(280, 40 * j + 3), 15);
+        EXPECT_EQ(getPixel(281, 40 * j + 3), fixtureTileColour(world.trackMap[54][47 + j]));
     }
     for (int y = 0; y < 480; ++y)
-        for (int x = 320; x < 640; ++x) ASSERT_EQ(GetPixel(x, y), before.at(x, y)) << x << "," << y;
+        for (int x = 320; x < 640; ++x) ASSERT_EQ(getPixel(x, y), before.at(x, y)) << x << "," << y;
 }
 
 }  // namespace

@@ -296,14 +296,14 @@ TEST(SetUp, DefaultTrackNamedIsReadWhole) {
     EXPECT_EQ(world.waypointCount, 7);
 }
 
-// The random fill: mud everywhere, then 9,801 draws of Random(5), column by column, a tree
-// where the draw is 3, then fifty waypoints, x drawn before y, each Random(60) + 15.
+// The random fill: mud everywhere, then 9,801 draws of randomBelow(5), column by column, a tree
+// where the draw is 3, then fifty waypoints, x drawn before y, each randomBelow(60) + 15.
 TEST(RandomFill, DrawOrder) {
     for (std::uint32_t seed : {0u, 1u, 2024u, 0xDEADBEEFu}) {
         SCOPED_TRACE(::testing::Message() << "seed " << seed);
         fixture::roadWorld();
         world.trackMap[5][5] = 0;
-        RandSeed = seed;
+        randSeed = seed;
         randomFill();
         std::uint32_t s = seed;
         int trees = 0;
@@ -321,7 +321,7 @@ TEST(RandomFill, DrawOrder) {
             EXPECT_EQ(world.waypoints[i].x, x) << "waypoint " << i;
             EXPECT_EQ(world.waypoints[i].y, y) << "waypoint " << i;
         }
-        EXPECT_EQ(RandSeed, s);
+        EXPECT_EQ(randSeed, s);
     }
 }
 
@@ -336,7 +336,7 @@ TEST(SetUp, SeedsTheRandomFillThenTheRace) {
         EXPECT_EQ(world.waypoints[i].x, fixture::expectedRandom(s, 60) + 15);
         EXPECT_EQ(world.waypoints[i].y, fixture::expectedRandom(s, 60) + 15);
     }
-    EXPECT_EQ(RandSeed, 5678u);
+    EXPECT_EQ(randSeed, 5678u);
 }
 
 TEST(Results, FourLinesWithTheLapsOfEveryCar) {

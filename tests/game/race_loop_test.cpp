@@ -262,7 +262,7 @@ TEST(RaceLoop, SteeringKeys) {
         EXPECT_EQ(world.cars[1].heading, c.heading1);
         EXPECT_EQ(world.cars[2].heading, c.heading2);
         EXPECT_EQ(raceLoop.lastKey, c.lastKey);
-        EXPECT_FALSE(KeyPressed()) << "the poll drains the buffer";
+        EXPECT_FALSE(keyPressed()) << "the poll drains the buffer";
     }
 }
 

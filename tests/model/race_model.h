@@ -19,7 +19,7 @@ struct Key {
     int code;
 };
 
-// What a demo file holds: the seeds of the two Randomize calls, the console answers in order
+// What a demo file holds: the seeds of the two randomize calls, the console answers in order
 // and the race keys with the pass whose keyboard poll finds them waiting.
 struct Demo {
     std::uint32_t seed1 = 0;

@@ -17,10 +17,10 @@ protected:
     void SetUp() override {
         resetGraphics();
         videoSelect(VideoKind::Headless);
-        InitGraph();
+        initGraph();
     }
     void TearDown() override {
-        CloseGraph();
+        closeGraph();
         resetGraphics();
     }
 };
@@ -29,14 +29,14 @@ protected:
 // write to the wrong place shows.
 void paintPattern() {
     for (int y = 0; y < screen.rows; ++y)
-        for (int x = 0; x < screen.width; ++x) PutPixel(x, y, (x * 7 + y * 3) % 16);
+        for (int x = 0; x < screen.width; ++x) putPixel(x, y, (x * 7 + y * 3) % 16);
 }
 
 int patternAt(int x, int y) { return (x * 7 + y * 3) % 16; }
 
 PictureBuffer pictureOf(int w, int h, int seed) {
     PictureBuffer p;
-    p.bytes.assign(static_cast<std::size_t>(ImageSize(0, 0, w - 1, h - 1)), 0);
+    p.bytes.assign(static_cast<std::size_t>(imageSize(0, 0, w - 1, h - 1)), 0);
     p.bytes[0] = static_cast<std::uint8_t>(w & 0xFF);
     p.bytes[1] = static_cast<std::uint8_t>(w >> 8);
     p.bytes[2] = static_cast<std::uint8_t>(h & 0xFF);
@@ -56,7 +56,7 @@ TEST_F(SurfaceTest, DetectedModeIs640By480AndStartsBlack) {
     EXPECT_EQ(screen.height, 480);
     EXPECT_EQ(screen.rows, 480);
     for (int y : {0, 239, 479})
-        for (int x : {0, 320, 639}) EXPECT_EQ(GetPixel(x, y), 0);
+        for (int x : {0, 320, 639}) EXPECT_EQ(getPixel(x, y), 0);
 }
 
 TEST_F(SurfaceTest, ImageSizeHoldsEveryRectangleItIsAskedFor) {
@@ -70,10 +70,10 @@ TEST_F(SurfaceTest, ImageSizeHoldsEveryRectangleItIsAskedFor) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2);
         // A 4-byte header of width and height, then one byte a pixel.
-        EXPECT_EQ(ImageSize(c.x1, c.y1, c.x2, c.y2), 4 + c.w * c.h);
+        EXPECT_EQ(imageSize(c.x1, c.y1, c.x2, c.y2), 4 + c.w * c.h);
         PictureBuffer buf;
-        buf.bytes.assign(static_cast<std::size_t>(ImageSize(c.x1, c.y1, c.x2, c.y2)), 0xEE);
-        GetImage(c.x1, c.y1, c.x2, c.y2, buf);
+        buf.bytes.assign(static_cast<std::size_t>(imageSize(c.x1, c.y1, c.x2, c.y2)), 0xEE);
+        getImage(c.x1, c.y1, c.x2, c.y2, buf);
         EXPECT_EQ(buf.bytes[0] | (buf.bytes[1] << 8), c.w);
         EXPECT_EQ(buf.bytes[2] | (buf.bytes[3] << 8), c.h);
     }
@@ -93,10 +93,10 @@ TEST_F(SurfaceTest, CapturedPictureIsReproducedExactlyElsewhere) {
                                         << c.toY);
         paintPattern();
         PictureBuffer buf;
-        buf.bytes.assign(static_cast<std::size_t>(ImageSize(c.x1, c.y1, c.x2, c.y2)), 0);
-        GetImage(c.x1, c.y1, c.x2, c.y2, buf);
+        buf.bytes.assign(static_cast<std::size_t>(imageSize(c.x1, c.y1, c.x2, c.y2)), 0);
+        getImage(c.x1, c.y1, c.x2, c.y2, buf);
         const std::vector<std::uint8_t> before = screen.pixels;
-        PutImage(c.toX, c.toY, buf);
+        putImage(c.toX, c.toY, buf);
         const int w = c.x2 - c.x1 + 1;
         const int h = c.y2 - c.y1 + 1;
         int wrong = 0;
@@ -105,7 +105,7 @@ TEST_F(SurfaceTest, CapturedPictureIsReproducedExactlyElsewhere) {
                 const bool inside = x >= c.toX && x < c.toX + w && y >= c.toY && y < c.toY + h;
                 const int expected = inside ? patternAt(c.x1 + x - c.toX, c.y1 + y - c.toY)
                                             : before[static_cast<std::size_t>(y * screen.width + x)];
-                if (GetPixel(x, y) != expected) ++wrong;
+                if (getPixel(x, y) != expected) ++wrong;
             }
         }
         EXPECT_EQ(wrong, 0);
@@ -128,13 +128,13 @@ TEST_F(SurfaceTest, PutImageIsClippedAtEveryEdgeAndCorner) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
         paintPattern();
-        PutImage(c.x, c.y, pic);
+        putImage(c.x, c.y, pic);
         int wrong = 0;
         for (int y = 0; y < screen.rows; ++y) {
             for (int x = 0; x < screen.width; ++x) {
                 const bool inside = x >= c.x && x < c.x + w && y >= c.y && y < c.y + h;
                 const int expected = inside ? pictureAt(w, x - c.x, y - c.y, 3) : patternAt(x, y);
-                if (GetPixel(x, y) != expected) ++wrong;
+                if (getPixel(x, y) != expected) ++wrong;
             }
         }
         EXPECT_EQ(wrong, 0);
@@ -161,8 +161,8 @@ TEST_F(SurfaceTest, GetImageOutsideTheSurfaceReadsColourZeroAndKeepsItsSize) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
         PictureBuffer buf;
-        buf.bytes.assign(static_cast<std::size_t>(ImageSize(c.x1, c.y1, c.x2, c.y2)), 0xEE);
-        GetImage(c.x1, c.y1, c.x2, c.y2, buf);
+        buf.bytes.assign(static_cast<std::size_t>(imageSize(c.x1, c.y1, c.x2, c.y2)), 0xEE);
+        getImage(c.x1, c.y1, c.x2, c.y2, buf);
         const int w = c.x2 - c.x1 + 1;
         int wrong = 0;
         for (int y = c.y1; y <= c.y2; ++y) {
@@ -180,24 +180,24 @@ TEST_F(SurfaceTest, PutPixelAndLineNeverReachOutsideTheSurface) {
     paintPattern();
     const std::vector<std::uint8_t> before = screen.pixels;
     for (int x : {-1, 640, -100000, 100000})
-        for (int y : {-1, 0, 479, 480}) PutPixel(x, y, 9);
+        for (int y : {-1, 0, 479, 480}) putPixel(x, y, 9);
     for (int y : {-1, 480, 100000})
-        for (int x : {0, 639}) PutPixel(x, y, 9);
-    SetColor(9);
-    Line(-50, -1, 700, -1);    // above the top row
-    Line(640, -10, 640, 500);  // right of the last column
-    Line(-1, 480, -300, 900);  // below and left
+        for (int x : {0, 639}) putPixel(x, y, 9);
+    setColor(9);
+    drawLine(-50, -1, 700, -1);    // above the top row
+    drawLine(640, -10, 640, 500);  // right of the last column
+    drawLine(-1, 480, -300, 900);  // below and left
     EXPECT_EQ(screen.pixels, before);
 
     // A line that crosses the surface from one corner outside to the other: only the pixels of
     // the diagonal inside it change, and every one of them does.
     paintPattern();
-    SetColor(12);
-    Line(-20, -20, 700, 700);
+    setColor(12);
+    drawLine(-20, -20, 700, 700);
     int wrong = 0;
     for (int y = 0; y < 480; ++y)
         for (int x = 0; x < 640; ++x)
-            if (GetPixel(x, y) != (x == y ? 12 : patternAt(x, y))) ++wrong;
+            if (getPixel(x, y) != (x == y ? 12 : patternAt(x, y))) ++wrong;
     EXPECT_EQ(wrong, 0);
 }
 
@@ -210,17 +210,17 @@ TEST_F(SurfaceTest, LineIncludesBothEndPointsInEveryDirection) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2);
         resetGraphics();
-        InitGraph();
-        SetColor(14);
-        Line(c.x1, c.y1, c.x2, c.y2);
-        EXPECT_EQ(GetPixel(c.x1, c.y1), 14);
-        EXPECT_EQ(GetPixel(c.x2, c.y2), 14);
+        initGraph();
+        setColor(14);
+        drawLine(c.x1, c.y1, c.x2, c.y2);
+        EXPECT_EQ(getPixel(c.x1, c.y1), 14);
+        EXPECT_EQ(getPixel(c.x2, c.y2), 14);
         // One pixel for every step along the longer axis, none outside the bounding box.
         int lit = 0;
         int outside = 0;
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x)
-                if (GetPixel(x, y) == 14) {
+                if (getPixel(x, y) == 14) {
                     ++lit;
                     if (x < std::min(c.x1, c.x2) || x > std::max(c.x1, c.x2) || y < std::min(c.y1, c.y2) ||
                         y > std::max(c.y1, c.y2))
@@ -238,57 +238,57 @@ TEST_F(SurfaceTest, ColoursAboveFifteenUseTheirLowFourBits) {
     constexpr Case cases[] = {{15, 15}, {16, 0}, {17, 1}, {30, 14}, {255, 15}, {0x1234, 4}, {-1, 15}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.colour);
-        PutPixel(5, 5, c.colour);
-        EXPECT_EQ(GetPixel(5, 5), c.stored);
-        SetColor(c.colour);
-        Line(20, 20, 22, 20);
-        EXPECT_EQ(GetPixel(21, 20), c.stored);
+        putPixel(5, 5, c.colour);
+        EXPECT_EQ(getPixel(5, 5), c.stored);
+        setColor(c.colour);
+        drawLine(20, 20, 22, 20);
+        EXPECT_EQ(getPixel(21, 20), c.stored);
     }
 }
 
 TEST_F(SurfaceTest, ModeZeroKeepsWhatIsPutIntoItsHiddenStrip) {
-    SetGraphMode(0);
+    setGraphMode(0);
     EXPECT_EQ(screen.width, 640);
     EXPECT_EQ(screen.height, 200);
     EXPECT_EQ(screen.rows, 240);
 
     // Rows 200 to 239 store pixels; row 240 and below do not exist.
-    PutPixel(3, 200, 5);
-    PutPixel(639, 239, 6);
-    PutPixel(10, 240, 7);
-    EXPECT_EQ(GetPixel(3, 200), 5);
-    EXPECT_EQ(GetPixel(639, 239), 6);
-    EXPECT_EQ(GetPixel(10, 240), 0);
+    putPixel(3, 200, 5);
+    putPixel(639, 239, 6);
+    putPixel(10, 240, 7);
+    EXPECT_EQ(getPixel(3, 200), 5);
+    EXPECT_EQ(getPixel(639, 239), 6);
+    EXPECT_EQ(getPixel(10, 240), 0);
     EXPECT_EQ(screen.pixels.size(), 640u * 240u);
 
     // A picture whose top edge lies below the visible rows goes whole into the strip and comes
     // back out of it unchanged.
     const PictureBuffer pic = pictureOf(81, 40, 9);
-    PutImage(559, 200, pic);
+    putImage(559, 200, pic);
     PictureBuffer back;
-    back.bytes.assign(static_cast<std::size_t>(ImageSize(559, 200, 639, 239)), 0);
-    GetImage(559, 200, 639, 239, back);
+    back.bytes.assign(static_cast<std::size_t>(imageSize(559, 200, 639, 239)), 0);
+    getImage(559, 200, 639, 239, back);
     EXPECT_EQ(back.bytes, pic.bytes);
 
     // A picture across the lower screen edge keeps its rows in the strip too; one reaching past
     // the strip loses only the rows below row 239.
     paintPattern();
     const PictureBuffer tall = pictureOf(20, 60, 1);
-    PutImage(100, 190, tall);
+    putImage(100, 190, tall);
     int wrong = 0;
     for (int y = 0; y < 240; ++y)
         for (int x = 0; x < 640; ++x) {
             const bool inside = x >= 100 && x < 120 && y >= 190;
-            if (GetPixel(x, y) != (inside ? pictureAt(20, x - 100, y - 190, 1) : patternAt(x, y))) ++wrong;
+            if (getPixel(x, y) != (inside ? pictureAt(20, x - 100, y - 190, 1) : patternAt(x, y))) ++wrong;
         }
     EXPECT_EQ(wrong, 0);
 }
 
 TEST_F(SurfaceTest, ModeSwitchClearsTheScreenAndTheDrawingColour) {
-    PutPixel(1, 1, 4);
-    SetColor(3);
-    SetGraphMode(0);
-    EXPECT_EQ(GetPixel(1, 1), 0);
-    Line(0, 0, 0, 0);
-    EXPECT_EQ(GetPixel(0, 0), 15);
+    putPixel(1, 1, 4);
+    setColor(3);
+    setGraphMode(0);
+    EXPECT_EQ(getPixel(1, 1), 0);
+    drawLine(0, 0, 0, 0);
+    EXPECT_EQ(getPixel(0, 0), 15);
 }

@@ -22,18 +22,18 @@ protected:
 
 std::vector<int> drain() {
     std::vector<int> out;
-    while (KeyPressed()) out.push_back(ReadKey());
+    while (keyPressed()) out.push_back(readKey());
     return out;
 }
 
 }  // namespace
 
-TEST_F(KeyboardTest, NothingWaitingAtFirst) { EXPECT_FALSE(KeyPressed()); }
+TEST_F(KeyboardTest, NothingWaitingAtFirst) { EXPECT_FALSE(keyPressed()); }
 
 TEST_F(KeyboardTest, KeysComeOutInTheOrderTyped) {
     for (int c : {int{'a'}, int{'D'}, 27, 13, 8}) keyboardPush(static_cast<std::uint8_t>(c));
     EXPECT_EQ(drain(), (std::vector<int>{'a', 'D', 27, 13, 8}));
-    EXPECT_FALSE(KeyPressed());
+    EXPECT_FALSE(keyPressed());
 }
 
 TEST_F(KeyboardTest, HoldsFifteenKeysAndDropsTheRest) {
@@ -54,11 +54,11 @@ TEST_F(KeyboardTest, HoldsFifteenKeysAndDropsTheRest) {
 TEST_F(KeyboardTest, ExtendedKeyIsZeroThenItsScanCode) {
     keyboardPush(0);
     keyboardPush(77);
-    ASSERT_TRUE(KeyPressed());
-    EXPECT_EQ(ReadKey(), 0);
-    ASSERT_TRUE(KeyPressed());
-    EXPECT_EQ(ReadKey(), 77);
-    EXPECT_FALSE(KeyPressed());
+    ASSERT_TRUE(keyPressed());
+    EXPECT_EQ(readKey(), 0);
+    ASSERT_TRUE(keyPressed());
+    EXPECT_EQ(readKey(), 77);
+    EXPECT_FALSE(keyPressed());
 }
 
 TEST_F(KeyboardTest, ExtendedKeysCountAsOneKeyEachAndAreNeverSplit) {
@@ -95,7 +95,7 @@ TEST_F(KeyboardTest, ExtendedKeysCountAsOneKeyEachAndAreNeverSplit) {
     for (int i = 0; i < 15; ++i) keyboardPush('z');
     keyboardPush(0);
     keyboardPush(75);
-    EXPECT_EQ(ReadKey(), 'z');
+    EXPECT_EQ(readKey(), 'z');
     keyboardPush('q');
     got = drain();
     ASSERT_EQ(got.size(), 15u);
@@ -105,7 +105,7 @@ TEST_F(KeyboardTest, ExtendedKeysCountAsOneKeyEachAndAreNeverSplit) {
 
 TEST_F(KeyboardTest, AWaitingReadWithNothingToComeEndsTheRaceAsEscDoes) {
     // Headless, no window can deliver a key: the read must not wait for ever.
-    EXPECT_EQ(ReadKey(), 27);
+    EXPECT_EQ(readKey(), 27);
     EXPECT_TRUE(keyboardQuitRequested());
 }
 
@@ -122,12 +122,12 @@ TEST_F(KeyboardTest, ScriptedKeysArriveAtTheirPass) {
     keyboardBeginPass(1);
     EXPECT_EQ(drain(), (std::vector<int>{'a'}));
     keyboardBeginPass(2);
-    EXPECT_FALSE(KeyPressed());
+    EXPECT_FALSE(keyPressed());
     keyboardBeginPass(3);
     EXPECT_EQ(drain(), (std::vector<int>{'d', 0, 77}));
     for (int pass = 4; pass <= 5; ++pass) {
         keyboardBeginPass(pass);
-        EXPECT_FALSE(KeyPressed()) << "pass " << pass;
+        EXPECT_FALSE(keyPressed()) << "pass " << pass;
     }
     keyboardBeginPass(6);
     EXPECT_EQ(drain(), (std::vector<int>{27}));
@@ -139,7 +139,7 @@ TEST_F(KeyboardTest, ManyScriptedKeysOfOnePassAreAllReadInThatPass) {
     script.push_back({9, 27});
     keyboardUseScript(script);
     keyboardBeginPass(1);
-    EXPECT_FALSE(KeyPressed());
+    EXPECT_FALSE(keyPressed());
     keyboardBeginPass(2);
     std::vector<int> expected;
     for (int i = 0; i < 20; ++i) expected.push_back('a' + i);
@@ -149,13 +149,13 @@ TEST_F(KeyboardTest, ManyScriptedKeysOfOnePassAreAllReadInThatPass) {
 TEST_F(KeyboardTest, AWaitingReadTakesTheNextScriptedCodeWhateverItsPass) {
     keyboardUseScript({{2, 0}, {40, 75}, {41, 27}});
     keyboardBeginPass(2);
-    ASSERT_TRUE(KeyPressed());
-    EXPECT_EQ(ReadKey(), 0);
-    EXPECT_FALSE(KeyPressed());  // the scan code belongs to a later pass for the poll
-    EXPECT_EQ(ReadKey(), 75);    // but a read that must wait takes it now
+    ASSERT_TRUE(keyPressed());
+    EXPECT_EQ(readKey(), 0);
+    EXPECT_FALSE(keyPressed());  // the scan code belongs to a later pass for the poll
+    EXPECT_EQ(readKey(), 75);    // but a read that must wait takes it now
     EXPECT_FALSE(keyboardQuitRequested());
     keyboardBeginPass(3);
-    EXPECT_FALSE(KeyPressed());
+    EXPECT_FALSE(keyPressed());
     keyboardBeginPass(41);
     EXPECT_EQ(drain(), (std::vector<int>{27}));
 }
@@ -163,7 +163,7 @@ TEST_F(KeyboardTest, AWaitingReadTakesTheNextScriptedCodeWhateverItsPass) {
 TEST_F(KeyboardTest, UsedUpScriptEndsTheRaceAtTheNextPass) {
     keyboardUseScript({{2, 'x'}});
     keyboardBeginPass(1);
-    EXPECT_FALSE(KeyPressed());
+    EXPECT_FALSE(keyPressed());
     keyboardBeginPass(2);
     EXPECT_EQ(drain(), (std::vector<int>{'x'}));
     EXPECT_FALSE(keyboardQuitRequested());
@@ -182,7 +182,7 @@ TEST_F(KeyboardTest, RecordingNotesEveryKeyReadWithThePassOfItsRead) {
     keyboardBeginPass(9);
     keyboardPush(27);
     keyboardPush('k');  // typed but never read: not part of the recording
-    EXPECT_EQ(ReadKey(), 27);
+    EXPECT_EQ(readKey(), 27);
     const auto& rec = keyboardRecording();
     ASSERT_EQ(rec.size(), 4u);
     const RecordedKey expected[] = {{4, 'a'}, {4, 0}, {4, 75}, {9, 27}};
@@ -199,7 +199,7 @@ TEST_F(KeyboardTest, KeysTypedDuringAReplayDoNotReachTheRace) {
     keyboardPush('d');
     keyboardPush(0);
     keyboardPush(77);
-    EXPECT_FALSE(KeyPressed());
+    EXPECT_FALSE(keyPressed());
     keyboardBeginPass(2);
     keyboardPush('x');
     EXPECT_EQ(drain(), (std::vector<int>{'a'}));

@@ -110,8 +110,8 @@ TEST(PngFile, ScreenshotIsTheVisibleScreenOfEitherMode) {
     TempDir dir;
     resetGraphics();
     videoSelect(VideoKind::Headless);
-    InitGraph();
-    PutPixel(639, 479, 14);
+    initGraph();
+    putPixel(639, 479, 14);
     ASSERT_TRUE(writeScreenshot("big.png"));
     int w = 0, h = 0;
     auto rgb = decodeRgb("big.png", w, h);
@@ -121,9 +121,9 @@ TEST(PngFile, ScreenshotIsTheVisibleScreenOfEitherMode) {
     EXPECT_EQ(rgb.back(), 0xFFFF55u);
 
     // Mode 0: 200 visible rows; the hidden strip below them is not in the picture.
-    SetGraphMode(0);
-    PutPixel(5, 199, 12);
-    PutPixel(5, 200, 10);
+    setGraphMode(0);
+    putPixel(5, 199, 12);
+    putPixel(5, 200, 10);
     ASSERT_TRUE(writeScreenshot("wide.png"));
     rgb = decodeRgb("wide.png", w, h);
     EXPECT_EQ(w, 640);
@@ -131,6 +131,6 @@ TEST(PngFile, ScreenshotIsTheVisibleScreenOfEitherMode) {
     ASSERT_EQ(rgb.size(), 640u * 200u);
     EXPECT_EQ(rgb[199 * 640 + 5], 0xFF5555u);
     EXPECT_EQ(std::count(rgb.begin(), rgb.end(), 0x55FF55u), 0);
-    CloseGraph();
+    closeGraph();
     resetGraphics();
 }

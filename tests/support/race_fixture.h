@@ -24,7 +24,7 @@ void paintMap(Grid& grid, int left, int top, std::initializer_list<const char*> 
 // screen edition for the move and driver tests.
 void roadWorld();
 
-// The coin flips Random(2) gives from a seed: RandSeed = RandSeed * 134775813 + 1, and the
+// The coin flips randomBelow(2) gives from a seed: randSeed = randSeed * 134775813 + 1, and the
 // flip is the top bit of the new seed.
 struct Coins {
     std::uint32_t seed;
@@ -34,7 +34,7 @@ struct Coins {
     }
 };
 
-// Random(n) of the same generator, for the expected random fill.
+// randomBelow(n) of the same generator, for the expected random fill.
 int expectedRandom(std::uint32_t& seed, int n);
 
 // A race set up headless in the current directory (a TempDir): fixture pictures for weather

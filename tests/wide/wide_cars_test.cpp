@@ -27,10 +27,10 @@ protected:
         writeFixtureTiles('s');
         writeFixtureCars();
         world.weatherLetter = "s";
-        InitGraph();
+        initGraph();
         allocateTileBuffers();
         loadPictures();
-        SetGraphMode(0);
+        setGraphMode(0);
         allocatePicture(pictures.scrollBuffer, wideEdition.scrollBufferRect);
         for (int k = 1; k <= 4; ++k) allocatePicture(pictures.backdrops[k], wideEdition.backdropRect);
     }
@@ -111,7 +111,7 @@ TEST_F(WideCars, CarInTheHiddenStripAndItsRestoreAfterASouthMove) {
     // Marks in car 3's strip cell, so the strip's picture differs from the bare tile.
     for (int x = 400; x < 480; ++x)
         for (int y = 200; y < 240; ++y)
-            if ((x + y) % 7 == 0) PutPixel(x, y, 12);
+            if ((x + y) % 7 == 0) putPixel(x, y, 12);
     const Image strip = model::snapshot();
     carInView(saveBackdrop, car3.x, car3.y, car1.x, car1.y, view(), 0, 0, 0, &pictures.backdrops[3]);
     carInView(drawCar, car3.x, car3.y, car1.x, car1.y, view(), 2, 2, 2, nullptr);

@@ -24,7 +24,7 @@ protected:
         writeFixtureTiles('c');
         writeFixtureCars();
         world.weatherLetter = "c";
-        InitGraph();
+        initGraph();
         allocateTileBuffers();
     }
 };
@@ -66,7 +66,7 @@ TEST_F(WidePictures, BuffersAndCapturesOfDoubledPictures) {
     for (int code = 0; code < 16; ++code) {
         const bool hasPicture = code <= 5 || (code >= 10 && code <= 14);
         EXPECT_EQ(pictures.tileImages[code].bytes.size(),
-                  hasPicture ? static_cast<std::size_t>(ImageSize(0, 0, 41, 81)) : 0u)
+                  hasPicture ? static_cast<std::size_t>(imageSize(0, 0, 41, 81)) : 0u)
             << "code " << code;
     }
     loadPictures();
@@ -77,7 +77,7 @@ TEST_F(WidePictures, BuffersAndCapturesOfDoubledPictures) {
         EXPECT_EQ(model::capturedWidth(buf), 80);
         EXPECT_EQ(model::capturedHeight(buf), 40);
         std::fill(screen.pixels.begin(), screen.pixels.end(), 0);
-        PutImage(200, 100, buf);
+        putImage(200, 100, buf);
         Image expected = model::blank(640, 480);
         model::paintTile(expected, code, 200, 100, 2);
         EXPECT_TRUE(model::screenShows(expected));
@@ -86,11 +86,11 @@ TEST_F(WidePictures, BuffersAndCapturesOfDoubledPictures) {
         for (int h = 0; h < 8; h += 2) {
             SCOPED_TRACE("car set " + std::to_string(set) + " heading " + std::to_string(h));
             const PictureBuffer& buf = pictures.carSprites[set][h];
-            EXPECT_EQ(buf.bytes.size(), static_cast<std::size_t>(ImageSize(0, 0, 59, 29)));
+            EXPECT_EQ(buf.bytes.size(), static_cast<std::size_t>(imageSize(0, 0, 59, 29)));
             EXPECT_EQ(model::capturedWidth(buf), 60);
             EXPECT_EQ(model::capturedHeight(buf), 30);
             std::fill(screen.pixels.begin(), screen.pixels.end(), 0);
-            PutImage(200, 100, buf);
+            putImage(200, 100, buf);
             Image expected = model::blank(640, 480);
             model::paintCar(expected, set, h, 200, 100, 2);
             EXPECT_TRUE(model::screenShows(expected));
@@ -99,11 +99,11 @@ TEST_F(WidePictures, BuffersAndCapturesOfDoubledPictures) {
 
 TEST_F(WidePictures, ModeZeroClearsTheStagedPictures) {
     loadPictures();
-    SetGraphMode(0);
+    setGraphMode(0);
     EXPECT_EQ(screen.height, 200);
     EXPECT_TRUE(model::screenShows(model::blank(640, 240)));
     // Pictures captured before the switch are put unchanged after it, the hidden strip included.
-    PutImage(0, 200, pictures.tileImages[13]);
+    putImage(0, 200, pictures.tileImages[13]);
     Image expected = model::blank(640, 240);
     model::paintTile(expected, 13, 0, 200, 2);
     EXPECT_TRUE(model::screenShows(expected));

@@ -25,10 +25,10 @@ protected:
         writeFixtureTiles('s');
         writeFixtureCars();
         world.weatherLetter = "s";
-        InitGraph();
+        initGraph();
         allocateTileBuffers();
         loadPictures();
-        SetGraphMode(0);
+        setGraphMode(0);
         allocatePicture(pictures.scrollBuffer, wideEdition.scrollBufferRect);
         model::fillPatternedMap();
     }
@@ -42,19 +42,19 @@ TEST_F(WideView, DrawViewShowsRowsYMinus2ToYPlus3TheLastInTheHiddenStrip) {
     model::paintView(expected, 0, 0, 50, 50, 80, 2);
     EXPECT_TRUE(model::screenShows(expected));
     // Car 1's cell: 320..399 across, 80..119 down, its white stripe two pixels wide.
-    EXPECT_EQ(GetPixel(320, 80), 15);
-    EXPECT_EQ(GetPixel(321, 119), 15);
-    EXPECT_EQ(GetPixel(322, 80), fixtureTileColour(world.trackMap[50][50]));
+    EXPECT_EQ(getPixel(320, 80), 15);
+    EXPECT_EQ(getPixel(321, 119), 15);
+    EXPECT_EQ(getPixel(322, 80), fixtureTileColour(world.trackMap[50][50]));
     // Grid row 53 lies in the strip.
-    EXPECT_EQ(GetPixel(2, 239), fixtureTileColour(world.trackMap[46][53]));
+    EXPECT_EQ(getPixel(2, 239), fixtureTileColour(world.trackMap[46][53]));
 }
 
 TEST_F(WideView, CodeWithoutPictureShowsTheWideNoTilePicture) {
     world.trackMap[50][50] = 7;
     drawView(50, 50, view());
-    EXPECT_EQ(GetPixel(320, 80), 13);
-    EXPECT_EQ(GetPixel(399, 119), 13);
-    EXPECT_EQ(GetPixel(400, 80), 15);  // the next cell's stripe: the picture is 80 wide
+    EXPECT_EQ(getPixel(320, 80), 13);
+    EXPECT_EQ(getPixel(399, 119), 13);
+    EXPECT_EQ(getPixel(400, 80), 15);  // the next cell's stripe: the picture is 80 wide
 }
 
 struct Scroll {

@@ -148,12 +148,12 @@ TEST_F(WindowKeys, KeysOfOneFrameReachTheRaceOneAPass) {
     pushText("a");
     pushKey(SDL_SCANCODE_ESCAPE);
     videoPumpEvents();
-    EXPECT_FALSE(KeyPressed());
+    EXPECT_FALSE(keyPressed());
     const Codes expected[] = {{0, 77}, {'a'}, {27}, {}};
     for (const Codes& pass : expected) {
         pacePass(0);
         Codes got;
-        while (KeyPressed()) got.push_back(ReadKey());
+        while (keyPressed()) got.push_back(readKey());
         EXPECT_EQ(got, pass);
     }
 }
@@ -164,9 +164,9 @@ TEST_F(WindowKeys, KeyStillInTheBufferHoldsTheNextBack) {
     videoPumpEvents();
     EXPECT_TRUE(videoDeliverKey());
     EXPECT_FALSE(videoDeliverKey());
-    EXPECT_EQ(ReadKey(), 'a');
+    EXPECT_EQ(readKey(), 'a');
     EXPECT_TRUE(videoDeliverKey());
-    EXPECT_EQ(ReadKey(), 'd');
+    EXPECT_EQ(readKey(), 'd');
     EXPECT_FALSE(videoDeliverKey());
 }
 
@@ -238,10 +238,10 @@ TEST_F(WindowKeys, TitleShowsTheProgramThenTheStanding) {
 
 TEST_F(WindowKeys, F12SavesThe43PictureAndSaysWhereForTwoSeconds) {
     TempDir dir;
-    SetGraphMode(0);
+    setGraphMode(0);
     // Each visible row its own colour in a run of 16, the hidden strip red.
     for (int y = 0; y < screen.rows; ++y)
-        for (int x = 0; x < screen.width; ++x) PutPixel(x, y, y < screen.height ? y % 16 : 4);
+        for (int x = 0; x < screen.width; ++x) putPixel(x, y, y < screen.height ? y % 16 : 4);
     videoShowStanding("duorace \u2014 1: 0 laps");
     pushKey(SDL_SCANCODE_F12);
     videoPumpEvents();
@@ -297,7 +297,7 @@ TEST_F(WindowKeys, F12SavesThe43PictureAndSaysWhereForTwoSeconds) {
 TEST_F(WindowKeys, F12InTheDetectedModeKeepsEveryPixel) {
     TempDir dir;
     for (int y = 0; y < screen.height; ++y)
-        for (int x = 0; x < screen.width; ++x) PutPixel(x, y, (x * 7 + y * 3) % 16);
+        for (int x = 0; x < screen.width; ++x) putPixel(x, y, (x * 7 + y * 3) % 16);
     pushKey(SDL_SCANCODE_F12);
     videoPumpEvents();
     std::filesystem::path shot;

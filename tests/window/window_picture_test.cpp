@@ -63,7 +63,7 @@ using WindowPicture = DummyWindow;
 
 void drawPattern() {
     for (int y = 0; y < screen.height; ++y)
-        for (int x = 0; x < screen.width; ++x) PutPixel(x, y, (x / 3 + y * 5) % 16);
+        for (int x = 0; x < screen.width; ++x) putPixel(x, y, (x / 3 + y * 5) % 16);
 }
 
 TEST_F(WindowPicture, WholeMultiplesShowEveryPixelExactly) {
@@ -79,14 +79,14 @@ TEST_F(WindowPicture, WholeMultiplesShowEveryPixelExactly) {
         int wrong = 0;
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
-                if (pixelAt(out, w, x, y) != rgbOf(GetPixel(x / scale, y / scale))) ++wrong;
+                if (pixelAt(out, w, x, y) != rgbOf(getPixel(x / scale, y / scale))) ++wrong;
         EXPECT_EQ(wrong, 0);
     }
 }
 
 TEST_F(WindowPicture, WindowOfAnotherShapeGetsBlackBars) {
     for (int y = 0; y < screen.height; ++y)
-        for (int x = 0; x < screen.width; ++x) PutPixel(x, y, 15);
+        for (int x = 0; x < screen.width; ++x) putPixel(x, y, 15);
     struct Case {
         int w, h;
         int x0, y0, x1, y1;  // the picture, inclusive
@@ -114,12 +114,12 @@ TEST_F(WindowPicture, WindowOfAnotherShapeGetsBlackBars) {
 // light, summed down its column, is the height it is shown at; every row must get the same
 // 2.4 rows' worth (a plain nearest-neighbour stretch would give 2 or 3) and stay in its band.
 TEST_F(WindowPicture, ModeZeroRowsAreEquallyTallAndTheHiddenStripNeverShows) {
-    SetGraphMode(0);
+    setGraphMode(0);
     sdlResizeWindow(640, 480);
     for (int row = 100; row < 105; ++row) {
         SCOPED_TRACE(::testing::Message() << "surface row " << row);
         for (int y = 0; y < screen.rows; ++y)
-            for (int x = 0; x < screen.width; ++x) PutPixel(x, y, y >= screen.height ? 4 : y == row ? 15 : 0);
+            for (int x = 0; x < screen.width; ++x) putPixel(x, y, y >= screen.height ? 4 : y == row ? 15 : 0);
         int w = 0;
         int h = 0;
         const std::vector<std::uint32_t> out = sdlCaptureOutput(w, h);
@@ -151,9 +151,9 @@ TEST_F(WindowPicture, ModeZeroRowsAreEquallyTallAndTheHiddenStripNeverShows) {
 }
 
 TEST_F(WindowPicture, ModeZeroColumnsStaySharpWhenWider) {
-    SetGraphMode(0);
+    setGraphMode(0);
     sdlResizeWindow(1280, 960);
-    for (int y = 0; y < screen.height; ++y) PutPixel(100, y, 15);
+    for (int y = 0; y < screen.height; ++y) putPixel(100, y, 15);
     int w = 0;
     int h = 0;
     const std::vector<std::uint32_t> out = sdlCaptureOutput(w, h);

@@ -22,13 +22,13 @@ protected:
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         videoSelect(VideoKind::Window);
         videoSetTitle("duorace");
-        InitGraph();
+        initGraph();
         ASSERT_TRUE(sdlWindowOpen());
         videoPumpEvents();
         resetKeyboard();
     }
     void TearDown() override {
-        CloseGraph();
+        closeGraph();
         unsetenv("SDL_VIDEODRIVER");
         resetForEdition(splitEdition);
     }
@@ -38,7 +38,7 @@ protected:
 inline std::vector<std::uint8_t> drainKeyboard() {
     std::vector<std::uint8_t> codes;
     do {
-        while (KeyPressed()) codes.push_back(ReadKey());
+        while (keyPressed()) codes.push_back(readKey());
     } while (videoDeliverKey());
     return codes;
 }

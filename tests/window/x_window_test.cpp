@@ -137,7 +137,7 @@ protected:
         resetForEdition(splitEdition);
     }
     void TearDown() override {
-        CloseGraph();
+        closeGraph();
         unsetenv("SDL_VIDEODRIVER");
         unsetenv("SDL_RENDER_DRIVER");
         unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
@@ -148,14 +148,14 @@ protected:
 TEST_F(XWindow, OpensPresentsBothModesAndCloses) {
     videoSelect(VideoKind::Window);
     videoSetTitle("duorace");
-    InitGraph();
+    initGraph();
     ASSERT_TRUE(sdlWindowOpen());
     EXPECT_EQ(sdlWindowTitle(), "duorace");
     for (int mode : {-1, 0}) {
         SCOPED_TRACE(mode);
-        if (mode == 0) SetGraphMode(0);
+        if (mode == 0) setGraphMode(0);
         for (int y = 0; y < screen.height; ++y)
-            for (int x = 0; x < screen.width; ++x) PutPixel(x, y, 14);
+            for (int x = 0; x < screen.width; ++x) putPixel(x, y, 14);
         ASSERT_TRUE(screen.changed);
         videoPumpEvents();
         videoPresent();
@@ -170,15 +170,15 @@ TEST_F(XWindow, OpensPresentsBothModesAndCloses) {
         EXPECT_EQ(out[static_cast<std::size_t>(h / 2) * static_cast<std::size_t>(w) + static_cast<std::size_t>(w / 2)],
                   expected);
     }
-    CloseGraph();
+    closeGraph();
     EXPECT_FALSE(sdlWindowOpen());
 }
 
 TEST_F(XWindow, FullscreenFillsTheDesktopWithThePictureBetweenBars) {
     videoSelect(VideoKind::Window);
-    InitGraph();
+    initGraph();
     for (int y = 0; y < screen.height; ++y)
-        for (int x = 0; x < screen.width; ++x) PutPixel(x, y, 15);
+        for (int x = 0; x < screen.width; ++x) putPixel(x, y, 15);
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.scancode = SDL_SCANCODE_F11;
