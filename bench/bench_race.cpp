@@ -194,6 +194,11 @@ public:
     }
 };
 
+// The scroll moves a view's rows once, in place, while the census counts the capture and the
+// put that moving them out to a buffer and back took: 1.2 means a pass beats a plain copy of
+// the bytes of the two-copy scroll by a fifth.
+constexpr double scrollTarget = 1.2;
+
 struct Comparison {
     std::string name;  // the benchmark; its memcpy twin is name + "/memcpy"
     double target;     // least share of memcpy's speed
@@ -222,7 +227,7 @@ int main(int argc, char** argv) {
                                      [ed](benchmark::State& s) { timePasses(s, *ed, 0, 0, busyFreshEvery); });
         benchmark::RegisterBenchmark((p + "/pass_every_car_turns/memcpy").c_str(),
                                      [busyBytes](benchmark::State& s) { memcpyOf(s, busyBytes); });
-        comparisons.push_back({p + "/pass_every_car_turns", 0.5});
+        comparisons.push_back({p + "/pass_every_car_turns", scrollTarget});
     }
     for (const Region& r : regions) {
         const std::size_t bytes = static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height);
@@ -234,7 +239,7 @@ int main(int argc, char** argv) {
                 benchmark::RegisterBenchmark(name.c_str(), [r](benchmark::State& s) { putImage(s, r); });
             benchmark::RegisterBenchmark((name + "/memcpy").c_str(),
                                          [bytes](benchmark::State& s) { memcpyOf(s, bytes); });
-            comparisons.push_back({name, 0.5});
+            comparisons.push_back({name, scrollTarget});
         }
     }
     for (const Edition* ed : editions) {
@@ -244,7 +249,7 @@ int main(int argc, char** argv) {
             benchmark::RegisterBenchmark(name.c_str(), [ed, h](benchmark::State& s) { scroll(s, *ed, h); });
             benchmark::RegisterBenchmark((name + "/memcpy").c_str(),
                                          [bytes](benchmark::State& s) { memcpyOf(s, bytes); });
-            comparisons.push_back({name, 0.5});
+            comparisons.push_back({name, scrollTarget});
         }
     }
     for (const Edition* ed : editions)

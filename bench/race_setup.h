@@ -18,8 +18,8 @@ bool usingShippedData();
 // (no yellow arrow, the track "zakl", weather "s"). No key is ever pressed.
 void setUpHeadlessRace(const Edition& ed, int players, int speed);
 
-// Bytes moved by getImage and putImage since the program started (counted by the wrappers
-// the benchmark binaries are linked with).
+// Bytes moved by getImage and putImage since the program started, a moveImage counting as the
+// capture and put it replaces (counted by the wrappers the benchmark binaries are linked with).
 struct DrawingCensus {
     std::uint64_t bytes;
     std::uint64_t calls;

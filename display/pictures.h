@@ -13,6 +13,8 @@ struct Pictures {
     bool tileAllocated[16];
     PictureBuffer carSprites[4][8];  // [set 1..3][heading 0, 2, 4, 6]
     PictureBuffer backdrops[5];      // one per car, 1..4
+    // Allocated by the set-up at the size the scroll of the widest part needs; the scroll moves
+    // its rows in place and leaves the buffer as allocated.
     PictureBuffer scrollBuffer;
 };
 

@@ -42,58 +42,27 @@ void drawView(int carX, int carY, const View& v) {
             putImage(v.left + v.cellWidth * i, v.top + cellHeight * j, tileAt(carX - 4 + i, carY - v.rowsAbove + j));
 }
 
+ScrollMove scrollMove(int heading, const View& v) {
+    const Step s = headingStep(heading);
+    const int L = v.left, T = v.top, R = v.right, B = v.bottom, c = v.cellWidth;
+    // Moving east the part east of the first column stays and goes one cell west; north, the
+    // part above the last row goes one cell down; and so on.
+    return ScrollMove{s.dx > 0 ? L + c : L,          s.dy > 0 ? T + cellHeight : T, s.dx < 0 ? R - c : R,
+                      s.dy < 0 ? B - cellHeight : B, s.dx < 0 ? L + c : L,          s.dy < 0 ? T + cellHeight : T};
+}
+
 void moveAndScroll(std::int16_t& x, std::int16_t& y, std::int16_t heading, const View& v) {
     if (playerMoveRefused(x, y, heading)) return;
     const Step s = headingStep(heading);
     x = wrap16(x + s.dx);
     y = wrap16(y + s.dy);
-    const int L = v.left, T = v.top, R = v.right, B = v.bottom, c = v.cellWidth;
-    PictureBuffer& buf = pictures.scrollBuffer;
-    switch (heading) {
-        case 0:
-            getImage(L, T, R, B - 40, buf);
-            drawTopRow(x, y, v);
-            putImage(L, T + 40, buf);
-            break;
-        case 1:
-            getImage(L + c, T, R, B - 40, buf);
-            drawTopRow(x, y, v);
-            drawRightColumn(x, y, v);
-            putImage(L, T + 40, buf);
-            break;
-        case 2:
-            getImage(L + c, T, R, B, buf);
-            drawRightColumn(x, y, v);
-            putImage(L, T, buf);
-            break;
-        case 3:
-            getImage(L + c, T + 40, R, B, buf);
-            drawRightColumn(x, y, v);
-            drawBottomRow(x, y, v);
-            putImage(L, T, buf);
-            break;
-        case 4:
-            getImage(L, T + 40, R, B, buf);
-            drawBottomRow(x, y, v);
-            putImage(L, T, buf);
-            break;
-        case 5:
-            getImage(L, T + 40, R - c, B, buf);
-            drawLeftColumn(x, y, v);
-            drawBottomRow(x, y, v);
-            putImage(L + c, T, buf);
-            break;
-        case 6:
-            getImage(L, T, R - c, B, buf);
-            drawLeftColumn(x, y, v);
-            putImage(L + c, T, buf);
-            break;
-        case 7:
-            getImage(L, T, R - c, B - 40, buf);
-            drawLeftColumn(x, y, v);
-            drawTopRow(x, y, v);
-            putImage(L + c, T + 40, buf);
-            break;
-        default: break;
-    }
+    // The part that stays moves first, in place: the strips drawn afterwards lie outside its
+    // destination, so the order gives what capturing it, drawing the strips and putting it back
+    // gave, with one copy instead of two.
+    const ScrollMove m = scrollMove(heading, v);
+    moveImage(m.x1, m.y1, m.x2, m.y2, m.toX, m.toY);
+    if (s.dx < 0) drawLeftColumn(x, y, v);
+    if (s.dy < 0) drawTopRow(x, y, v);
+    if (s.dx > 0) drawRightColumn(x, y, v);
+    if (s.dy > 0) drawBottomRow(x, y, v);
 }

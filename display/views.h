@@ -8,6 +8,13 @@
 
 // Draws all 48 cells of the view around (carX, carY), column by column, each top to bottom.
 void drawView(int carX, int carY, const View& view);
+// The part of the view that stays in sight when its car moves one cell in heading 0..7: the
+// inclusive rectangle (x1, y1)-(x2, y2) and where its top-left corner goes, one cell against
+// the motion. The rows and columns it leaves uncovered are the ones that come into sight.
+struct ScrollMove {
+    int x1, y1, x2, y2, toX, toY;
+};
+ScrollMove scrollMove(int heading, const View& view);
 // The player move: tests the move of the view car on (x, y) in its heading, moves it and
 // scrolls its view by one cell, drawing the row and/or column that comes into sight. A
 // refused move (or a heading outside 0..7) changes nothing. Called by the race loop in the

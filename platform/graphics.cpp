@@ -124,6 +124,42 @@ void putImage(int x, int y, const PictureBuffer& buf) {
     screen.changed = true;
 }
 
+void moveImage(int x1, int y1, int x2, int y2, int toX, int toY) {
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    const int w = x2 - x1 + 1;
+    const int h = y2 - y1 + 1;
+    // The destination columns that lie on the surface, and the part of them whose source
+    // column does too; the rest of the destination row reads as colour 0, as getImage gives
+    // for pixels outside the surface.
+    const int from = std::max(toX, 0);
+    const int to = std::min(toX + w - 1, screen.width - 1);
+    if (from > to || h <= 0) return;
+    const int dx = toX - x1;
+    const int copyFrom = std::max(from, dx);
+    const int copyTo = std::min(to, screen.width - 1 + dx);
+    const auto width = static_cast<std::size_t>(screen.width);
+    // Moving down, the bottom row goes first; moving up or sideways, the top row.
+    const bool bottomUp = toY > y1;
+    for (int i = 0; i < h; ++i) {
+        const int row = bottomUp ? h - 1 - i : i;
+        const int dy = toY + row;
+        if (dy < 0 || dy >= screen.rows) continue;
+        std::uint8_t* dst = screen.pixels.data() + static_cast<std::size_t>(dy) * width;
+        const int sy = y1 + row;
+        if (sy < 0 || sy >= screen.rows || copyFrom > copyTo) {
+            std::memset(dst + from, 0, static_cast<std::size_t>(to - from + 1));
+            continue;
+        }
+        // A row moved sideways within itself overlaps its source: memmove reads it first.
+        std::memmove(dst + copyFrom, screen.pixels.data() + static_cast<std::size_t>(sy) * width + (copyFrom - dx),
+                     static_cast<std::size_t>(copyTo - copyFrom + 1));
+        if (copyFrom > from) std::memset(dst + from, 0, static_cast<std::size_t>(copyFrom - from));
+        if (copyTo < to) std::memset(dst + copyTo + 1, 0, static_cast<std::size_t>(to - copyTo));
+    }
+    screen.changed = true;
+}
+
 void putPixel(int x, int y, int colour) {
     if (x < 0 || y < 0 || x >= screen.width || y >= screen.rows) return;
     screen.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(screen.width) + static_cast<std::size_t>(x)] =

@@ -43,6 +43,11 @@ int imageSize(int x1, int y1, int x2, int y2);
 void getImage(int x1, int y1, int x2, int y2, PictureBuffer& buf);
 // Puts a captured picture with its top-left corner at (x, y) in copy mode, clipped to the surface.
 void putImage(int x, int y, const PictureBuffer& buf);
+// Moves the inclusive rectangle (x1, y1)-(x2, y2) so that its top-left corner lands on (toX, toY),
+// leaving the surface exactly as getImage of the rectangle followed by putImage at (toX, toY)
+// would, but touching every pixel once and needing no buffer: the rows are taken in the order
+// in which none is overwritten before it has been read.
+void moveImage(int x1, int y1, int x2, int y2, int toX, int toY);
 // A colour above 15 uses its low four bits, as the hardware does.
 void putPixel(int x, int y, int colour);
 int getPixel(int x, int y);

@@ -99,8 +99,9 @@ TEST_F(SplitViews, EveryHeadingScrollsItsViewAlone) {
             ASSERT_EQ(car.x, 50 + s.dx);
             ASSERT_EQ(car.y, 50 + s.dy);
             EXPECT_TRUE(model::screenShows(afterScroll(before, s, view(v).left, 0, car.x, car.y)));
-            EXPECT_EQ(model::capturedWidth(pictures.scrollBuffer), s.captureWidth);
-            EXPECT_EQ(model::capturedHeight(pictures.scrollBuffer), s.captureHeight);
+            const ScrollMove m = scrollMove(s.heading, view(v));
+            EXPECT_EQ(m.x2 - m.x1 + 1, s.captureWidth);
+            EXPECT_EQ(m.y2 - m.y1 + 1, s.captureHeight);
             car.x = 0;
             car.y = 0;
         }

@@ -292,3 +292,53 @@ TEST_F(SurfaceTest, ModeSwitchClearsTheScreenAndTheDrawingColour) {
     drawLine(0, 0, 0, 0);
     EXPECT_EQ(getPixel(0, 0), 15);
 }
+
+namespace {
+
+// A move in place against the two-step capture and put it stands for: overlapping in every
+// direction, along rows and within them, at the edges, partly and wholly off the surface, in
+// both modes (the hidden strip of mode 0 is storage like any other row).
+struct Move {
+    const char* what;
+    int x1, y1, x2, y2, toX, toY;
+    int mode;  // 0: 640 x 200 with its strip, 2: 640 x 480
+};
+constexpr Move moves[] = {
+    {"down by 40, full width", 0, 0, 639, 439, 0, 40, 2},
+    {"up by 40, full width", 0, 40, 639, 479, 0, 0, 2},
+    {"left by 40 within the rows", 40, 0, 319, 239, 0, 0, 2},
+    {"right by 40 within the rows", 0, 0, 279, 239, 40, 0, 2},
+    {"down and left", 360, 0, 639, 199, 320, 40, 2},
+    {"down and right", 320, 0, 599, 199, 360, 40, 2},
+    {"up and left", 360, 40, 639, 239, 320, 0, 2},
+    {"up and right", 320, 40, 599, 239, 360, 0, 2},
+    {"right by one pixel", 10, 10, 300, 20, 11, 10, 2},
+    {"corners given the other way round", 300, 200, 10, 10, 12, 13, 2},
+    {"source off the left and top", -30, -20, 100, 100, 0, 0, 2},
+    {"source off the right and bottom", 600, 450, 700, 520, 500, 300, 2},
+    {"destination off the left and top", 0, 0, 100, 100, -30, -20, 2},
+    {"destination off the right and bottom", 0, 0, 200, 100, 560, 420, 2},
+    {"wholly off the surface", 700, 0, 800, 10, 0, 0, 2},
+    {"onto nothing", 0, 0, 10, 10, 650, 0, 2},
+    {"wide view down, into the strip's top", 0, 0, 639, 159, 0, 40, 0},
+    {"through the hidden strip", 80, 40, 639, 239, 0, 0, 0},
+};
+
+TEST_F(SurfaceTest, MoveImageLeavesWhatACaptureAndPutLeave) {
+    for (const Move& m : moves) {
+        SCOPED_TRACE(m.what);
+        setGraphMode(m.mode);
+        paintPattern();
+        PictureBuffer buf;
+        buf.bytes.resize(static_cast<std::size_t>(imageSize(m.x1, m.y1, m.x2, m.y2)));
+        getImage(m.x1, m.y1, m.x2, m.y2, buf);
+        putImage(m.toX, m.toY, buf);
+        const std::vector<std::uint8_t> twoSteps = screen.pixels;
+        paintPattern();
+        screen.changed = false;
+        moveImage(m.x1, m.y1, m.x2, m.y2, m.toX, m.toY);
+        EXPECT_EQ(screen.pixels, twoSteps);
+    }
+}
+
+}  // namespace
