@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -33,7 +34,14 @@ struct Options {
     bool headless = false;
 };
 
-void printUsage(const Edition& ed) {
+// Help and version go to stdout; a stdout that cannot take them (a full disk) ends the
+// program with code 2 instead of 0, so that a script sees the text is missing.
+[[noreturn]] void exitAfterWriting() {
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) fatalError(2, "cannot write to the standard output");
+    std::exit(0);
+}
+
+[[noreturn]] void printUsage(const Edition& ed) {
     std::printf(
         "Usage: %s [--replay FILE] [--record FILE] [--headless] [--trace FILE] [--screenshot FILE]\n"
         "\n"
@@ -46,20 +54,51 @@ void printUsage(const Edition& ed) {
         "  --trace FILE       one line per race pass: PASS and x,y,heading,spriteHeading,delay,\n"
         "                     tick,laps,checkpointSeen,nextWaypoint of each car\n"
         "  --screenshot FILE  the screen as a PNG when the race has ended\n"
-        "  --help, --version\n",
+        "  -h, --help         this help\n"
+        "  --version          the version and the licence\n"
+        "A flag's value may also follow an equals sign (--replay=FILE); -- ends the flags.\n",
         ed.programName);
+    exitAfterWriting();
+}
+
+[[noreturn]] void printVersion(const Edition& ed) {
+    std::printf(
+        "%s %s\n"
+        "License GPL-3.0-or-later: GNU GPL version 3 or later <https://gnu.org/licenses/gpl.html>.\n"
+        "This is free software: you are free to change and redistribute it.\n"
+        "There is NO WARRANTY, to the extent permitted by law.\n",
+        ed.programName, DUORACE_VERSION);
+    exitAfterWriting();
 }
 
 [[noreturn]] void usageError(const std::string& message) { fatalError(2, message + " (try --help)"); }
 
+// The flags, in the GNU habits: "--flag VALUE" or "--flag=VALUE" for a flag with a value,
+// "--" ends the flags. The programs take no other arguments.
 Options parseOptions(const Edition& ed, int argc, char** argv) {
     Options o;
+    bool help = false, version = false;
     for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= argc) usageError(arg + " needs a file name");
-            into = argv[++i];
-            if (into.empty()) usageError(arg + " needs a file name");
+        std::string arg = argv[i];
+        if (arg == "--") {
+            if (i + 1 < argc) usageError("unexpected argument \"" + std::string(argv[i + 1]) + "\"");
+            break;
+        }
+        // "--flag=VALUE": the value is attached; a flag that takes none refuses it below.
+        std::optional<std::string> attached;
+        if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            attached = arg.substr(eq + 1);
+            arg.resize(eq);
+        }
+        auto value = [&](std::string& into, const char* what = "a file name") {
+            if (attached) {
+                into = *attached;
+                attached.reset();
+            } else {
+                if (i + 1 >= argc) usageError(arg + " needs " + what);
+                into = argv[++i];
+            }
+            if (into.empty()) usageError(arg + " needs " + what);
         };
         if (arg == "--replay")
             value(o.replay);
@@ -71,16 +110,18 @@ Options parseOptions(const Edition& ed, int argc, char** argv) {
             value(o.screenshot);
         else if (arg == "--headless")
             o.headless = true;
-        else if (arg == "--help") {
-            printUsage(ed);
-            std::exit(0);
-        } else if (arg == "--version") {
-            std::printf("%s %s\n", ed.programName, DUORACE_VERSION);
-            std::exit(0);
-        } else {
+        else if (arg == "--help" || arg == "-h")
+            help = true;
+        else if (arg == "--version")
+            version = true;
+        else if (arg.empty() || arg[0] != '-')
+            usageError("unexpected argument \"" + arg + "\"");
+        else
             usageError("unknown flag \"" + arg + "\"");
-        }
+        if (attached) usageError(arg + " takes no value");
     }
+    if (help) printUsage(ed);
+    if (version) printVersion(ed);
     if (o.headless && o.replay.empty()) usageError("--headless needs --replay FILE");
     return o;
 }

@@ -157,6 +157,53 @@ TEST_F(ExitCodeTest, FlagsHelpVersionAndUsageErrors) {
     }
 }
 
+TEST_F(ExitCodeTest, FlagValuesAttachedOrApartDoubleDashAndShortHelp) {
+    const RunResult apart = runBinary(duorace, {"--replay", "race.demo", "--headless", "--trace", "apart.trace"});
+    ASSERT_EQ(apart.exitCode, 0) << apart.err;
+    const RunResult attached = runBinary(duorace, {"--replay=race.demo", "--headless", "--trace=attached.trace", "--"});
+    EXPECT_EQ(attached.exitCode, 0) << attached.err;
+    EXPECT_EQ(attached.out, apart.out);
+    EXPECT_EQ(readText("attached.trace"), readText("apart.trace"));
+    EXPECT_FALSE(readText("apart.trace").empty());
+
+    const RunResult shortHelp = runBinary(solorace, {"-h"});
+    EXPECT_EQ(shortHelp.exitCode, 0);
+    EXPECT_EQ(shortHelp.out, runBinary(solorace, {"--help"}).out);
+    const RunResult version = runBinary(duorace, {"--version"});
+    EXPECT_EQ(version.out.rfind("duorace ", 0), 0u) << version.out;
+    EXPECT_NE(version.out.find("GPL-3.0-or-later"), std::string::npos) << version.out;
+
+    struct Case {
+        std::vector<std::string> args;
+        const char* inMessage;
+    };
+    const Case refused[] = {
+        {{"--replay="}, "--replay"},
+        {{"--headless=yes", "--replay", "race.demo"}, "--headless"},
+        {{"--help=me"}, "--help"},
+        {{"--replay=race.demo", "--", "--headless"}, "--headless"},  // no flag after --
+        {{"--", "race.demo"}, "race.demo"},
+        {{"--trace=t", "--fast=1"}, "--fast"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.args.front());
+        const RunResult r = runBinary(duorace, c.args, "", 10);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find(c.inMessage), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists("t"));
+
+    // Help and version written to a full disk end with a failure, not with code 0.
+    if (std::filesystem::exists("/dev/full")) {
+        for (const char* flag : {"--help", "-h", "--version"}) {
+            const RunResult full = runBinary("/bin/sh", {"-c", "\"$0\" \"$1\" >/dev/full", duorace, flag});
+            EXPECT_NE(full.exitCode, 0) << flag;
+            EXPECT_NE(full.err, "") << flag;
+        }
+    }
+}
+
 TEST_F(ExitCodeTest, MalformedDemoIsRefusedNamingItsLine) {
     struct Case {
         const char* what;
