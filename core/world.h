@@ -3,7 +3,6 @@
 // the four cars. One program-wide instance; resetWorld rebuilds it to all zeros.
 #pragma once
 #include <cstdint>
-#include <string>
 
 struct PictureBuffer;
 
@@ -48,8 +47,6 @@ struct World {
     Waypoint waypoints[51];     // 1..50
     std::int16_t waypointCount;
     Car cars[5];  // 1..4
-    bool showArrow;
-    std::string weatherLetter;
 };
 
 extern World world;

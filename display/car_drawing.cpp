@@ -5,7 +5,7 @@
 // back before the car's first save, reaches past its cell.
 #include "display/car_drawing.h"
 
-#include "core/world.h"
+#include "core/answers.h"
 #include "display/pictures.h"
 
 namespace {
@@ -30,7 +30,7 @@ void drawCarSprite(int cx, int cy, int spriteHeading, int heading, int set) {
         putImage(cx - 15, cy - 15, pictures.carSprites[set][slot]);
     }
     setColor(14);
-    if (!world.showArrow) return;
+    if (!answers.showArrow) return;
     if (heading < 0 || heading > 7) return;
     for (const ArrowLine& l : arrows[heading]) drawLine(cx + l.x1, cy + l.y1, cx + l.x2, cy + l.y2);
 }

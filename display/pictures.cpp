@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "core/world.h"
+#include "core/answers.h"
 #include "platform/files.h"
 
 Pictures pictures;
@@ -75,9 +75,11 @@ void loadCarPicture(int x, int y, const std::string& fileName) { paintPicture(x,
 void loadPictures() {
     const int tileW = tileSide * edition->pixelWidth;
     bool filled[16] = {};
+    // Each weather has its own tile pictures, their names starting with its letter.
+    const std::string weatherPrefix = answers.weather != 0 ? std::string(1, answers.weather) : std::string();
     for (int k = 0; k < 11; ++k) {
         const ScreenPoint p = edition->tileStaging[k];
-        loadTilePicture(p.x, p.y, world.weatherLetter + tileNames[k]);
+        loadTilePicture(p.x, p.y, weatherPrefix + tileNames[k]);
         getImage(p.x, p.y, p.x + tileW - 1, p.y + tileSide - 1, pictures.tileImages[tileEntries[k]]);
         filled[tileEntries[k]] = true;
     }

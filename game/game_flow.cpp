@@ -2,6 +2,7 @@
 // The set-up and the results.
 #include "game/game_flow.h"
 
+#include "core/answers.h"
 #include "core/edition.h"
 #include "core/track_files.h"
 #include "core/world.h"
@@ -16,13 +17,11 @@
 #include "platform/pace.h"
 #include "platform/random.h"
 
-Dialogue dialogue;
-
 void resetGameState() {
     resetWorld();
     resetPictures();
     resetRaceLoop();
-    dialogue = Dialogue{};
+    answers = Answers{};
 }
 
 void resetProgram(const Edition& ed) {
@@ -36,38 +35,22 @@ void resetProgram(const Edition& ed) {
     resetPace();
 }
 
+namespace {
+
+class ConsoleSource final : public AnswerSource {
+public:
+    void write(std::string_view text) override { consoleWrite(text); }
+    void writeLn() override { consoleWriteLn(); }
+    std::int16_t readNumber() override { return consoleReadInt(); }
+    std::string readLine() override { return consoleReadLine(); }
+    std::uint8_t readKey() override { return consoleReadKey(); }
+};
+
+}  // namespace
+
 void askQuestions() {
-    consoleWriteLn();
-    consoleWrite(edition->title);
-    consoleWriteLn();
-
-    consoleWrite(edition->playerPrompt);
-    do {
-        dialogue.playerCount = consoleReadInt();
-    } while (dialogue.playerCount < 0 || dialogue.playerCount > edition->maxPlayers);
-
-    consoleWrite("Zluta sipka (a/n)");
-    std::string answer;
-    do {
-        answer = consoleReadLine();
-    } while (answer != "a" && answer != "n");
-    world.showArrow = answer == "a";
-
-    consoleWrite(edition->loadPrompt);
-    dialogue.trackName = consoleReadLine();
-
-    consoleWrite("Speed : ");
-    dialogue.speed = consoleReadInt();
-    if (dialogue.speed < 0) dialogue.speed = 0;
-
-    consoleWrite("Pocasi (s,w,o,c)");
-    for (;;) {
-        const std::uint8_t key = consoleReadKey();
-        if (key == 's' || key == 'w' || key == 'o' || key == 'c') {
-            world.weatherLetter = std::string(1, static_cast<char>(key));
-            break;
-        }
-    }
+    ConsoleSource console;
+    answers = askAnswers(*edition, console);
 }
 
 namespace {
@@ -85,9 +68,9 @@ void placeCars() {
         car.y = p.y;
         car.heading = p.heading;
         car.tick = 0;
-        car.delay = dialogue.speed;
+        car.delay = answers.speed;
         car.nextWaypoint = 1;
-        car.human = dialogue.playerCount >= k;
+        car.human = answers.playerCount >= k;
     }
 }
 
@@ -124,7 +107,7 @@ void setUpRace() {
     loadPictures();
     readDefaultTrack();
     placeCars();
-    readNamedTrack(dialogue.trackName, edition->takesStartCell, edition->viewCount, edition->views[0].rowsAbove);
+    readNamedTrack(answers.trackName, edition->takesStartCell, edition->viewCount, edition->views[0].rowsAbove);
     if (edition->switchesToModeZero) setGraphMode(0);
     allocatePicture(pictures.scrollBuffer, edition->scrollBufferRect);
     randomize();

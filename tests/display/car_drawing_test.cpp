@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "core/answers.h"
 #include "core/world.h"
 #include "display/pictures.h"
 #include "editions/split.h"
@@ -25,7 +26,7 @@ protected:
         resetForEdition(splitEdition);
         writeFixtureTiles('s');
         writeFixtureCars();
-        world.weatherLetter = "s";
+        answers.weather = 's';
         initGraph();
         allocateTileBuffers();
         loadPictures();
@@ -96,7 +97,7 @@ TEST_F(SplitCars, NothingIsSavedOrRestoredOutsideTheWindow) {
 // The picture is centred in the cell (cell columns and rows 5 to 34) and hides what was there;
 // the arrow is three yellow lines around the cell's centre.
 TEST_F(SplitCars, PictureAndArrowOfEveryHeading) {
-    world.showArrow = true;
+    answers.showArrow = true;
     for (int heading = 0; heading < 8; ++heading) {
         for (int v = 0; v < 2; ++v) {
             const int dx = v == 0 ? 0 : -4, dy = v == 0 ? 0 : 2;
@@ -118,7 +119,7 @@ TEST_F(SplitCars, NoArrowWithoutTheAnswerOrWithoutAHeading) {
         for (bool arrow : {false, true}) {
             if (arrow && heading < 8) continue;
             SCOPED_TRACE("heading " + std::to_string(heading) + (arrow ? ", arrow asked for" : ", no arrow"));
-            world.showArrow = arrow;
+            answers.showArrow = arrow;
             model::fillScreenWithNoise(7);
             Image expected = model::snapshot();
             const int spriteHeading = heading == 8 ? 8 : heading - heading % 2;
@@ -132,7 +133,7 @@ TEST_F(SplitCars, NoArrowWithoutTheAnswerOrWithoutAHeading) {
 
 // Whatever is drawn stays inside the backdrop, so putting it back takes the car off whole.
 TEST_F(SplitCars, RestoreErasesTheCarCompletely) {
-    world.showArrow = true;
+    answers.showArrow = true;
     for (int heading = 0; heading <= 8; ++heading) {
         SCOPED_TRACE("heading " + std::to_string(heading));
         PictureBuffer* backdrop = &pictures.backdrops[4];

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/answers.h"
 #include "core/world.h"
 #include "display/pictures.h"
 #include "editions/split.h"
@@ -65,7 +66,7 @@ protected:
         resetForEdition(splitEdition);
         writeFixtureTiles('s');
         writeFixtureCars();
-        world.weatherLetter = "s";
+        answers.weather = 's';
         initGraph();
         allocateTileBuffers();
     }
@@ -135,7 +136,7 @@ TEST_F(PictureLoading, WeatherLetterChoosesTheTileSet) {
     std::vector<std::uint8_t> road(1600, fixtureTileColour(0));
     for (int k = 0; k < 80; ++k) road[static_cast<std::size_t>(k)] = 15;
     writeFile("wroad.ksp", road);
-    world.weatherLetter = "w";
+    answers.weather = 'w';
     loadPictures();
     Image expected = stagedScreen(23);
     for (int y = 0; y < 40; ++y) expected.at(1, y) = 15;
@@ -235,9 +236,9 @@ TEST_F(PictureLoadingDeathTest, CarFilesHaveNoWeatherPrefix) {
     // Only the w tiles exist; with weather w the first missing file is a car, under its bare name.
     writeFixtureTiles('w');
     std::remove("car0.ksp");
-    world.weatherLetter = "w";
+    answers.weather = 'w';
     EXPECT_EXIT(loadPictures(), ::testing::ExitedWithCode(2), "Runtime error 2 .*\"car0.ksp\"");
-    world.weatherLetter = "o";
+    answers.weather = 'o';
     EXPECT_EXIT(loadPictures(), ::testing::ExitedWithCode(2), "Runtime error 2 .*\"oroad.ksp\"");
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/answers.h"
 #include "core/track_files.h"
 #include "core/world.h"
 #include "editions/split.h"
@@ -93,15 +94,52 @@ TEST(Dialogue, RepeatRulesAndChecks) {
         ::testing::internal::CaptureStdout();
         askQuestions();
         const std::string out = ::testing::internal::GetCapturedStdout();
-        EXPECT_EQ(dialogue.playerCount, c.players);
-        EXPECT_EQ(world.showArrow, c.arrow);
-        EXPECT_EQ(dialogue.trackName, c.track);
-        EXPECT_EQ(dialogue.speed, c.speed);
-        EXPECT_EQ(world.weatherLetter, c.weather);
+        EXPECT_EQ(answers.playerCount, c.players);
+        EXPECT_EQ(answers.showArrow, c.arrow);
+        EXPECT_EQ(answers.trackName, c.track);
+        EXPECT_EQ(answers.speed, c.speed);
+        EXPECT_EQ(std::string(1, answers.weather), c.weather);
+        // The same lines read without a console give the same answers, and the answers
+        // written as lines and asked again give them once more.
+        Answers read;
+        std::string error;
+        EXPECT_TRUE(answersOfLines(*c.ed, c.answers, read, error)) << error;
+        EXPECT_EQ(read, answers);
+        const Answers asked = answers;
+        resetForEdition(*c.ed);
+        scriptAnswers(answerLines(asked));
+        ::testing::internal::CaptureStdout();
+        askQuestions();
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), out);
+        EXPECT_EQ(answers, asked);
         // Every prompt once, in order, with no line end after it; a rejected answer is read
         // again without a new prompt.
         EXPECT_EQ(out, "\n" + std::string(c.ed->title) + "\n" + c.ed->playerPrompt + "Zluta sipka (a/n)" +
                            c.ed->loadPrompt + "Speed : " + "Pocasi (s,w,o,c)");
+    }
+}
+
+TEST(Dialogue, LinesThatCannotAnswerItAreRefused) {
+    const struct {
+        const char* what;
+        std::vector<std::string> lines;
+        const char* error;
+    } cases[] = {
+        {"no lines", {}, "the answers end before the set-up dialogue is complete"},
+        {"no weather key", {"1", "n", "", "5"}, "the answers end before the set-up dialogue is complete"},
+        {"rejected weather keys to the end",
+         {"1", "n", "", "5", "xyz"},
+         "the answers end before the set-up dialogue is complete"},
+        {"rejected player counts to the end", {"3", "-1"}, "the answers end before the set-up dialogue is complete"},
+        {"a player count that is no number", {"two"}, "an answer that must be a whole number is not one"},
+        {"a speed beyond 32767", {"1", "n", "", "32768", "s"}, "an answer that must be a whole number is not one"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Answers read;
+        std::string error;
+        EXPECT_FALSE(answersOfLines(splitEdition, c.lines, read, error));
+        EXPECT_EQ(error, c.error);
     }
 }
 

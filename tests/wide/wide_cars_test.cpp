@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/answers.h"
 #include "core/world.h"
 #include "display/car_drawing.h"
 #include "display/pictures.h"
@@ -26,7 +27,7 @@ protected:
         resetForEdition(wideEdition);
         writeFixtureTiles('s');
         writeFixtureCars();
-        world.weatherLetter = "s";
+        answers.weather = 's';
         initGraph();
         allocateTileBuffers();
         loadPictures();
@@ -76,7 +77,7 @@ TEST_F(WideCars, BackdropIs79PixelsWideFromOnePixelIn) {
 // The arrow is centred 30 pixels into the cell, 15 left of the picture's centre, and still
 // inside the backdrop, so a restore takes picture and arrow off whole.
 TEST_F(WideCars, ArrowOfEveryHeadingAndARestoreThatErasesIt) {
-    world.showArrow = true;
+    answers.showArrow = true;
     for (int heading = 0; heading <= 8; ++heading) {
         SCOPED_TRACE("heading " + std::to_string(heading));
         const int spriteHeading = heading - heading % 2;

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "core/answers.h"
 #include "core/world.h"
 #include "display/pictures.h"
 #include "editions/wide.h"
@@ -23,7 +24,7 @@ protected:
         resetForEdition(wideEdition);
         writeFixtureTiles('c');
         writeFixtureCars();
-        world.weatherLetter = "c";
+        answers.weather = 'c';
         initGraph();
         allocateTileBuffers();
     }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/answers.h"
 #include "core/world.h"
 #include "display/pictures.h"
 #include "display/views.h"
@@ -24,7 +25,7 @@ protected:
         resetForEdition(wideEdition);
         writeFixtureTiles('s');
         writeFixtureCars();
-        world.weatherLetter = "s";
+        answers.weather = 's';
         initGraph();
         allocateTileBuffers();
         loadPictures();
