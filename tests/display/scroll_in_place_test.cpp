@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/answers.h"
 #include "core/cell_moves.h"
 #include "core/world.h"
 #include "display/pictures.h"
@@ -67,7 +68,7 @@ protected:
         resetForEdition(ed);
         writeFixtureTiles('s');
         writeFixtureCars();
-        world.weatherLetter = "s";
+        answers.weather = 's';
         initGraph();
         allocateTileBuffers();
         loadPictures();
