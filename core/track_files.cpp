@@ -141,11 +141,25 @@ void readDefaultTrack() {
 void readNamedTrack(const std::string& trackName, const bool carTakesStart[5], int viewCars, int viewRowsAbove) {
     if (trackName.empty()) return;
     const std::string name = trackName + ".ort";
+    // The track is skipped as it always was, but a mistyped name no longer races on the plain
+    // grid without a word. A NUL in the name is shown as a terminal shows it.
+    const auto notFound = [&] {
+        std::string shown;
+        for (const char c : name) shown += c == '\0' ? std::string("^@") : std::string(1, c);
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s: %s: not found; racing on the default track\n", programName(), shown.c_str());
+    };
     // No file has a NUL in its name; opening the name cut at the NUL would read another file.
-    if (name.find('\0') != std::string::npos) return;
+    if (name.find('\0') != std::string::npos) {
+        notFound();
+        return;
+    }
     TypedFile file;
     fileOpen(file, name, 2, false);
-    if (ioResult() != 0) return;
+    if (ioResult() != 0) {
+        notFound();
+        return;
+    }
     // Read into a copy first, so a refused file leaves the default track and placement intact.
     auto track = std::make_unique<TrackData>();
     int words = 0;

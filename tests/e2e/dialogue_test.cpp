@@ -60,9 +60,10 @@ TEST_F(DialogueTest, DuoraceRejectedAnswersOfEveryKindAreReadAgainSilently) {
     const RunResult r = runBinary(duorace, {"--replay", "race.demo", "--headless", "--trace", "race.trace"});
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0) << r.err;
-    // A track that does not exist is skipped without a word; the weather answer "SXW" gives no
-    // s, w, o or c, so its line end is ignored too and the next answer's "o" is taken.
-    EXPECT_EQ(r.err, "");
+    // A track that does not exist is skipped with a word on stderr only; the weather answer
+    // "SXW" gives no s, w, o or c, so its line end is ignored too and the next answer's "o" is
+    // taken.
+    EXPECT_EQ(r.err, "duorace: nosuchtrack.ort: not found; racing on the default track\n");
     EXPECT_EQ(afterTitle(r.out), duoPrompts + results0);
     // Speed -5 becomes 0: car 1 (one player, arrow answer "n") takes its turn in the first
     // pass and moves north; its tick is set to 0 in the turn and rises to 1 after it.

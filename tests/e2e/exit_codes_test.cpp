@@ -287,7 +287,7 @@ TEST_F(ExitCodeTest, DemoThatRunsOutOfAnswersIsRefusedNamingItsLastLine) {
     }
 }
 
-TEST_F(ExitCodeTest, NamedTrackThatCannotBeOpenedIsSkippedSilently) {
+TEST_F(ExitCodeTest, NamedTrackThatCannotBeOpenedIsSkippedWithALineOnStderr) {
     std::filesystem::create_directory("folder.ort");
     for (const char* name : {"nosuch", "folder", "ZAKL"}) {
         SCOPED_TRACE(name);
@@ -295,7 +295,7 @@ TEST_F(ExitCodeTest, NamedTrackThatCannotBeOpenedIsSkippedSilently) {
                                    "\nanswer 100\nanswer w\nkeys 1 27\n");
         const RunResult r = runBinary(duorace, {"--replay", "race.demo", "--headless", "--trace", "t"});
         EXPECT_EQ(r.exitCode, 0);
-        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.err, std::string("duorace: ") + name + ".ort: not found; racing on the default track\n");
         // The default placement stays.
         EXPECT_EQ(readText("t").substr(0, 26), "1 54,53,0,0,100,1,0,0,1 55");
     }

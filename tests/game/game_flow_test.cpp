@@ -298,26 +298,38 @@ TEST(SetUp, NamedTrackPlacesTheRacingCars) {
     }
 }
 
-// A name without a file: silently the default grid, placement and random waypoints.
+// A name without a file: the default grid, placement and random waypoints, and one line on
+// stderr naming the file (a NUL in the name, which names no file, shown as a terminal shows it).
 TEST(SetUp, MissingNamedTrackKeepsTheDefaults) {
-    TempDir dir;
-    TrackData grid = uniformTrack(2);
-    grid.startCells[1] = {30, 30, 4};
-    grid.waypointCount = 9;
-    writeTrack("zakl.ort", grid);
-    ::testing::internal::CaptureStderr();
-    fixture::setUpRaceAnswering(splitEdition, {"1", "n", "nothing", "5", "o"});
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(world.cars[1].x, 54);
-    EXPECT_EQ(world.cars[1].heading, 0);
-    EXPECT_EQ(world.startCells[1].x, 0);
-    EXPECT_EQ(world.waypointCount, 0);
-    EXPECT_EQ(world.trackMap[50][50], 2);
-    for (int i = 1; i <= 50; ++i) {
-        EXPECT_GE(world.waypoints[i].x, 15);
-        EXPECT_LE(world.waypoints[i].x, 74);
-        EXPECT_GE(world.waypoints[i].y, 15);
-        EXPECT_LE(world.waypoints[i].y, 74);
+    struct Case {
+        std::string name;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"nothing", "duorace: nothing.ort: not found; racing on the default track\n"},
+        {std::string("zak\0l", 5), "duorace: zak^@l.ort: not found; racing on the default track\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        TempDir dir;
+        TrackData grid = uniformTrack(2);
+        grid.startCells[1] = {30, 30, 4};
+        grid.waypointCount = 9;
+        writeTrack("zakl.ort", grid);
+        ::testing::internal::CaptureStderr();
+        fixture::setUpRaceAnswering(splitEdition, {"1", "n", c.name, "5", "o"});
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.message);
+        EXPECT_EQ(world.cars[1].x, 54);
+        EXPECT_EQ(world.cars[1].heading, 0);
+        EXPECT_EQ(world.startCells[1].x, 0);
+        EXPECT_EQ(world.waypointCount, 0);
+        EXPECT_EQ(world.trackMap[50][50], 2);
+        for (int i = 1; i <= 50; ++i) {
+            EXPECT_GE(world.waypoints[i].x, 15);
+            EXPECT_LE(world.waypoints[i].x, 74);
+            EXPECT_GE(world.waypoints[i].y, 15);
+            EXPECT_LE(world.waypoints[i].y, 74);
+        }
     }
 }
 

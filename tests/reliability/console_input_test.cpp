@@ -110,7 +110,8 @@ TEST(ConsoleInput, AHundredThousandCharacterTrackNameIsSkipped) {
     writeFile("d.demo", std::vector<std::uint8_t>(demo.begin(), demo.end()));
     const ProgramRun run = runProgram(DUORACE_BINARY, {"--headless", "--replay", "d.demo", "--trace", "t.txt"}, "");
     EXPECT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(run.err, "");
+    // The name read is cut at 255 characters; no such file is found.
+    EXPECT_EQ(run.err, "duorace: " + repeated('t', 255) + ".ort: not found; racing on the default track\n");
     EXPECT_EQ(firstPassCars("t.txt"), defaultPlacement);
 }
 

@@ -159,7 +159,7 @@ TEST(NamedTrack, RefusesWhatTheRaceCannotUseAndRacesOnTheDefault) {
     }
 }
 
-TEST(NamedTrack, ShortFileIsRefusedAndMissingFileSkippedSilently) {
+TEST(NamedTrack, ShortFileIsRefusedAndMissingFileSkippedWithALineOnStderr) {
     struct Case {
         const char* what;
         int bytes;  // -1: no file
@@ -184,7 +184,7 @@ TEST(NamedTrack, ShortFileIsRefusedAndMissingFileSkippedSilently) {
         const ProgramRun run = runProgram(DUORACE_BINARY, {"--headless", "--replay", "d.demo", "--trace", "t.txt"}, "");
         EXPECT_EQ(run.exitCode, 0) << run.err;
         if (c.bytes < 0) {
-            EXPECT_EQ(run.err, "");
+            EXPECT_EQ(run.err, "duorace: named.ort: not found; racing on the default track\n");
             EXPECT_EQ(firstPassCars("t.txt"), defaultPlacement);
         } else if (c.bytes > trackFileBytes) {
             EXPECT_EQ(run.err, "");
