@@ -3,7 +3,7 @@
 # Installs the Debian packages the build needs (as root), or prints the apt-get line and stops.
 # Usage: scripts/deps.sh play|test
 set -eu
-packages="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev console-setup-linux"
+packages="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev console-setup-linux libenet-dev"
 if [ "${1:-play}" = test ]; then
   packages="$packages libgtest-dev libbenchmark-dev xvfb xauth clang libclang-rt-14-dev man-db"
 fi

@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// ENet with two channels: 0 reliable and ordered (set-up, hashes, spectators' keys), 1
+// unreliable (the players' keys, which repeat what was not acknowledged anyway).
+#include "net/transport.h"
+
+#include <enet/enet.h>
+
+#include <charconv>
+
+namespace {
+
+struct TransportState {
+    ENetHost* host = nullptr;
+    bool initialised = false;
+};
+
+TransportState transport;
+
+constexpr enet_uint8 reliableChannel = 0;
+constexpr enet_uint8 unreliableChannel = 1;
+
+ENetPeer* peerAt(int peer) {
+    if (transport.host == nullptr || peer < 0 || static_cast<std::size_t>(peer) >= transport.host->peerCount)
+        return nullptr;
+    return &transport.host->peers[peer];
+}
+
+int numberOf(const ENetPeer* peer) { return static_cast<int>(peer - transport.host->peers); }
+
+bool open(const ENetAddress* address, int peers) {
+    if (!transport.initialised) {
+        if (enet_initialize() != 0) return false;
+        transport.initialised = true;
+    }
+    transport.host = enet_host_create(address, static_cast<std::size_t>(peers), 2, 0, 0);
+    return transport.host != nullptr;
+}
+
+}  // namespace
+
+bool transportListen(std::uint16_t port, int peers) {
+    ENetAddress address{};
+    address.host = ENET_HOST_ANY;
+    address.port = port;
+    return open(&address, peers);
+}
+
+std::uint16_t transportPort() { return transport.host ? transport.host->address.port : 0; }
+
+int transportConnect(const std::string& host, std::uint16_t port, int timeoutMs) {
+    if (!transport.host && !open(nullptr, 1)) return -1;
+    ENetAddress address{};
+    if (enet_address_set_host(&address, host.c_str()) != 0) return -1;
+    address.port = port;
+    ENetPeer* peer = enet_host_connect(transport.host, &address, 2, 0);
+    if (peer == nullptr) return -1;
+    ENetEvent event;
+    while (enet_host_service(transport.host, &event, static_cast<enet_uint32>(timeoutMs)) > 0) {
+        if (event.type == ENET_EVENT_TYPE_CONNECT && event.peer == peer) return numberOf(peer);
+        if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
+        if (event.type == ENET_EVENT_TYPE_DISCONNECT) break;
+    }
+    enet_peer_reset(peer);
+    return -1;
+}
+
+void transportSend(int peer, const std::vector<std::uint8_t>& bytes, bool reliable) {
+    ENetPeer* p = peerAt(peer);
+    if (p == nullptr || p->state != ENET_PEER_STATE_CONNECTED) return;
+    // Unsequenced: a late key message is still worth reading, it may fill a gap.
+    const enet_uint32 flags = reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED;
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(), flags);
+    if (packet && enet_peer_send(p, reliable ? reliableChannel : unreliableChannel, packet) != 0)
+        enet_packet_destroy(packet);
+}
+
+bool transportPoll(TransportEvent& event, int timeoutMs) {
+    if (transport.host == nullptr) return false;
+    ENetEvent e;
+    for (;;) {
+        const int got = enet_host_service(transport.host, &e, static_cast<enet_uint32>(timeoutMs));
+        if (got <= 0) return false;
+        event.peer = numberOf(e.peer);
+        event.data.clear();
+        switch (e.type) {
+            case ENET_EVENT_TYPE_CONNECT:
+                // A peer that stops answering is given up after 5 s, not ENet's 30.
+                enet_peer_timeout(e.peer, 32, 4000, 5000);
+                event.kind = TransportEvent::Kind::Connected;
+                return true;
+            case ENET_EVENT_TYPE_RECEIVE:
+                event.kind = TransportEvent::Kind::Received;
+                event.data.assign(e.packet->data, e.packet->data + e.packet->dataLength);
+                enet_packet_destroy(e.packet);
+                return true;
+            case ENET_EVENT_TYPE_DISCONNECT: event.kind = TransportEvent::Kind::Disconnected; return true;
+            default: timeoutMs = 0; break;
+        }
+    }
+}
+
+void transportFlush() {
+    if (transport.host) enet_host_flush(transport.host);
+}
+
+void transportDrop(int peer) {
+    if (ENetPeer* p = peerAt(peer)) enet_peer_disconnect_later(p, 0);
+}
+
+bool transportDelivered(int peer) {
+    const ENetPeer* p = peerAt(peer);
+    if (p == nullptr || p->state != ENET_PEER_STATE_CONNECTED) return true;
+    return enet_list_empty(&p->sentReliableCommands) && enet_list_empty(&p->outgoingCommands);
+}
+
+void transportClose() {
+    if (transport.host) {
+        for (std::size_t i = 0; i < transport.host->peerCount; ++i)
+            if (transport.host->peers[i].state == ENET_PEER_STATE_CONNECTED)
+                enet_peer_disconnect_now(&transport.host->peers[i], 0);
+        enet_host_flush(transport.host);
+        enet_host_destroy(transport.host);
+    }
+    transport.host = nullptr;
+}
+
+bool splitAddress(const std::string& text, std::string& host, std::uint16_t& port) {
+    const std::size_t colon = text.rfind(':');
+    host = colon == std::string::npos ? text : text.substr(0, colon);
+    port = defaultNetPort;
+    if (host.empty()) return false;
+    if (colon == std::string::npos) return true;
+    const std::string portText = text.substr(colon + 1);
+    unsigned value = 0;
+    const auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), value);
+    if (portText.empty() || ec != std::errc{} || end != portText.data() + portText.size() || value < 1 || value > 65535)
+        return false;
+    port = static_cast<std::uint16_t>(value);
+    return true;
+}

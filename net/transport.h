@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The ENet transport: one socket, its peers numbered, packets reliable or not. Nothing else in
+// the program touches ENet.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The port a host listens on when none is given.
+constexpr std::uint16_t defaultNetPort = 47100;
+
+struct TransportEvent {
+    enum class Kind { Connected, Received, Disconnected } kind = Kind::Received;
+    int peer = -1;
+    std::vector<std::uint8_t> data;
+};
+
+// Opens the socket on every address, port 0 for any free one; peers: how many may connect at
+// once. False when the port cannot be had.
+bool transportListen(std::uint16_t port, int peers);
+// The port the socket listens on.
+std::uint16_t transportPort();
+// Connects to a host; gives its peer number, or -1 when it does not answer within timeoutMs.
+int transportConnect(const std::string& host, std::uint16_t port, int timeoutMs);
+void transportSend(int peer, const std::vector<std::uint8_t>& bytes, bool reliable);
+// Sends what is queued and waits at most timeoutMs for one event. False when none came.
+bool transportPoll(TransportEvent& event, int timeoutMs);
+// Sends what is queued now.
+void transportFlush();
+// Parts from a peer once what is queued for it has gone.
+void transportDrop(int peer);
+// Everything queued reliably to this peer has arrived.
+bool transportDelivered(int peer);
+void transportClose();
+
+// "HOST" or "HOST:PORT" (a name or an IPv4 address): false when the port is not a number from 1 to 65535.
+bool splitAddress(const std::string& text, std::string& host, std::uint16_t& port);
