@@ -15,13 +15,13 @@
 #include "core/edition.h"
 #include "core/track_files.h"
 #include "game/game_flow.h"
+#include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/pace.h"
 #include "platform/random.h"
-#include "platform/video.h"
 
 DrawingCensus drawingCensus;
 
@@ -142,7 +142,7 @@ bool usingShippedData() { return shipped; }
 void setUpHeadlessRace(const Edition& ed, int players, int speed) {
     enterDataFolder();
     resetProgram(ed);
-    videoSelect(VideoKind::Headless);
+    resetBackend();
     consoleUseScript({{std::to_string(players), 1}, {"n", 2}, {"zakl", 3}, {std::to_string(speed), 4}, {"s", 5}},
                      "benchmark answers", 5);
     randomUseSeeds({12345u, 67890u});

@@ -13,13 +13,13 @@
 #include "core/edition.h"
 #include "core/track_files.h"
 #include "game/game_flow.h"
+#include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/pace.h"
 #include "platform/random.h"
-#include "platform/video.h"
 
 void writeBytes(const std::string& name, const std::uint8_t* data, std::size_t size) {
     std::FILE* f = std::fopen(name.c_str(), "wb");
@@ -65,7 +65,7 @@ void enterFuzzDirectory() {
 
 void resetForFuzz(const Edition& ed) {
     resetProgram(ed);
-    videoSelect(VideoKind::Headless);
+    resetBackend();
 }
 
 void fuzzFault(const char* what) {

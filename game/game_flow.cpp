@@ -10,6 +10,7 @@
 #include "display/pictures.h"
 #include "display/views.h"
 #include "game/race_loop.h"
+#include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/graphics.h"
@@ -33,6 +34,7 @@ void resetProgram(const Edition& ed) {
     resetRandom();
     resetFiles();
     resetPace();
+    resetBackend();
 }
 
 namespace {

@@ -15,13 +15,13 @@
 #include "core/edition.h"
 #include "game/game_flow.h"
 #include "game/race_loop.h"
+#include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/png_file.h"
 #include "platform/random.h"
 #include "platform/runtime_error.h"
 #include "platform/terminal.h"
-#include "platform/video.h"
 
 #ifndef DUORACE_VERSION
 #define DUORACE_VERSION "1.0.0"
@@ -174,13 +174,14 @@ void writeRecording(const std::string& path) {
 
 }  // namespace
 
-int runProgram(const Edition& ed, int argc, char** argv) {
+int runProgram(const Edition& ed, int argc, char** argv, const Backend* window) {
     edition = &ed;
     setProgramName(ed.programName);
     const Options o = parseOptions(ed, argc, argv);
     installTerminalGuards();
-    videoSelect(o.headless ? VideoKind::Headless : VideoKind::Window);
-    videoSetTitle(ed.programName);
+    resetBackend();
+    if (!o.headless && window) installBackend(*window);
+    backendSetTitle(ed.programName);
     resetGameState();
     if (!o.replay.empty()) loadDemo(o.replay);
     if (!o.record.empty()) {

@@ -3,6 +3,8 @@
 // set-up, the race and the results.
 #pragma once
 
+struct Backend;
 struct Edition;
 
-int runProgram(const Edition& ed, int argc, char** argv);
+// window is the backend installed unless the program runs headless.
+int runProgram(const Edition& ed, int argc, char** argv, const Backend* window);

@@ -11,9 +11,9 @@
 #include "core/world.h"
 #include "display/car_drawing.h"
 #include "display/views.h"
+#include "platform/backend.h"
 #include "platform/keyboard.h"
 #include "platform/pace.h"
-#include "platform/video.h"
 
 RaceLoop raceLoop;
 
@@ -151,6 +151,7 @@ bool runPass() {
     ++raceLoop.pass;
     raceLoop.turnsThisPass = 0;
     keyboardBeginPass(raceLoop.pass);
+    backendBeginPass(raceLoop.pass);
     for (int i = 0; i < edition->turnCarCount; ++i) turnCar(edition->turnCars[i]);
     readSteeringKeys();
     for (int k : {2, 1, 3, 4}) {
@@ -176,9 +177,9 @@ bool runPass() {
     if (raceLoop.trace) writeTraceLine(raceLoop.trace);
     if (raceLoop.standingChanged) {
         raceLoop.standingChanged = false;
-        if (videoKind() == VideoKind::Window) videoShowStanding(standingText());
+        if (backendShowsStanding()) backendShowStanding(standingText());
     }
-    pacePass(raceLoop.turnsThisPass);
+    backendEndPass(raceLoop.turnsThisPass);
     return raceLoop.lastKey != 27;
 }
 
@@ -194,7 +195,7 @@ std::string standingText() {
 }
 
 void runRace() {
-    if (videoKind() == VideoKind::Window) videoShowStanding(standingText());
+    if (backendShowsStanding()) backendShowStanding(standingText());
     paceBegin();
     while (runPass()) {
     }

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/backend.h"
 #include "platform/runtime_error.h"
-#include "platform/video.h"
 
 Surface screen;
 
@@ -43,13 +43,13 @@ int pictureHeight(const PictureBuffer& buf) { return buf.bytes[2] | (buf.bytes[3
 void initGraph() {
     allocateSurface(detectedWidth, detectedHeight, detectedHeight);
     screen.graphicsOn = true;
-    videoOpen();
+    backendOpen();
 }
 
 void closeGraph() {
     if (!screen.graphicsOn) return;
     screen.graphicsOn = false;
-    videoClose();
+    backendClose();
 }
 
 void setGraphMode(int mode) {
@@ -58,7 +58,7 @@ void setGraphMode(int mode) {
     } else {
         allocateSurface(detectedWidth, detectedHeight, detectedHeight);
     }
-    videoModeChanged();
+    backendModeChanged();
 }
 
 int imageSize(int x1, int y1, int x2, int y2) {

@@ -5,7 +5,7 @@
 #include <array>
 #include <cstddef>
 
-#include "platform/video.h"
+#include "platform/backend.h"
 
 namespace {
 
@@ -122,12 +122,12 @@ std::uint8_t readKey() {
         }
     }
     while (kb.count == 0) {
-        if (videoKind() == VideoKind::Headless) {
+        // Headless no key can ever come: the wait ends the race as Esc does.
+        if (!backendWaitEvents(10)) {
             keyboardRequestQuit();
             break;
         }
-        videoWaitEvents(10);
-        videoPresent();
+        backendPresent();
     }
     const std::uint8_t code = take();
     if (kb.scripted && kb.nextScripted >= kb.script.size() && kb.exhaustedPass < 0) kb.exhaustedPass = kb.pass;

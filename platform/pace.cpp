@@ -5,9 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
-#include "platform/video.h"
+#include "platform/backend.h"
 
 namespace {
 
@@ -31,9 +30,9 @@ PaceState pace;
 
 // Once a display frame: the window's events (keys, resizes) and the picture if it changed.
 void frame(Clock::time_point now) {
-    videoPumpEvents();
-    videoPresent();
-    const int rate = std::max(1, videoRefreshRate());
+    backendPumpEvents();
+    backendPresent();
+    const int rate = std::max(1, backendRefreshRate());
     pace.nextFrame = now + std::chrono::microseconds(1'000'000 / rate);
 }
 
@@ -47,7 +46,6 @@ void paceBegin() {
 }
 
 void pacePass(int turns) {
-    if (videoKind() == VideoKind::Headless) return;
     if (!pace.begun) paceBegin();
     pace.raceTime += Ms(paceMsPerPass + paceMsPerTurn * std::max(0, turns));
     Clock::time_point now = Clock::now();
@@ -55,12 +53,12 @@ void pacePass(int turns) {
         frame(now);
         now = Clock::now();
     }
-    videoDeliverKey();
+    backendDeliverKey();
     if (now - pace.raceTime > maxLag) {
         pace.raceTime = now;
         return;
     }
-    if (pace.raceTime - now >= sleepBatch) std::this_thread::sleep_until(pace.raceTime);
+    if (pace.raceTime - now >= sleepBatch) backendSleepUntil(pace.raceTime);
 }
 
 void resetPace() { pace = PaceState{}; }

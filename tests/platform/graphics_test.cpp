@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/video.h"
+#include "platform/backend.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ class SurfaceTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetGraphics();
-        videoSelect(VideoKind::Headless);
+        resetBackend();
         initGraph();
     }
     void TearDown() override {

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "platform/video.h"
+#include "platform/backend.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ class KeyboardTest : public ::testing::Test {
 protected:
     void SetUp() override {
         resetKeyboard();
-        videoSelect(VideoKind::Headless);
+        resetBackend();
     }
     void TearDown() override { resetKeyboard(); }
 };

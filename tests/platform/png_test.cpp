@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/graphics.h"
 #include "platform/png_file.h"
-#include "platform/video.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -109,7 +109,7 @@ TEST(PngFile, FailedWriteLeavesNoFile) {
 TEST(PngFile, ScreenshotIsTheVisibleScreenOfEitherMode) {
     TempDir dir;
     resetGraphics();
-    videoSelect(VideoKind::Headless);
+    resetBackend();
     initGraph();
     putPixel(639, 479, 14);
     ASSERT_TRUE(writeScreenshot("big.png"));

@@ -18,7 +18,6 @@
 #include "platform/keyboard.h"
 #include "platform/pace.h"
 #include "platform/random.h"
-#include "platform/video.h"
 
 TempDir::TempDir() {
     previous_ = std::filesystem::current_path().string();
@@ -111,7 +110,4 @@ void scriptAnswers(const std::vector<std::string>& lines) {
     consoleUseScript(script, "test demo", static_cast<int>(script.size()));
 }
 
-void resetForEdition(const Edition& ed) {
-    resetProgram(ed);
-    videoSelect(VideoKind::Headless);
-}
+void resetForEdition(const Edition& ed) { resetProgram(ed); }

@@ -47,5 +47,5 @@ TrackData passableTrack();
 void scriptAnswers(const std::vector<std::string>& lines);
 
 // Rebuilds every program-wide record for the edition (world, pictures, race loop, platform
-// state) and selects the headless surface.
+// state), the headless backend among them.
 void resetForEdition(const Edition& ed);

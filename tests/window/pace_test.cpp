@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "editions/split.h"
-#include "platform/video.h"
+#include "platform/backend.h"
 #include "support/fixtures.h"
 
 namespace {
@@ -34,7 +34,7 @@ PacedRun runPasses(int passes, int turnsEach, bool begin) {
     const double cpu0 = cpuSeconds();
     const Clock::time_point t0 = Clock::now();
     if (begin) paceBegin();
-    for (int i = 0; i < passes; ++i) pacePass(turnsEach);
+    for (int i = 0; i < passes; ++i) backendEndPass(turnsEach);
     const double wall = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     return {wall, (cpuSeconds() - cpu0) * 1000.0};
 }
@@ -43,8 +43,9 @@ class Pace : public ::testing::Test {
 protected:
     void SetUp() override {
         resetForEdition(splitEdition);
-        // The window's pace without a window: presenting and pumping have nothing to do.
-        videoSelect(VideoKind::Window);
+        // A backend paced as the window is, with nothing to present or pump.
+        installBackend(Backend{.endPass = pacePass});
+        backendOpen();
     }
     void TearDown() override { resetForEdition(splitEdition); }
 };
@@ -90,7 +91,8 @@ TEST_F(Pace, ShortLagIsCaughtUp) {
 }
 
 TEST_F(Pace, HeadlessRunsWithoutPace) {
-    videoSelect(VideoKind::Headless);
+    resetBackend();
+    backendOpen();
     const PacedRun r = runPasses(100000, 4, true);
     EXPECT_LT(r.wallMs, 200);
 }

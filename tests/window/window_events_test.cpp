@@ -12,6 +12,7 @@
 #include "platform/gamepad_keys.h"
 #include "platform/pace.h"
 #include "platform/png_file.h"
+#include "platform/screenshot.h"
 #include "window/window_test_support.h"
 
 namespace {
@@ -85,7 +86,7 @@ TEST_F(WindowKeys, EachKeyGivesTheCodesOfThePcKeyboard) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         pushKey(c.scancode, c.mod);
-        videoPumpEvents();
+        backendPumpEvents();
         EXPECT_EQ(drainKeyboard(), c.expected);
     }
 }
@@ -109,7 +110,7 @@ TEST_F(WindowKeys, TypedTextKeepsItsCase) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         pushText(c.text);
-        videoPumpEvents();
+        backendPumpEvents();
         EXPECT_EQ(drainKeyboard(), c.expected);
     }
 }
@@ -119,25 +120,25 @@ TEST_F(WindowKeys, ShiftKAsSdlDeliversItGivesCapitalK) {
     pushKey(SDL_SCANCODE_K, KMOD_LSHIFT);
     pushText("K");
     pushKey(SDL_SCANCODE_RIGHT);
-    videoPumpEvents();
+    backendPumpEvents();
     EXPECT_EQ(drainKeyboard(), (Codes{'K', 0, 77}));
 }
 
 TEST_F(WindowKeys, HeldArrowRepeatsWholeExtendedKeys) {
     pushKey(SDL_SCANCODE_RIGHT);
     for (int i = 0; i < 3; ++i) pushKey(SDL_SCANCODE_RIGHT, KMOD_NONE, true);
-    videoPumpEvents();
+    backendPumpEvents();
     EXPECT_EQ(drainKeyboard(), (Codes{0, 77, 0, 77, 0, 77, 0, 77}));
 }
 
 TEST_F(WindowKeys, FifteenCodesWaitAndAnExtendedKeyIsNeverCut) {
     for (int i = 0; i < 20; ++i) pushText("x");
-    videoPumpEvents();
+    backendPumpEvents();
     EXPECT_EQ(drainKeyboard(), Codes(keyboardBufferSize, 'x'));
 
     for (int i = 0; i < keyboardBufferSize - 1; ++i) pushText("x");
     pushKey(SDL_SCANCODE_RIGHT);
-    videoPumpEvents();
+    backendPumpEvents();
     EXPECT_EQ(drainKeyboard(), Codes(keyboardBufferSize - 1, 'x'));
 }
 
@@ -147,7 +148,7 @@ TEST_F(WindowKeys, KeysOfOneFrameReachTheRaceOneAPass) {
     pushKey(SDL_SCANCODE_RIGHT);
     pushText("a");
     pushKey(SDL_SCANCODE_ESCAPE);
-    videoPumpEvents();
+    backendPumpEvents();
     EXPECT_FALSE(keyPressed());
     const Codes expected[] = {{0, 77}, {'a'}, {27}, {}};
     for (const Codes& pass : expected) {
@@ -161,13 +162,13 @@ TEST_F(WindowKeys, KeysOfOneFrameReachTheRaceOneAPass) {
 TEST_F(WindowKeys, KeyStillInTheBufferHoldsTheNextBack) {
     pushText("a");
     pushText("d");
-    videoPumpEvents();
-    EXPECT_TRUE(videoDeliverKey());
-    EXPECT_FALSE(videoDeliverKey());
+    backendPumpEvents();
+    EXPECT_TRUE(backendDeliverKey());
+    EXPECT_FALSE(backendDeliverKey());
     EXPECT_EQ(readKey(), 'a');
-    EXPECT_TRUE(videoDeliverKey());
+    EXPECT_TRUE(backendDeliverKey());
     EXPECT_EQ(readKey(), 'd');
-    EXPECT_FALSE(videoDeliverKey());
+    EXPECT_FALSE(backendDeliverKey());
 }
 
 TEST_F(WindowKeys, FullscreenKeysToggleAndNeverReachTheGame) {
@@ -186,11 +187,11 @@ TEST_F(WindowKeys, FullscreenKeysToggleAndNeverReachTheGame) {
         SCOPED_TRACE(c.what);
         const bool before = sdlFullscreen();
         pushKey(c.scancode, c.mod);
-        videoPumpEvents();
+        backendPumpEvents();
         EXPECT_NE(sdlFullscreen(), before);
         // A held key toggles once, not at the repeat rate.
         pushKey(c.scancode, c.mod, true);
-        videoPumpEvents();
+        backendPumpEvents();
         EXPECT_NE(sdlFullscreen(), before);
         EXPECT_EQ(drainKeyboard(), Codes{});
     }
@@ -212,7 +213,7 @@ TEST_F(WindowKeys, ClosingTheWindowEndsTheRaceAsEsc) {
         } else {
             pushWindowEvent(SDL_WINDOWEVENT_CLOSE);
         }
-        videoPumpEvents();
+        backendPumpEvents();
         EXPECT_TRUE(keyboardQuitRequested());
         EXPECT_EQ(drainKeyboard(), Codes{27});
     }
@@ -222,17 +223,17 @@ TEST_F(WindowKeys, FocusLossAndResizeKeepTheWaitingKeys) {
     pushKey(SDL_SCANCODE_LEFT);
     pushText("a");
     pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
-    videoPumpEvents();
+    backendPumpEvents();
     sdlResizeWindow(800, 500);
     pushWindowEvent(SDL_WINDOWEVENT_FOCUS_GAINED);
-    videoPumpEvents();
+    backendPumpEvents();
     EXPECT_FALSE(keyboardQuitRequested());
     EXPECT_EQ(drainKeyboard(), (Codes{0, 75, 'a'}));
 }
 
 TEST_F(WindowKeys, TitleShowsTheProgramThenTheStanding) {
     EXPECT_EQ(sdlWindowTitle(), "duorace");
-    videoShowStanding("duorace \u2014 1: 2 laps  2: 1  3: 3  4: 0");
+    backendShowStanding("duorace \u2014 1: 2 laps  2: 1  3: 3  4: 0");
     EXPECT_EQ(sdlWindowTitle(), "duorace \u2014 1: 2 laps  2: 1  3: 3  4: 0");
 }
 
@@ -242,9 +243,9 @@ TEST_F(WindowKeys, F12SavesThe43PictureAndSaysWhereForTwoSeconds) {
     // Each visible row its own colour in a run of 16, the hidden strip red.
     for (int y = 0; y < screen.rows; ++y)
         for (int x = 0; x < screen.width; ++x) putPixel(x, y, y < screen.height ? y % 16 : 4);
-    videoShowStanding("duorace \u2014 1: 0 laps");
+    backendShowStanding("duorace \u2014 1: 0 laps");
     pushKey(SDL_SCANCODE_F12);
-    videoPumpEvents();
+    backendPumpEvents();
     EXPECT_EQ(drainKeyboard(), Codes{});
 
     std::vector<std::string> shots;
@@ -287,10 +288,10 @@ TEST_F(WindowKeys, F12SavesThe43PictureAndSaysWhereForTwoSeconds) {
     }
 
     // A standing that changes while the message is up waits for it to run out.
-    videoShowStanding("duorace \u2014 1: 1 laps");
+    backendShowStanding("duorace \u2014 1: 1 laps");
     EXPECT_NE(sdlWindowTitle().find(name), std::string::npos);
     SDL_Delay(2050);
-    videoPumpEvents();
+    backendPumpEvents();
     EXPECT_EQ(sdlWindowTitle(), "duorace \u2014 1: 1 laps");
 }
 
@@ -299,7 +300,7 @@ TEST_F(WindowKeys, F12InTheDetectedModeKeepsEveryPixel) {
     for (int y = 0; y < screen.height; ++y)
         for (int x = 0; x < screen.width; ++x) putPixel(x, y, (x * 7 + y * 3) % 16);
     pushKey(SDL_SCANCODE_F12);
-    videoPumpEvents();
+    backendPumpEvents();
     std::filesystem::path shot;
     for (const auto& entry : std::filesystem::directory_iterator(dir.path())) shot = entry.path();
     int w = 0;
@@ -346,7 +347,7 @@ protected:
         EXPECT_GE(pad.deviceIndex, 0) << SDL_GetError();
         pad.joystick = SDL_JoystickOpen(pad.deviceIndex);
         EXPECT_NE(pad.joystick, nullptr) << SDL_GetError();
-        videoPumpEvents();
+        backendPumpEvents();
         return pad;
     }
 
@@ -356,22 +357,22 @@ protected:
         for (int i = 0; i < SDL_NumJoysticks(); ++i)
             if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
         pad.joystick = nullptr;
-        videoPumpEvents();
+        backendPumpEvents();
     }
 
     Codes press(const VirtualPad& pad, SDL_GameControllerButton button) {
         SDL_JoystickSetVirtualButton(pad.joystick, button, SDL_PRESSED);
-        videoPumpEvents();
+        backendPumpEvents();
         SDL_JoystickSetVirtualButton(pad.joystick, button, SDL_RELEASED);
-        videoPumpEvents();
+        backendPumpEvents();
         return drainKeyboard();
     }
 
     Codes pushStick(const VirtualPad& pad, Sint16 x) {
         SDL_JoystickSetVirtualAxis(pad.joystick, SDL_CONTROLLER_AXIS_LEFTX, x);
-        videoPumpEvents();
+        backendPumpEvents();
         SDL_JoystickSetVirtualAxis(pad.joystick, SDL_CONTROLLER_AXIS_LEFTX, 0);
-        videoPumpEvents();
+        backendPumpEvents();
         return drainKeyboard();
     }
 };
@@ -432,7 +433,7 @@ TEST_F(WindowPads, PadGivesTheSameCodesAsTheKeysOfItsCar) {
         } else {
             pushKey(c.key);
         }
-        videoPumpEvents();
+        backendPumpEvents();
         const Codes fromKeys = drainKeyboard();
         ASSERT_FALSE(fromKeys.empty());
         EXPECT_EQ(press(c.pad == 0 ? first : second, c.button), fromKeys);
@@ -457,15 +458,15 @@ TEST_F(WindowPads, PadThatStaysKeepsItsCarWhenAnotherLeaves) {
 TEST_F(WindowPads, HeldDpadRepeatsAndFocusLossStopsIt) {
     VirtualPad pad = attach();
     SDL_JoystickSetVirtualButton(pad.joystick, SDL_CONTROLLER_BUTTON_DPAD_RIGHT, SDL_PRESSED);
-    videoPumpEvents();
+    backendPumpEvents();
     EXPECT_EQ(drainKeyboard(), (Codes{0, 77}));
     SDL_Delay(padRepeatDelayMs + 20);
-    videoPumpEvents();
+    backendPumpEvents();
     EXPECT_EQ(drainKeyboard(), (Codes{0, 77}));
     pushWindowEvent(SDL_WINDOWEVENT_FOCUS_LOST);
-    videoPumpEvents();
+    backendPumpEvents();
     SDL_Delay(padRepeatIntervalMs + 10);
-    videoPumpEvents();
+    backendPumpEvents();
     EXPECT_EQ(drainKeyboard(), Codes{});
     detach(pad);
 }

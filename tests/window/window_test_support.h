@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "editions/split.h"
+#include "platform/backend.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
-#include "platform/video.h"
-#include "platform/video_sdl.h"
+#include "platform_sdl/sdl_backend.h"
+#include "platform_sdl/sdl_test_hooks.h"
 #include "support/fixtures.h"
 
 class DummyWindow : public ::testing::Test {
@@ -20,11 +21,11 @@ protected:
     void SetUp() override {
         resetForEdition(splitEdition);
         setenv("SDL_VIDEODRIVER", "dummy", 1);
-        videoSelect(VideoKind::Window);
-        videoSetTitle("duorace");
+        installBackend(sdlBackend);
+        backendSetTitle("duorace");
         initGraph();
         ASSERT_TRUE(sdlWindowOpen());
-        videoPumpEvents();
+        backendPumpEvents();
         resetKeyboard();
     }
     void TearDown() override {
@@ -39,6 +40,6 @@ inline std::vector<std::uint8_t> drainKeyboard() {
     std::vector<std::uint8_t> codes;
     do {
         while (keyPressed()) codes.push_back(readKey());
-    } while (videoDeliverKey());
+    } while (backendDeliverKey());
     return codes;
 }

@@ -19,10 +19,11 @@
 #include <vector>
 
 #include "editions/split.h"
+#include "platform/backend.h"
 #include "platform/graphics.h"
 #include "platform/palette.h"
-#include "platform/video.h"
-#include "platform/video_sdl.h"
+#include "platform_sdl/sdl_backend.h"
+#include "platform_sdl/sdl_test_hooks.h"
 #include "support/fixtures.h"
 
 // SDL keeps a session-bus connection of libdbus for the process's life; under the leak checker
@@ -146,8 +147,8 @@ protected:
 };
 
 TEST_F(XWindow, OpensPresentsBothModesAndCloses) {
-    videoSelect(VideoKind::Window);
-    videoSetTitle("duorace");
+    installBackend(sdlBackend);
+    backendSetTitle("duorace");
     initGraph();
     ASSERT_TRUE(sdlWindowOpen());
     EXPECT_EQ(sdlWindowTitle(), "duorace");
@@ -157,8 +158,8 @@ TEST_F(XWindow, OpensPresentsBothModesAndCloses) {
         for (int y = 0; y < screen.height; ++y)
             for (int x = 0; x < screen.width; ++x) putPixel(x, y, 14);
         ASSERT_TRUE(screen.changed);
-        videoPumpEvents();
-        videoPresent();
+        backendPumpEvents();
+        backendPresent();
         EXPECT_FALSE(screen.changed);
         int w = 0;
         int h = 0;
@@ -175,7 +176,7 @@ TEST_F(XWindow, OpensPresentsBothModesAndCloses) {
 }
 
 TEST_F(XWindow, FullscreenFillsTheDesktopWithThePictureBetweenBars) {
-    videoSelect(VideoKind::Window);
+    installBackend(sdlBackend);
     initGraph();
     for (int y = 0; y < screen.height; ++y)
         for (int x = 0; x < screen.width; ++x) putPixel(x, y, 15);
@@ -183,14 +184,14 @@ TEST_F(XWindow, FullscreenFillsTheDesktopWithThePictureBetweenBars) {
     e.type = SDL_KEYDOWN;
     e.key.keysym.scancode = SDL_SCANCODE_F11;
     SDL_PushEvent(&e);
-    videoPumpEvents();
+    backendPumpEvents();
     ASSERT_TRUE(sdlFullscreen());
     int w = 0;
     int h = 0;
     std::vector<std::uint32_t> out;
     for (int tries = 0; tries < 100 && w != 1280; ++tries) {
         SDL_Delay(20);
-        videoPumpEvents();
+        backendPumpEvents();
         out = sdlCaptureOutput(w, h);
     }
     ASSERT_EQ(w, 1280);

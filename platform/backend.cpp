@@ -1,0 +1,119 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The backend in force and the headless one, which shows nothing and never waits.
+#include "platform/backend.h"
+
+#include <thread>
+
+namespace {
+
+void nothing() {}
+bool noKey() { return false; }
+bool noKeyCanCome(int) { return false; }
+void noPass(std::int64_t) {}
+void unpaced(int) {}
+void sleepUntil(std::chrono::steady_clock::time_point when) { std::this_thread::sleep_until(when); }
+void noText(const std::string&) {}
+int sixtyHz() { return 60; }
+
+template <typename F>
+void fill(F& member, F headless) {
+    if (!member) member = headless;
+}
+
+}  // namespace
+
+const Backend headlessBackend = {
+    .open = nothing,
+    .close = nothing,
+    .modeChanged = nothing,
+    .present = nothing,
+    .pumpEvents = nothing,
+    .deliverKey = noKey,
+    .waitEvents = noKeyCanCome,
+    .beginPass = noPass,
+    .endPass = unpaced,
+    .sleepUntil = sleepUntil,
+    .setTitle = noText,
+    .showStanding = noText,
+    .refreshRate = sixtyHz,
+};
+
+namespace {
+
+struct BackendState {
+    Backend backend = headlessBackend;
+    bool open = false;
+};
+
+BackendState state;
+
+}  // namespace
+
+void installBackend(const Backend& backend) {
+    Backend b = backend;
+    const Backend& h = headlessBackend;
+    fill(b.open, h.open);
+    fill(b.close, h.close);
+    fill(b.modeChanged, h.modeChanged);
+    fill(b.present, h.present);
+    fill(b.pumpEvents, h.pumpEvents);
+    fill(b.deliverKey, h.deliverKey);
+    fill(b.waitEvents, h.waitEvents);
+    fill(b.beginPass, h.beginPass);
+    fill(b.endPass, h.endPass);
+    fill(b.sleepUntil, h.sleepUntil);
+    fill(b.setTitle, h.setTitle);
+    fill(b.showStanding, h.showStanding);
+    fill(b.refreshRate, h.refreshRate);
+    state.backend = b;
+}
+
+const Backend& installedBackend() { return state.backend; }
+
+void resetBackend() { state = BackendState{}; }
+
+void backendOpen() {
+    state.open = true;
+    state.backend.open();
+}
+
+void backendClose() {
+    if (state.open) state.backend.close();
+    state.open = false;
+}
+
+void backendModeChanged() {
+    if (state.open) state.backend.modeChanged();
+}
+
+void backendPresent() {
+    if (state.open) state.backend.present();
+}
+
+void backendPumpEvents() {
+    if (state.open) state.backend.pumpEvents();
+}
+
+bool backendDeliverKey() { return state.open && state.backend.deliverKey(); }
+
+bool backendWaitEvents(int ms) { return state.open && state.backend.waitEvents(ms); }
+
+void backendBeginPass(std::int64_t pass) {
+    if (state.open) state.backend.beginPass(pass);
+}
+
+void backendEndPass(int turns) {
+    if (state.open) state.backend.endPass(turns);
+}
+
+void backendSleepUntil(std::chrono::steady_clock::time_point when) { state.backend.sleepUntil(when); }
+
+void backendSetTitle(const std::string& programName) { state.backend.setTitle(programName); }
+
+bool backendShowsStanding() { return state.open && state.backend.showStanding != headlessBackend.showStanding; }
+
+void backendShowStanding(const std::string& text) {
+    if (state.open) state.backend.showStanding(text);
+}
+
+int backendRefreshRate() { return state.open ? state.backend.refreshRate() : 60; }

@@ -1,0 +1,253 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window's keys and gamepads: SDL events turned into PC keyboard codes that wait in the
+// backend and reach the keyboard buffer one key a pass.
+#include <SDL2/SDL.h>
+
+#include "platform/keyboard.h"
+#include "platform_sdl/sdl_state.h"
+
+namespace {
+
+// One key: dropped when the keys waiting fill the 15 codes of the keyboard buffer, as the PC
+// dropped (and beeped at) a key typed into a full buffer.
+void typeKey(std::vector<std::uint8_t> codes) {
+    const int n = static_cast<int>(codes.size());
+    if (n == 0 || sdl.typedCodes + n > keyboardBufferSize) return;
+    sdl.typedCodes += n;
+    sdl.typed.push_back(std::move(codes));
+}
+
+void typeCodes(const std::vector<std::uint8_t>& codes) {
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        if (codes[i] == 0 && i + 1 < codes.size()) {
+            typeKey({0, codes[i + 1]});
+            ++i;
+        } else {
+            typeKey({codes[i]});
+        }
+    }
+}
+
+void requestQuit() {
+    sdl.typed.clear();
+    sdl.typedCodes = 0;
+    keyboardRequestQuit();
+}
+
+// PC scan codes of the extended keys, which reach the game as 0 followed by the code.
+int extendedScanCode(SDL_Scancode sc, Uint16 mod) {
+    switch (sc) {
+        case SDL_SCANCODE_UP: return 72;
+        case SDL_SCANCODE_DOWN: return 80;
+        case SDL_SCANCODE_LEFT: return 75;
+        case SDL_SCANCODE_RIGHT: return 77;
+        case SDL_SCANCODE_HOME: return 71;
+        case SDL_SCANCODE_END: return 79;
+        case SDL_SCANCODE_PAGEUP: return 73;
+        case SDL_SCANCODE_PAGEDOWN: return 81;
+        case SDL_SCANCODE_INSERT: return 82;
+        case SDL_SCANCODE_DELETE: return 83;
+        default: break;
+    }
+    if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F10) return 59 + (sc - SDL_SCANCODE_F1);
+    // The keypad moves the cursor while Num Lock is off; with it on, its digits come as text.
+    if ((mod & KMOD_NUM) == 0) {
+        switch (sc) {
+            case SDL_SCANCODE_KP_8: return 72;
+            case SDL_SCANCODE_KP_2: return 80;
+            case SDL_SCANCODE_KP_4: return 75;
+            case SDL_SCANCODE_KP_6: return 77;
+            case SDL_SCANCODE_KP_7: return 71;
+            case SDL_SCANCODE_KP_1: return 79;
+            case SDL_SCANCODE_KP_9: return 73;
+            case SDL_SCANCODE_KP_3: return 81;
+            case SDL_SCANCODE_KP_0: return 82;
+            case SDL_SCANCODE_KP_PERIOD: return 83;
+            default: break;
+        }
+    }
+    return -1;
+}
+
+void onKeyDown(const SDL_KeyboardEvent& key) {
+    const SDL_Scancode sc = key.keysym.scancode;
+    const Uint16 mod = key.keysym.mod;
+    const bool enter = sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER;
+    // The window's own keys never reach the game.
+    if ((enter && (mod & KMOD_ALT) != 0) || sc == SDL_SCANCODE_F11) {
+        if (!key.repeat) sdlToggleFullscreen();
+        return;
+    }
+    if (sc == SDL_SCANCODE_F12) {
+        if (!key.repeat) sdlTakeScreenshot();
+        return;
+    }
+    // Printable characters arrive as text events, with the case and layout typed.
+    switch (sc) {
+        case SDL_SCANCODE_ESCAPE: typeKey({27}); return;
+        case SDL_SCANCODE_RETURN:
+        case SDL_SCANCODE_KP_ENTER: typeKey({13}); return;
+        case SDL_SCANCODE_BACKSPACE: typeKey({8}); return;
+        case SDL_SCANCODE_TAB:
+            if ((mod & KMOD_SHIFT) != 0) {
+                typeKey({0, 15});
+            } else {
+                typeKey({9});
+            }
+            return;
+        default: break;
+    }
+    const int ext = extendedScanCode(sc, mod);
+    if (ext >= 0) {
+        typeKey({0, static_cast<std::uint8_t>(ext)});
+    }
+}
+
+void onText(const char* text) {
+    for (const char* p = text; *p; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        if (c >= 32 && c <= 126) typeKey({c});
+    }
+}
+
+Pad* padById(SDL_JoystickID id) {
+    for (Pad& p : sdl.pads)
+        if (p.controller && p.id == id) return &p;
+    return nullptr;
+}
+
+int slotOf(const Pad& pad) { return static_cast<int>(&pad - sdl.pads.data()); }
+
+void updatePad(Pad& pad) {
+    std::vector<std::uint8_t> codes;
+    padUpdate(pad.tracker, slotOf(pad), pad.state, SDL_GetTicks(), codes);
+    typeCodes(codes);
+}
+
+// A new pad takes the first free slot, so pads that stay keep their cars.
+void openPad(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    if (padById(id)) return;
+    for (Pad& p : sdl.pads) {
+        if (p.controller) continue;
+        p = Pad{};
+        p.controller = SDL_GameControllerOpen(deviceIndex);
+        if (p.controller) p.id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(p.controller));
+        return;
+    }
+}
+
+void closePad(Pad& pad) {
+    if (pad.controller) SDL_GameControllerClose(pad.controller);
+    pad = Pad{};
+}
+
+// A pad whose release the window will not hear (it lost the focus) must not steer on.
+void releasePads() {
+    for (Pad& p : sdl.pads) {
+        if (!p.controller) continue;
+        p.state = PadState{};
+        updatePad(p);
+    }
+}
+
+void onPadButton(const SDL_ControllerButtonEvent& e) {
+    Pad* pad = padById(e.which);
+    if (!pad) return;
+    const bool down = e.state == SDL_PRESSED;
+    switch (e.button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT: pad->state.dpadLeft = down; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: pad->state.dpadRight = down; break;
+        case SDL_CONTROLLER_BUTTON_BACK: pad->state.back = down; break;
+        case SDL_CONTROLLER_BUTTON_START: pad->state.start = down; break;
+        default: return;
+    }
+    updatePad(*pad);
+}
+
+void onPadAxis(const SDL_ControllerAxisEvent& e) {
+    if (e.axis != SDL_CONTROLLER_AXIS_LEFTX) return;
+    Pad* pad = padById(e.which);
+    if (!pad) return;
+    pad->state.stickX = e.value;
+    updatePad(*pad);
+}
+
+void onWindowEvent(const SDL_WindowEvent& e) {
+    switch (e.event) {
+        case SDL_WINDOWEVENT_CLOSE: requestQuit(); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: releasePads(); break;
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+        case SDL_WINDOWEVENT_RESTORED: sdl.mustPresent = true; break;
+        default: break;
+    }
+}
+
+void handleEvent(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT: requestQuit(); break;
+        case SDL_WINDOWEVENT: onWindowEvent(e.window); break;
+        case SDL_KEYDOWN: onKeyDown(e.key); break;
+        case SDL_TEXTINPUT: onText(e.text.text); break;
+        case SDL_CONTROLLERDEVICEADDED: openPad(e.cdevice.which); break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            if (Pad* p = padById(e.cdevice.which)) closePad(*p);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: onPadButton(e.cbutton); break;
+        case SDL_CONTROLLERAXISMOTION: onPadAxis(e.caxis); break;
+        case SDL_RENDER_TARGETS_RESET: sdl.mustPresent = true; break;
+        case SDL_RENDER_DEVICE_RESET:
+            sdlDestroyTextures();
+            sdl.mustPresent = true;
+            break;
+        default: break;
+    }
+}
+
+// After the events: held pad directions repeat, and a title message runs out.
+void afterEvents() {
+    for (Pad& p : sdl.pads)
+        if (p.controller) updatePad(p);
+    sdlExpireMessage();
+}
+
+}  // namespace
+
+void sdlClosePads() {
+    for (Pad& p : sdl.pads) closePad(p);
+}
+
+void sdlForgetTypedKeys() {
+    sdl.typed.clear();
+    sdl.typedCodes = 0;
+}
+
+void sdlPumpEvents() {
+    if (!sdl.window) return;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handleEvent(e);
+    afterEvents();
+}
+
+bool sdlWaitEvents(int ms) {
+    if (!sdl.window) return false;
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, ms)) handleEvent(e);
+    sdlPumpEvents();
+    sdlDeliverKey();
+    return true;
+}
+
+bool sdlDeliverKey() {
+    if (sdl.typed.empty() || keyPressed()) return false;
+    for (std::uint8_t c : sdl.typed.front()) keyboardPush(c);
+    sdl.typedCodes -= static_cast<int>(sdl.typed.front().size());
+    sdl.typed.pop_front();
+    return true;
+}

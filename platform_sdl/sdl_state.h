@@ -1,0 +1,82 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The SDL2 window backend's own state, shared by its window, input and screenshot parts. Only
+// the files of platform_sdl/ include this header.
+#pragma once
+#include <SDL2/SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/gamepad_keys.h"
+
+constexpr int padSlots = 4;
+
+struct Pad {
+    SDL_GameController* controller = nullptr;
+    SDL_JoystickID id = -1;
+    PadState state;
+    PadTracker tracker;
+};
+
+struct SdlState {
+    std::string programName = "duorace";
+    std::string standing;  // the title when no message is shown; empty: the program name
+    std::string message;
+    std::uint32_t messageUntil = 0;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* frame = nullptr;  // the visible rows in RGBA, one texel a pixel
+    int frameHeight = 0;
+    SDL_Texture* upscaled = nullptr;  // the frame at whole multiples, scaled down smoothly
+    int upscaledWidth = 0;
+    int upscaledHeight = 0;
+    bool upscaleFailed = false;
+    bool mustPresent = false;
+    bool fullscreen = false;
+    bool exitHandlerSet = false;
+    std::array<Pad, padSlots> pads{};
+    // Keys received since the last pump wait here and reach the keyboard buffer one a pass, as
+    // keys pressed one after another reached a game that polled the PC keyboard: the race
+    // reads a whole buffer at once and keeps its last key, so two players' keys that came in
+    // the same frame must not land in the same pass. An extended key's two codes stay together.
+    std::deque<std::vector<std::uint8_t>> typed;
+    int typedCodes = 0;
+};
+
+extern SdlState sdl;
+
+// sdl_window.cpp
+void sdlSetProgramName(const std::string& name);
+// Opens the window, or ends the program with exit code 4 when no window can be had.
+void sdlOpenWindow();
+void sdlCloseWindow();
+// The surface changed its height (mode 0): the window keeps its size, the picture its 4:3.
+void sdlModeChanged();
+// Presents the surface when it changed, or the window needs it (resized, exposed).
+void sdlPresent();
+void sdlShowStanding(const std::string& text);
+// The display's refresh rate in Hz, 60 when the display does not say.
+int sdlRefreshRate();
+void sdlToggleFullscreen();
+// A message in the title for two seconds ("screenshot saved to ...").
+void sdlShowMessage(const std::string& text);
+// Drops the textures after the renderer lost them; the next present makes new ones.
+void sdlDestroyTextures();
+// The title message runs out.
+void sdlExpireMessage();
+
+// sdl_input.cpp
+void sdlPumpEvents();
+// Waits at most ms for an event, pumps, and hands the waiting reader the next key.
+bool sdlWaitEvents(int ms);
+// Moves the next key received into the keyboard buffer when that is empty.
+bool sdlDeliverKey();
+void sdlClosePads();
+void sdlForgetTypedKeys();
+
+// sdl_screenshot.cpp
+// F12: the 4:3 picture as a PNG beside the others of the day, said in the title.
+void sdlTakeScreenshot();
