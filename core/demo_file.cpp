@@ -30,6 +30,48 @@ std::vector<std::string_view> words(std::string_view s) {
     return out;
 }
 
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// "\xHH" is the byte HH; every other byte, a backslash too, is itself.
+std::string unescapeAnswer(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x' && hexDigit(text[i + 2]) >= 0 &&
+            hexDigit(text[i + 3]) >= 0) {
+            out.push_back(static_cast<char>(hexDigit(text[i + 2]) * 16 + hexDigit(text[i + 3])));
+            i += 3;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+// Control bytes (a tab aside) and backslashes as "\xHH", so that every answer, a NUL or a
+// "\r" at its end too, comes back byte for byte.
+std::string escapeAnswer(std::string_view text) {
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if ((c < 32 && c != '\t') || c == 127 || c == '\\') {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out.push_back(ch);
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 bool parseDemo(const std::string& text, Demo& demo, std::string& error) {
@@ -49,8 +91,9 @@ bool parseDemo(const std::string& text, Demo& demo, std::string& error) {
         std::string_view line(text.data() + pos, end - pos);
         pos = end + 1;
         ++lineNo;
-        // Every "\r" before the line end goes: an answer ending in one could not be written back.
-        while (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        // "\r\n" ends a line as "\n" does, as on the console; a "\r" that belongs to an answer
+        // is written "\x0d".
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         for (char c : line)
             if (c == '\0') return fail("holds a NUL byte");
         if (line.empty() || line.front() == '#') continue;
@@ -61,7 +104,7 @@ bool parseDemo(const std::string& text, Demo& demo, std::string& error) {
             continue;
         }
         if (line.substr(0, 6) == "answer" && (line.size() == 6 || line[6] == ' ')) {
-            demo.answers.push_back({std::string(line.size() > 7 ? line.substr(7) : std::string_view{}), lineNo});
+            demo.answers.push_back({unescapeAnswer(line.size() > 7 ? line.substr(7) : std::string_view{}), lineNo});
             continue;
         }
         const auto w = words(line);
@@ -105,7 +148,7 @@ bool parseDemo(const std::string& text, Demo& demo, std::string& error) {
 std::string formatDemo(const Demo& demo) {
     std::string out = "demo 1\n";
     out += "seeds " + std::to_string(demo.seeds[0]) + " " + std::to_string(demo.seeds[1]) + "\n";
-    for (const DemoAnswer& a : demo.answers) out += "answer " + a.text + "\n";
+    for (const DemoAnswer& a : demo.answers) out += "answer " + escapeAnswer(a.text) + "\n";
     for (std::size_t i = 0; i < demo.keys.size();) {
         const std::int64_t pass = demo.keys[i].pass;
         out += "keys " + std::to_string(pass);

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Fuzzes the console readers: the input is what stdin holds. Line reads over a pipe must give
 // the lines cut at 255 characters with one "\r" before the line end dropped, and the whole-number
-// reader must agree with a plain reading of each line's first word.
+// reader must agree with a plain reading of each line's first word. Then the answers of a run
+// of line, number and key reads are recorded, written as a demo, read back and replayed: the
+// replay must give every read the same answer.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/demo_file.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/console.h"
 
@@ -56,6 +59,83 @@ void checkNumber(std::string_view line) {
     if (!bad && value != *want) fuzzFault("parseWholeNumber read the wrong value");
 }
 
+// Makes a pipe holding bytes the console's stdin; the old stdin comes back with the result.
+int pipeIntoStdin(const std::string& bytes) {
+    int fds[2];
+    if (pipe(fds) != 0) fuzzFault("pipe failed");
+    if (!bytes.empty() && write(fds[1], bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size()))
+        fuzzFault("pipe write failed");
+    close(fds[1]);
+    const int savedStdin = dup(0);
+    dup2(fds[0], 0);
+    close(fds[0]);
+    return savedStdin;
+}
+
+void restoreStdin(int savedStdin) {
+    dup2(savedStdin, 0);
+    close(savedStdin);
+}
+
+enum class Read { line, number, key };
+
+// Each read's answer as text, for the first count reads; false once a number read meets no
+// number (the run ends there).
+bool runReads(const std::vector<Read>& reads, std::size_t count, std::vector<std::string>& answers) {
+    for (std::size_t i = 0; i < count && i < reads.size(); ++i) {
+        if (reads[i] == Read::line) {
+            answers.push_back(consoleReadLine());
+        } else if (reads[i] == Read::number) {
+            std::int16_t v = 0;
+            if (!consoleReadNumber(v)) return false;
+            answers.push_back(std::to_string(v));
+        } else {
+            answers.push_back(std::to_string(consoleReadKey()));
+        }
+    }
+    return true;
+}
+
+// Console -> recording -> demo file -> replay. The first four bytes choose sixteen reads, the
+// rest is stdin, followed by enough lines "1" that no read meets the end of input.
+void checkRecordingReplays(const std::uint8_t* data, std::size_t size) {
+    constexpr std::size_t readCount = 16;
+    if (size < 4 || size > 40000) return;
+    std::vector<Read> reads;
+    for (std::size_t i = 0; i < readCount; ++i) {
+        const int bits = (data[i / 4] >> ((i % 4) * 2)) & 3;
+        reads.push_back(bits == 0 ? Read::line : bits == 1 ? Read::number : Read::key);
+    }
+    std::string input(reinterpret_cast<const char*>(data + 4), size - 4);
+    input += "\n";
+    for (std::size_t i = 0; i <= readCount; ++i) input += "1\n";
+
+    const int savedStdin = pipeIntoStdin(input);
+    resetConsole();
+    consoleStartRecording();
+    std::vector<std::string> typed;
+    runReads(reads, readCount, typed);
+    Demo demo{};
+    demo.seeds[0] = 1;
+    demo.seeds[1] = 2;
+    for (const std::string& a : consoleRecording()) demo.answers.push_back({a, 0});
+    demo.keys.push_back({1, 27});
+    restoreStdin(savedStdin);
+
+    Demo read{};
+    std::string error;
+    if (!parseDemo(formatDemo(demo), read, error)) fuzzFault("a recorded demo is refused");
+    std::vector<ScriptedAnswer> script;
+    for (const DemoAnswer& a : read.answers) script.push_back({a.text, a.line});
+    resetConsole();
+    consoleUseScript(script, "fuzz.demo", read.lastLine);
+    // A run cut short by a word that is no number replays up to that read.
+    std::vector<std::string> again;
+    if (!runReads(reads, typed.size(), again)) fuzzFault("a recorded number is no number on replay");
+    if (again != typed) fuzzFault("a replay of the recording gave another answer");
+    resetConsole();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -92,5 +172,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     dup2(savedStdin, 0);
     close(savedStdin);
     resetConsole();
+    checkRecordingReplays(data, size);
     return 0;
 }

@@ -30,7 +30,7 @@ struct ConsoleState {
     int lastLine = 0;
     bool recording = false;
     std::vector<std::string> recorded;
-    std::string recordedKeys;  // printable keys of single-key reads, written as one answer
+    std::string recordedKeys;  // the keys of single-key reads up to Enter, kept as one answer
 };
 
 ConsoleState con;
@@ -52,6 +52,13 @@ int nextByte() {
         con.len = static_cast<std::size_t>(n);
     }
     return static_cast<unsigned char>(con.buffer[con.pos++]);
+}
+
+// The byte nextByte would give, left in the buffer.
+int peekByte() {
+    const int c = nextByte();
+    if (c >= 0) --con.pos;
+    return c;
 }
 
 [[noreturn]] void endOfInput() {
@@ -96,6 +103,34 @@ std::string nextAnswerLine() {
     std::string line;
     if (!readRawLine(line)) endOfInput();
     return line;
+}
+
+// A line end is "\n", "\r\n" or the end of input; a "\r" anywhere else is a byte of the line.
+bool atLineEnd(int c) { return c < 0 || c == '\n' || (c == '\r' && (peekByte() < 0 || peekByte() == '\n')); }
+
+// The whole-number rule over stdin itself, so a line of any length is read: blanks and line
+// ends before the number are skipped, the number ends at a blank or the line end, the rest of
+// its line is discarded. False when the word is no number in -32768..32767; end of input
+// before any number ends the program.
+bool readNumberFromStdin(std::int16_t& value) {
+    int c = nextByte();
+    while (c >= 0 && (isBlank(static_cast<char>(c)) || atLineEnd(c))) c = nextByte();
+    if (c < 0) endOfInput();
+    const bool negative = c == '-';
+    if (c == '+' || c == '-') c = nextByte();
+    long magnitude = 0;
+    bool digits = false;
+    while (!atLineEnd(c) && !isBlank(static_cast<char>(c))) {
+        if (c < '0' || c > '9') return false;
+        magnitude = magnitude * 10 + (c - '0');
+        if (magnitude > 32768) return false;
+        digits = true;
+        c = nextByte();
+    }
+    if (!digits || (!negative && magnitude > 32767)) return false;
+    while (c >= 0 && c != '\n') c = nextByte();
+    value = static_cast<std::int16_t>(negative ? -magnitude : magnitude);
+    return true;
 }
 
 }  // namespace
@@ -165,20 +200,31 @@ bool parseWholeNumber(std::string_view line, std::int16_t& value, bool& bad) {
     return true;
 }
 
-std::int16_t consoleReadInt() {
-    for (;;) {
-        std::string line = nextAnswerLine();
-        if (con.recording) {
-            flushRecordedKeys();
-            con.recorded.push_back(line);
+bool consoleReadNumber(std::int16_t& value) {
+    bool bad = false;
+    if (con.scripted) {
+        con.inKeyAnswer = false;
+        for (;;) {
+            if (con.nextAnswer >= con.script.size()) endOfInput();
+            if (parseWholeNumber(con.script[con.nextAnswer++].text, value, bad)) break;
         }
-        con.atLineStart = true;
-        std::int16_t value = 0;
-        bool bad = false;
-        if (!parseWholeNumber(line, value, bad)) continue;
-        if (bad) runtimeError(106, "reading a whole number from the console");
-        return value;
+    } else {
+        bad = !readNumberFromStdin(value);
     }
+    con.atLineStart = true;
+    if (bad) return false;
+    // The number is the answer, however many blanks, empty lines and other words came with it.
+    if (con.recording) {
+        flushRecordedKeys();
+        con.recorded.push_back(std::to_string(value));
+    }
+    return true;
+}
+
+std::int16_t consoleReadInt() {
+    std::int16_t value = 0;
+    if (!consoleReadNumber(value)) runtimeError(106, "reading a whole number from the console");
+    return value;
 }
 
 std::uint8_t consoleReadKey() {
@@ -209,7 +255,7 @@ std::uint8_t consoleReadKey() {
         if (code == 13) {
             con.recorded.push_back(con.recordedKeys);
             con.recordedKeys.clear();
-        } else if (code >= 32 && code < 127) {
+        } else {
             con.recordedKeys.push_back(static_cast<char>(code));
         }
     }

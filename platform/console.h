@@ -18,9 +18,12 @@ void consoleWriteLn();
 // A line of at most 255 characters (a longer one is cut); "\r\n" ends it like "\n".
 std::string consoleReadLine();
 // A whole number: blanks and empty lines before it are skipped, it ends at the next blank or
-// line end and the rest of the line is discarded. Not a number, or outside -32768..32767:
-// run-time error 106.
+// line end and the rest of the line is discarded, whatever the line's length. Not a number,
+// or outside -32768..32767: run-time error 106.
 std::int16_t consoleReadInt();
+// The same read, false instead of the run-time error. A recording keeps the number itself as
+// the answer.
+bool consoleReadNumber(std::int16_t& value);
 // One key without echo and without Enter; Enter gives 13.
 std::uint8_t consoleReadKey();
 // True when the last console write left the cursor at the start of a line.
@@ -29,7 +32,8 @@ bool stdoutIsTerminal();
 
 // Replay: answers come from the demo. demoName names the file in messages.
 void consoleUseScript(std::vector<ScriptedAnswer> answers, std::string demoName, int lastLine);
-// Recording: every answer line read is kept.
+// Recording: every answer as the game used it is kept: each line read, each number read (as
+// the number), and the single keys up to each Enter as one answer.
 void consoleStartRecording();
 const std::vector<std::string>& consoleRecording();
 

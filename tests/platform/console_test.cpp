@@ -121,6 +121,15 @@ TEST(ConsoleNumberRead, TableOfAnswers) {
         {"32767\nNEXT\n", "32767|NEXT", 0},
         {"+32767\nNEXT\n", "32767|NEXT", 0},
         {"-000000000000000000000032768\nNEXT\n", "-32768|NEXT", 0},
+        // A number is read whatever the length of its line: nothing is cut at 255 characters.
+        {std::string(253, ' ') + "123\nNEXT\n", "123|NEXT", 0},
+        {std::string(1000, '\t') + "-45 " + longTail + "\nNEXT\n", "-45|NEXT", 0},
+        {std::string(300, '0') + "5\nNEXT\n", "5|NEXT", 0},
+        {"+" + std::string(70000, '0') + "32767\nNEXT\n", "32767|NEXT", 0},
+        {std::string(254, ' ') + "12x\nNEXT\n", "", badNumber},
+        {std::string(100000, '\n') + "6\nNEXT\n", "6|NEXT", 0},
+        {"7\r", "7|", inputEnded},         // a "\r" before the end of input ends the line
+        {" \r 7\nNEXT\n", "", badNumber},  // elsewhere it is a byte of the line
         {"12\r\nNEXT\r\n", "12|NEXT", 0},  // "\r\n" ends a line like "\n"
         {"\r\n\r\n 9\r\nNEXT\n", "9|NEXT", 0},
         {"-32769\n", "", badNumber},
@@ -256,6 +265,14 @@ TEST_F(ScriptedConsoleTest, ReplayAnswersAreReadAsTheConsoleWouldBe) {
     EXPECT_EQ(consoleReadKey(), 'x');
 }
 
+TEST_F(ScriptedConsoleTest, ReplayNumberAnswersOfAnyLengthAreReadWhole) {
+    consoleUseScript({{std::string(253, ' ') + "123", 2}, {std::string(400, '0') + "-7", 3}}, "race.demo", 3);
+    EXPECT_EQ(consoleReadInt(), 123);
+    EXPECT_EXIT(consoleReadInt(), ::testing::ExitedWithCode(106), "^Runtime error 106 at .+\\.\n$");
+    consoleUseScript({{"-" + std::string(400, '0') + "7", 4}}, "race.demo", 4);
+    EXPECT_EQ(consoleReadInt(), -7);
+}
+
 TEST_F(ScriptedConsoleTest, ReplayNonNumericAnswerIsRuntimeError106) {
     consoleUseScript({{"zwei", 2}}, "race.demo", 2);
     EXPECT_EXIT(consoleReadInt(), ::testing::ExitedWithCode(106), "^Runtime error 106 at .+\\.\n$");
@@ -280,4 +297,20 @@ TEST_F(ScriptedConsoleTest, RecordingKeepsEveryAnswerLineAndTheSingleKeysAsOne) 
     EXPECT_EQ(consoleReadKey(), 'S');
     EXPECT_EQ(consoleReadKey(), 'w');
     EXPECT_EQ(consoleRecording(), (std::vector<std::string>{"x", "1", "a", "", "-3", "?Sw"}));
+}
+
+// What the game used is what the recording holds: a number as the number, whatever came with
+// it, and every key, a control byte too (the weather ignores them, but the answers stay the
+// ones typed).
+TEST_F(ScriptedConsoleTest, RecordingHoldsTheNumbersAndKeysTheGameUsed) {
+    consoleUseScript(
+        {{"", 2}, {"  0007 players", 3}, {std::string(300, ' ') + "12", 4}, {std::string("\x01\0x", 3), 5}},
+        "race.demo", 5);
+    consoleStartRecording();
+    EXPECT_EQ(consoleReadInt(), 7);
+    EXPECT_EQ(consoleReadInt(), 12);
+    EXPECT_EQ(consoleReadKey(), 1);
+    EXPECT_EQ(consoleReadKey(), 0);
+    EXPECT_EQ(consoleReadKey(), 'x');
+    EXPECT_EQ(consoleRecording(), (std::vector<std::string>{"7", "12", std::string("\x01\0x", 3)}));
 }
