@@ -1,12 +1,12 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Installation and the Debian package: the programs and tools in bin/, the game data in
-# share/duorace/, the man pages, a desktop entry for each program and its icon.
+# Installation and the Debian package: the programs and tools in games/, the game data in
+# share/games/duorace/, the man pages, a desktop entry for each program and its icon.
 include(GNUInstallDirs)
 
 set(DUORACE_GAMEDATA_DIR ${PROJECT_BINARY_DIR}/gamedata)
-set(DUORACE_DATA_DESTINATION ${CMAKE_INSTALL_DATADIR}/duorace)
+set(DUORACE_DATA_DESTINATION ${DUORACE_INSTALL_GAMEDATADIR})
 
-install(TARGETS duorace solorace RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS duorace solorace RUNTIME DESTINATION ${DUORACE_INSTALL_GAMESDIR})
 
 # Every program the tools folder builds is installed beside the games.
 if(EXISTS ${PROJECT_SOURCE_DIR}/tools/CMakeLists.txt)
@@ -14,13 +14,12 @@ if(EXISTS ${PROJECT_SOURCE_DIR}/tools/CMakeLists.txt)
   foreach(tool IN LISTS duorace_tool_targets)
     get_target_property(tool_type ${tool} TYPE)
     if(tool_type STREQUAL "EXECUTABLE")
-      install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+      install(TARGETS ${tool} RUNTIME DESTINATION ${DUORACE_INSTALL_GAMESDIR})
     endif()
   endforeach()
 endif()
 
-# The game reads its pictures and tracks from the current directory; the desktop entries
-# start it in this folder.
+# The programs find the installed data from their own place.
 install(DIRECTORY ${DUORACE_GAMEDATA_DIR}/ DESTINATION ${DUORACE_DATA_DESTINATION} OPTIONAL
         FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 if(NOT TARGET gamedata)
@@ -45,7 +44,7 @@ if(TARGET gamedata OR EXISTS ${DUORACE_GAMEDATA_DIR}/car0.ksp)
     DEPENDS ${duorace_icon_depends}
     COMMENT "Making the desktop icon from car0.ksp")
   add_custom_target(duorace_icon ALL DEPENDS ${duorace_icon})
-  install(FILES ${duorace_icon} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/64x64/apps)
+  install(FILES ${duorace_icon} DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/64x64/apps)
 endif()
 
 # The desktop entries name the installed program and data folder, so they are written when
@@ -53,9 +52,9 @@ endif()
 foreach(program duorace solorace)
   install(CODE "
     file(READ \"${PROJECT_SOURCE_DIR}/packaging/${program}.desktop.in\" entry)
-    string(REPLACE \"@BINDIR@\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\" entry \"\${entry}\")
+    string(REPLACE \"@BINDIR@\" \"\${CMAKE_INSTALL_PREFIX}/${DUORACE_INSTALL_GAMESDIR}\" entry \"\${entry}\")
     string(REPLACE \"@DATADIR@\" \"\${CMAKE_INSTALL_PREFIX}/${DUORACE_DATA_DESTINATION}\" entry \"\${entry}\")
-    set(target \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/applications/${program}.desktop\")
+    set(target \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATAROOTDIR}/applications/${program}.desktop\")
     message(STATUS \"Installing: \${target}\")
     file(WRITE \"\${target}\" \"\${entry}\")
     list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${target}\")

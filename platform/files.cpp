@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/game_folders.h"
 #include "platform/runtime_error.h"
 
 namespace {
@@ -22,7 +23,7 @@ void fileOpen(TypedFile& file, const std::string& name, int recordSize, bool str
     file.name = name;
     file.recordSize = recordSize;
     file.strict = strict;
-    file.handle = std::fopen(name.c_str(), "rb");
+    file.handle = std::fopen(findGameFile(name).c_str(), "rb");
     // A folder opens with fopen on this system, but it is no file to read: not found, as a
     // track or picture name that names a folder would be on DOS.
     struct stat info {};

@@ -15,6 +15,8 @@ struct TypedFile {
 };
 
 // Opens an existing file for reading. A failure records error 2 (strict: run-time error 2).
+// A bare name is looked for along the game's search path (platform/game_folders.h); errors name
+// the file as asked for.
 void fileOpen(TypedFile& file, const std::string& name, int recordSize, bool strict);
 // Reads one record. Fewer bytes than a record left records error 100 (strict: run-time error
 // 100) and leaves the record as it was.

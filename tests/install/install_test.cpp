@@ -111,14 +111,14 @@ TEST(Install, programsStartedFromTheirDesktopEntriesRaceOnTheInstalledData) {
 
     for (const char* file :
          {"share/man/man6/duorace.6", "share/man/man6/solorace.6", "share/icons/hicolor/64x64/apps/duorace.png",
-          "share/duorace/zakl.ort", "share/duorace/car0.ksp", "share/duorace/sroad.ksp"}) {
+          "share/games/duorace/zakl.ort", "share/games/duorace/car0.ksp", "share/games/duorace/sroad.ksp"}) {
         SCOPED_TRACE(file);
         EXPECT_TRUE(fs::is_regular_file(prefix / file));
     }
     // Every file of the game data is installed.
     for (const auto& f : fs::directory_iterator(buildDir / "gamedata")) {
         if (f.is_regular_file()) {
-            EXPECT_TRUE(fs::exists(prefix / "share/duorace" / f.path().filename())) << f.path();
+            EXPECT_TRUE(fs::exists(prefix / "share/games/duorace" / f.path().filename())) << f.path();
         }
     }
 
@@ -127,7 +127,7 @@ TEST(Install, programsStartedFromTheirDesktopEntriesRaceOnTheInstalledData) {
         const bool program =
             f.is_regular_file() && (f.status().permissions() & fs::perms::owner_exec) != fs::perms::none;
         if (program) {
-            EXPECT_TRUE(fs::is_regular_file(prefix / "bin" / f.path().filename())) << f.path();
+            EXPECT_TRUE(fs::is_regular_file(prefix / "games" / f.path().filename())) << f.path();
         }
     }
 
@@ -155,14 +155,15 @@ TEST(Install, programsStartedFromTheirDesktopEntriesRaceOnTheInstalledData) {
         EXPECT_EQ(entry["Type"], "Application");
         EXPECT_EQ(entry["Terminal"], "true");  // the dialogue needs a terminal
         EXPECT_EQ(entry["Icon"], "duorace");
-        EXPECT_EQ(fs::path(entry["Path"]), prefix / "share/duorace");
-        EXPECT_EQ(fs::path(entry["Exec"]), prefix / "bin" / p.name);
+        EXPECT_EQ(fs::path(entry["Path"]), prefix / "share/games/duorace");
+        EXPECT_EQ(fs::path(entry["Exec"]), prefix / "games" / p.name);
         ASSERT_TRUE(fs::is_directory(entry["Path"]));
 
-        // Started in the entry's working directory, the installed program races on the
-        // installed data exactly as the built one does on the built data.
+        // Started in another folder, the installed program finds the installed data and races
+        // exactly as the built one does on the built data.
         const std::string flags = " --replay " + shellWord(fs::path(temp.path()) / "race.demo") + " --headless";
-        const Outcome installed = run("cd " + shellWord(entry["Path"]) + " && " + shellWord(entry["Exec"]) + flags);
+        const Outcome installed = run("cd " + shellWord(temp.path()) + " && HOME=" + shellWord(temp.path()) + " " +
+                                      shellWord(entry["Exec"]) + flags);
         EXPECT_EQ(installed.status, 0) << installed.output;
         EXPECT_TRUE(endsWithResults(installed.output)) << installed.output;
         const Outcome built = run("cd " + shellWord(buildDir / "gamedata") + " && " + shellWord(p.buildBinary) + flags);
@@ -187,8 +188,8 @@ TEST(Install, debianPackageHoldsTheProgramsDataAndManPages) {
     const Outcome listing = run("dpkg-deb -c " + shellWord(deb));
     ASSERT_EQ(listing.status, 0) << listing.output;
     for (const char* file :
-         {"./usr/bin/duorace", "./usr/bin/solorace", "./usr/share/duorace/zakl.ort", "./usr/share/duorace/car0.ksp",
-          "./usr/share/man/man6/duorace.6", "./usr/share/man/man6/solorace.6",
+         {"./usr/games/duorace", "./usr/games/solorace", "./usr/share/games/duorace/zakl.ort",
+          "./usr/share/games/duorace/car0.ksp", "./usr/share/man/man6/duorace.6", "./usr/share/man/man6/solorace.6",
           "./usr/share/applications/duorace.desktop", "./usr/share/applications/solorace.desktop",
           "./usr/share/icons/hicolor/64x64/apps/duorace.png"}) {
         SCOPED_TRACE(file);
@@ -205,8 +206,8 @@ TEST(Install, debianPackageHoldsTheProgramsDataAndManPages) {
         const Outcome text = run("dpkg-deb --fsys-tarfile " + shellWord(deb) + " | tar -xO ./usr/share/applications/" +
                                  p.name + ".desktop");
         auto entry = desktopEntry(text.output);
-        EXPECT_EQ(entry["Path"], "/usr/share/duorace");
-        EXPECT_EQ(entry["Exec"], std::string("/usr/bin/") + p.name);
+        EXPECT_EQ(entry["Path"], "/usr/share/games/duorace");
+        EXPECT_EQ(entry["Exec"], std::string("/usr/games/") + p.name);
     }
 }
 
