@@ -4,6 +4,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "platform/game_folders.h"
 #include "platform/png_file.h"
 #include "platform/screenshot.h"
 #include "platform_sdl/sdl_state.h"
@@ -14,11 +15,15 @@ void sdlTakeScreenshot() {
     const std::vector<std::uint8_t> pixels = screenshotPixels(width, height);
     if (pixels.empty()) return;
     const std::string base = screenshotFileName(sdl.programName, static_cast<std::int64_t>(std::time(nullptr)));
-    // The current directory first; an installed game runs in its data folder, which a player
-    // may not write to, so the home folder is the second place.
+    // The player's pictures folder, never the folder the game was started in (for an
+    // installed game, from its menu entry, a data folder); the home folder when the pictures
+    // folder cannot be written, the current directory when there is no home at all.
     std::error_code ec;
-    std::vector<std::filesystem::path> places{std::filesystem::current_path(ec)};
-    if (const char* home = std::getenv("HOME"); home && *home) places.emplace_back(home);
+    std::vector<std::filesystem::path> places;
+    if (const std::filesystem::path pictures = picturesFolder(); !pictures.empty()) places.push_back(pictures);
+    if (const char* home = std::getenv("HOME"); home && *home == '/' && (places.empty() || places[0] != home))
+        places.emplace_back(home);
+    if (places.empty()) places.push_back(std::filesystem::current_path(ec));
     for (const std::filesystem::path& dir : places) {
         // Two shots in one second keep both.
         std::filesystem::path name = dir / base;

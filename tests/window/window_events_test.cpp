@@ -4,8 +4,10 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -237,8 +239,40 @@ TEST_F(WindowKeys, TitleShowsTheProgramThenTheStanding) {
     EXPECT_EQ(sdlWindowTitle(), "duorace \u2014 1: 2 laps  2: 1  3: 3  4: 0");
 }
 
+namespace {
+
+// F12's pictures go to the pictures folder; the tests point it at their own folder.
+class PicturesIn {
+public:
+    PicturesIn(const std::string& home, const char* pictures) {
+        for (const char* name : {"HOME", "XDG_PICTURES_DIR", "XDG_CONFIG_HOME"}) {
+            const char* value = std::getenv(name);
+            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+            ::unsetenv(name);
+        }
+        ::setenv("HOME", home.c_str(), 1);
+        if (pictures) ::setenv("XDG_PICTURES_DIR", pictures, 1);
+    }
+    ~PicturesIn() {
+        for (const auto& [name, value] : saved_) {
+            if (value)
+                ::setenv(name.c_str(), value->c_str(), 1);
+            else
+                ::unsetenv(name.c_str());
+        }
+    }
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+}  // namespace
+
 TEST_F(WindowKeys, F12SavesThe43PictureAndSaysWhereForTwoSeconds) {
-    TempDir dir;
+    TempDir started;  // the current folder: the picture does not go here
+    TempDir home;
+    const PicturesIn where(home.path(), nullptr);
+    const std::filesystem::path pictures = std::filesystem::path(home.path()) / "Pictures";  // made for it
     setGraphMode(0);
     // Each visible row its own colour in a run of 16, the hidden strip red.
     for (int y = 0; y < screen.rows; ++y)
@@ -248,8 +282,9 @@ TEST_F(WindowKeys, F12SavesThe43PictureAndSaysWhereForTwoSeconds) {
     backendPumpEvents();
     EXPECT_EQ(drainKeyboard(), Codes{});
 
+    EXPECT_TRUE(std::filesystem::is_empty(started.path()));
     std::vector<std::string> shots;
-    for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    for (const auto& entry : std::filesystem::directory_iterator(pictures))
         shots.push_back(entry.path().filename().string());
     ASSERT_EQ(shots.size(), 1u);
     const std::string& name = shots[0];
@@ -261,7 +296,7 @@ TEST_F(WindowKeys, F12SavesThe43PictureAndSaysWhereForTwoSeconds) {
     int h = 0;
     std::vector<std::uint8_t> px;
     std::string error;
-    ASSERT_TRUE(readPng(name, w, h, px, error)) << error;
+    ASSERT_TRUE(readPng((pictures / name).string(), w, h, px, error)) << error;
     ASSERT_EQ(w, 640);
     ASSERT_EQ(h, 480);
     // 200 rows stretched to 480: every picture row is one whole surface row, the rows in order,
@@ -297,6 +332,7 @@ TEST_F(WindowKeys, F12SavesThe43PictureAndSaysWhereForTwoSeconds) {
 
 TEST_F(WindowKeys, F12InTheDetectedModeKeepsEveryPixel) {
     TempDir dir;
+    const PicturesIn where("/nonexistent-home", dir.path().c_str());
     for (int y = 0; y < screen.height; ++y)
         for (int x = 0; x < screen.width; ++x) putPixel(x, y, (x * 7 + y * 3) % 16);
     pushKey(SDL_SCANCODE_F12);
