@@ -27,11 +27,13 @@ Answers askAnswers(const Edition& ed, AnswerSource& source) {
     source.writeLn();
 
     source.write(ed.playerPrompt);
+    source.asking(Question::PlayerCount);
     do {
         a.playerCount = source.readNumber();
     } while (!playerCountAccepted(ed, a.playerCount));
 
     source.write("Zluta sipka (a/n)");
+    source.asking(Question::Arrow);
     std::string arrow;
     do {
         arrow = source.readLine();
@@ -39,12 +41,15 @@ Answers askAnswers(const Edition& ed, AnswerSource& source) {
     a.showArrow = arrow == "a";
 
     source.write(ed.loadPrompt);
+    source.asking(Question::Track);
     a.trackName = source.readLine();
 
     source.write("Speed : ");
+    source.asking(Question::Speed);
     a.speed = speedAccepted(source.readNumber());
 
     source.write("Pocasi (s,w,o,c)");
+    source.asking(Question::Weather);
     std::uint8_t key;
     do {
         key = source.readKey();

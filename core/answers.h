@@ -34,10 +34,14 @@ std::int16_t speedAccepted(std::int16_t typed);
 // as its answer lines, and the dialogue reads them back to the same answers.
 std::vector<std::string> answerLines(const Answers& a);
 
+enum class Question : std::uint8_t { PlayerCount, Arrow, Track, Speed, Weather };
+
 // Where the dialogue's steps read from and write to.
 class AnswerSource {
 public:
     virtual ~AnswerSource() = default;
+    // Called after each question's prompt, before its first read.
+    virtual void asking(Question) {}
     virtual void write(std::string_view text) = 0;
     virtual void writeLn() = 0;
     // A whole number as the console reads one (blank lines before it skipped).

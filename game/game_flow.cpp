@@ -48,11 +48,111 @@ public:
     std::uint8_t readKey() override { return consoleReadKey(); }
 };
 
+// The console, with the given answers taken in their questions' places: each is echoed where
+// a typed answer would be and recorded as one (the weather key is read without echo).
+class GivenFirst final : public AnswerSource {
+public:
+    explicit GivenFirst(const GivenAnswers& given) : given_(given) {}
+    void asking(Question q) override { question_ = q; }
+    void write(std::string_view text) override { console_.write(text); }
+    void writeLn() override { console_.writeLn(); }
+    std::int16_t readNumber() override {
+        std::optional<std::int16_t>& given = question_ == Question::PlayerCount ? given_.playerCount : given_.speed;
+        if (!given) return console_.readNumber();
+        const std::int16_t value = *given;
+        given.reset();
+        take(std::to_string(value), true);
+        return value;
+    }
+    std::string readLine() override {
+        std::string text;
+        if (question_ == Question::Arrow && given_.showArrow) {
+            text = *given_.showArrow ? "a" : "n";
+            given_.showArrow.reset();
+        } else if (question_ == Question::Track && given_.trackName) {
+            text = *given_.trackName;
+            given_.trackName.reset();
+        } else {
+            return console_.readLine();
+        }
+        take(text, true);
+        return text;
+    }
+    std::uint8_t readKey() override {
+        if (question_ != Question::Weather || !given_.weather) return console_.readKey();
+        const char key = *given_.weather;
+        given_.weather.reset();
+        take(std::string(1, key), false);
+        return static_cast<std::uint8_t>(key);
+    }
+
+private:
+    static void take(const std::string& text, bool echoed) {
+        if (echoed) consoleEchoAnswer(text + "\n");
+        consoleRecordAnswer(text);
+    }
+    ConsoleSource console_;
+    GivenAnswers given_;
+    Question question_ = Question::PlayerCount;
+};
+
 }  // namespace
 
-void askQuestions() {
-    ConsoleSource console;
-    answers = askAnswers(*edition, console);
+std::string giveAnswer(const Edition& ed, Question q, std::string_view text, GivenAnswers& given) {
+    const auto number = [&](std::optional<std::int16_t>& into) -> std::string {
+        std::int16_t value = 0;
+        bool bad = false;
+        if (!parseWholeNumber(text, value, bad) || bad) return "is not a whole number from -32768 to 32767";
+        into = value;
+        return "";
+    };
+    switch (q) {
+        case Question::PlayerCount: {
+            std::optional<std::int16_t> count;
+            if (std::string why = number(count); !why.empty()) return why;
+            if (!playerCountAccepted(ed, *count))
+                return std::string("is not a player count of ") + ed.programName + " (0 to " +
+                       std::to_string(ed.maxPlayers) + ")";
+            given.playerCount = count;
+            return "";
+        }
+        case Question::Arrow:
+            if (!arrowAnswerAccepted(text)) return "is neither a (the arrow shown) nor n";
+            given.showArrow = text == "a";
+            return "";
+        case Question::Track:
+            if (text.find_first_of(std::string_view("\n\r\0", 3)) != std::string_view::npos)
+                return "holds a line end or a NUL, which no typed answer can";
+            given.trackName = std::string(text.substr(0, maxTextLength));
+            return "";
+        case Question::Speed: {
+            std::optional<std::int16_t> speed;
+            if (std::string why = number(speed); !why.empty()) return why;
+            given.speed = speedAccepted(*speed);
+            return "";
+        }
+        case Question::Weather:
+            if (text.size() != 1 || !weatherAccepted(static_cast<unsigned char>(text[0])))
+                return "is not one of s, w, o and c";
+            given.weather = text[0];
+            return "";
+    }
+    return "";
+}
+
+GivenAnswers givenAll(const Answers& a) {
+    GivenAnswers g;
+    g.playerCount = a.playerCount;
+    g.showArrow = a.showArrow;
+    g.trackName = a.trackName;
+    g.speed = a.speed;
+    g.weather = a.weather;
+    return g;
+}
+
+void askQuestions(const GivenAnswers& given) {
+    GivenFirst source(given);
+    answers = askAnswers(*edition, source);
 }
 
 namespace {
@@ -100,10 +200,10 @@ void drawFirstPicture() {
 
 }  // namespace
 
-void setUpRace() {
+void setUpRace(const GivenAnswers& given) {
     randomize();
     randomFill();
-    askQuestions();
+    askQuestions(given);
     initGraph();
     allocateTileBuffers();
     loadPictures();

@@ -2,14 +2,37 @@
 // The program from start to exit: the set-up (dialogue, graphics, pictures, tracks, placement,
 // first drawing), the race and the results.
 #pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct Answers;
 struct Edition;
+enum class Question : std::uint8_t;
+
+// Answers given before the dialogue (a launcher's flags, the answers of the last race run
+// again): the dialogue takes each as if it had been typed and asks only the others.
+struct GivenAnswers {
+    std::optional<std::int16_t> playerCount;
+    std::optional<bool> showArrow;
+    std::optional<std::string> trackName;
+    std::optional<std::int16_t> speed;
+    std::optional<char> weather;
+};
+
+// Takes text as the answer to a question, read as the dialogue reads it. Empty when taken;
+// otherwise why the dialogue would refuse it.
+std::string giveAnswer(const Edition& ed, Question q, std::string_view text, GivenAnswers& given);
+// All five answers of a finished dialogue, as given answers.
+GivenAnswers givenAll(const Answers& a);
 
 void resetGameState();
 // Rebuilds every program-wide record, the platform's included, for the edition given: what a
 // fresh process starts with. Tests, fuzz targets and benchmarks call it before each run.
 void resetProgram(const Edition& ed);
 // The dialogue alone, on the console; its answers go to the program-wide record.
-void askQuestions();
-void setUpRace();
+void askQuestions(const GivenAnswers& given = {});
+void setUpRace(const GivenAnswers& given = {});
 // closeGraph, then the four result lines.
 void printResults();

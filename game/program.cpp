@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "core/answers.h"
 #include "core/demo_file.h"
 #include "core/edition.h"
 #include "game/game_flow.h"
@@ -32,6 +33,7 @@ namespace {
 struct Options {
     std::string replay, record, trace, screenshot;
     bool headless = false;
+    GivenAnswers given;
 };
 
 // Help and version go to stdout; a stdout that cannot take them (a full disk) ends the
@@ -56,10 +58,18 @@ struct Options {
         "  --trace FILE       one line per race pass: PASS and x,y,heading,spriteHeading,delay,\n"
         "                     tick,laps,checkpointSeen,nextWaypoint of each car\n"
         "  --screenshot FILE  the screen as a PNG when the race has ended\n"
+        "\n"
+        "Answers for the set-up dialogue, taken as if typed (the others are asked):\n"
+        "  --players N        how many people race (0 to %d)\n"
+        "  --arrow a|n        a: the yellow arrow shows the diagonal headings\n"
+        "  --track NAME       the track file NAME.ort (empty: the plain default track)\n"
+        "  --speed N          the cars' first delay (0 is fastest; start with 100 to 200)\n"
+        "  --weather s|w|o|c  the pictures of a season\n"
+        "\n"
         "  -h, --help         this help\n"
         "  --version          the version and the licence\n"
         "A flag's value may also follow an equals sign (--replay=FILE); -- ends the flags.\n",
-        ed.programName);
+        ed.programName, ed.maxPlayers);
     exitAfterWriting();
 }
 
@@ -71,6 +81,15 @@ struct Options {
         "There is NO WARRANTY, to the extent permitted by law.\n",
         ed.programName, DUORACE_VERSION);
     exitAfterWriting();
+}
+
+std::optional<Question> answerFlag(const std::string& arg) {
+    if (arg == "--players") return Question::PlayerCount;
+    if (arg == "--arrow") return Question::Arrow;
+    if (arg == "--track") return Question::Track;
+    if (arg == "--speed") return Question::Speed;
+    if (arg == "--weather") return Question::Weather;
+    return std::nullopt;
 }
 
 [[noreturn]] void usageError(const std::string& message) { fatalError(2, message + " (try --help)"); }
@@ -112,7 +131,19 @@ Options parseOptions(const Edition& ed, int argc, char** argv) {
             value(o.screenshot);
         else if (arg == "--headless")
             o.headless = true;
-        else if (arg == "--help" || arg == "-h")
+        else if (const auto q = answerFlag(arg)) {
+            // An answer may be empty (the track's); the dialogue's own rules judge it.
+            std::string text;
+            if (attached) {
+                text = *attached;
+                attached.reset();
+            } else {
+                if (i + 1 >= argc) usageError(arg + " needs a value");
+                text = argv[++i];
+            }
+            const std::string why = giveAnswer(ed, *q, text, o.given);
+            if (!why.empty()) fatalError(2, arg + " \"" + text + "\" " + why);
+        } else if (arg == "--help" || arg == "-h")
             help = true;
         else if (arg == "--version")
             version = true;
@@ -199,7 +230,7 @@ int runProgram(const Edition& ed, int argc, char** argv, const Backend* window) 
     }
     raceLoop.trace = trace;
 
-    setUpRace();
+    setUpRace(o.given);
     runRace();
     if (trace) {
         const bool ok = std::fflush(trace) == 0;

@@ -146,6 +146,16 @@ void consoleWriteLn() {
     con.atLineStart = true;
 }
 
+void consoleEchoAnswer(std::string_view text) {
+    if (::isatty(1) != 0) std::fwrite(text.data(), 1, text.size(), stdout);
+}
+
+void consoleRecordAnswer(std::string text) {
+    if (!con.recording) return;
+    flushRecordedKeys();
+    con.recorded.push_back(std::move(text));
+}
+
 bool consoleAtLineStart() { return con.atLineStart; }
 
 bool stdoutIsTerminal() { return ::isatty(1) != 0; }

@@ -26,6 +26,11 @@ std::int16_t consoleReadInt();
 bool consoleReadNumber(std::int16_t& value);
 // One key without echo and without Enter; Enter gives 13.
 std::uint8_t consoleReadKey();
+// An answer the program gives itself (a launcher's flag, a race run again): its text shows
+// where a typed answer's echo would (on a terminal; standard output that is no terminal
+// never holds echoes), and a recording keeps it as an answer.
+void consoleEchoAnswer(std::string_view text);
+void consoleRecordAnswer(std::string text);
 // True when the last console write left the cursor at the start of a line.
 bool consoleAtLineStart();
 bool stdoutIsTerminal();
