@@ -198,6 +198,8 @@ public:
 // put that moving them out to a buffer and back took: 1.2 means a pass beats a plain copy of
 // the bytes of the two-copy scroll by a fifth.
 constexpr double scrollTarget = 1.2;
+// A capture or a put is a copy of rows: at least half memcpy's speed for the same bytes.
+constexpr double copyTarget = 0.5;
 
 struct Comparison {
     std::string name;  // the benchmark; its memcpy twin is name + "/memcpy"
@@ -239,7 +241,7 @@ int main(int argc, char** argv) {
                 benchmark::RegisterBenchmark(name.c_str(), [r](benchmark::State& s) { putImage(s, r); });
             benchmark::RegisterBenchmark((name + "/memcpy").c_str(),
                                          [bytes](benchmark::State& s) { memcpyOf(s, bytes); });
-            comparisons.push_back({name, scrollTarget});
+            comparisons.push_back({name, copyTarget});
         }
     }
     for (const Edition* ed : editions) {
