@@ -1,12 +1,16 @@
 #!/bin/sh
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian packages the build needs (as root), or prints the apt-get line and stops.
-# Usage: scripts/deps.sh play|test
+# Usage: scripts/deps.sh play|web|test (web: the browser edition; test: everything)
 set -eu
 packages="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev console-setup-linux libenet-dev"
-if [ "${1:-play}" = test ]; then
-  packages="$packages libgtest-dev libbenchmark-dev xvfb xauth clang libclang-rt-14-dev man-db"
-fi
+# Debian's emscripten and binaryen build the browser edition; dpkg-dev unpacks the Debian
+# source packages of zlib and libpng it is built with.
+web="emscripten binaryen dpkg-dev"
+case "${1:-play}" in
+  web) packages="$packages $web" ;;
+  test) packages="$packages libgtest-dev libbenchmark-dev xvfb xauth clang libclang-rt-14-dev man-db $web chromium" ;;
+esac
 missing=""
 for p in $packages; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

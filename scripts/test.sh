@@ -7,7 +7,13 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 sh "$top/scripts/deps.sh" test
 jobs=$(nproc)
 
-cmake -S "$top" -B "$top/build-test" -G Ninja -DBUILD_TESTING=ON -DDUORACE_WERROR=ON >/dev/null
+# The browser edition, tested in chromium with the rest (label "browser"); playwright-core
+# comes from npm at the version tests/browser/package-lock.json names and uses Debian's chromium.
+DUORACE_WERROR=1 sh "$top/scripts/web.sh"
+npm ci --prefix "$top/tests/browser" --no-audit --no-fund --loglevel=error
+
+cmake -S "$top" -B "$top/build-test" -G Ninja -DBUILD_TESTING=ON -DDUORACE_WERROR=ON \
+  -DDUORACE_WEB_SITE="$top/build-web/site" >/dev/null
 cmake --build "$top/build-test" -j "$jobs"
 ctest --test-dir "$top/build-test" --output-on-failure -j "$jobs"
 

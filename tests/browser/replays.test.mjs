@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Every golden race replayed in the page, headless as on the command line: the trace, the
+// screenshot and the output are byte for byte the native program's.
+//   node --test replays.test.mjs  (DUORACE_WEB_SITE: the built site; DUORACE_GOLDEN: tests/golden)
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { readFileSync, readdirSync } from "node:fs";
+import { join } from "node:path";
+import { serve, launch, openPage, runInPage, runNative, siteDir, goldenDir } from "./support.mjs";
+
+let server;
+let browser;
+const pages = {};
+
+before(async () => {
+  server = await serve(siteDir);
+  browser = await launch();
+  for (const program of ["duorace", "solorace"]) pages[program] = await openPage(browser, server.url, program);
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+const races = readdirSync(goldenDir).filter((f) => f.endsWith(".demo")).map((f) => f.slice(0, -5)).sort();
+
+test("every program has golden races", () => {
+  for (const program of ["duorace", "solorace"]) assert.ok(races.some((r) => r.startsWith(`${program}-`)), program);
+});
+
+for (const race of races) {
+  test(`${race} replays in the page as natively`, async () => {
+    const program = race.split("-")[0];
+    const golden = (kind) => readFileSync(join(goldenDir, `${race}.${kind}`));
+    const r = await runInPage(pages[program], ["--headless", "--replay", "race.demo", "--trace", "race.trace",
+      "--screenshot", "race.png"], { "race.demo": golden("demo") });
+    assert.equal(r.stderr, "");
+    assert.equal(r.exitCode, 0);
+    assert.equal(r.stdout, golden("stdout").toString());
+    assert.deepEqual(Object.keys(r.files).sort(), ["race.png", "race.trace"]);
+    assert.ok(r.files["race.trace"].equals(golden("trace")), "the trace differs");
+    assert.ok(r.files["race.png"].equals(golden("png")), "the screenshot differs");
+    assert.deepEqual(pages[program].errors, []);
+  });
+}
+
+test("the page's exit codes and messages are the command line's", async () => {
+  const cases = [["--bogus"], ["--headless"], ["--headless", "--replay", "missing.demo"], ["--version"], ["--help"],
+    ["--trace"], ["--headless", "--replay", "bad.demo"]];
+  const files = { "bad.demo": Buffer.from("not a demo\n") };
+  for (const program of ["duorace", "solorace"]) {
+    for (const args of cases) {
+      const r = await runInPage(pages[program], args, files);
+      const n = runNative(program, args, files);
+      const what = `${program} ${args.join(" ")}`;
+      assert.deepEqual({ exitCode: r.exitCode, stdout: r.stdout, stderr: r.stderr }, n, what);
+    }
+  }
+});

@@ -1,0 +1,92 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What every browser test needs: the built page served on 127.0.0.1 (a free port), Debian's
+// chromium driven by playwright-core, and the page's game.run called with files as bytes.
+import { createServer } from "node:http";
+import { readFile } from "node:fs/promises";
+import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { spawnSync } from "node:child_process";
+import { extname, join, normalize } from "node:path";
+import { chromium } from "playwright-core";
+
+const types = {
+  ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm",
+  ".data": "application/octet-stream", ".png": "image/png",
+};
+
+// Serves dir on 127.0.0.1 at a port the system picks. Resolves to {url, close}.
+export async function serve(dir) {
+  const server = createServer(async (req, res) => {
+    const path = normalize(decodeURIComponent(new URL(req.url, "http://x").pathname)).replace(/^(\.\.[/\\])+/, "");
+    try {
+      const body = await readFile(join(dir, path.endsWith("/") ? join(path, "index.html") : path));
+      res.writeHead(200, { "content-type": types[extname(path) || ".html"] || "application/octet-stream" });
+      res.end(body);
+    } catch {
+      res.writeHead(404);
+      res.end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r)) };
+}
+
+export const chromiumPath = process.env.DUORACE_CHROMIUM || "/usr/bin/chromium";
+
+export async function launch() {
+  return chromium.launch({
+    executablePath: chromiumPath,
+    headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage"],
+  });
+}
+
+// Opens the page for one program and waits until it is ready to run.
+export async function openPage(browser, url, program) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(String(e)));
+  await page.goto(program === "solorace" ? `${url}?solorace` : url);
+  await page.evaluate(() => window.game.loaded);
+  page.errors = errors;
+  return page;
+}
+
+// game.run in the page: files and the written files cross as arrays of bytes.
+export async function runInPage(page, args, files = {}) {
+  const plain = Object.fromEntries(Object.entries(files).map(([k, v]) => [k, Array.from(v)]));
+  const r = await page.evaluate(async ([args, plain]) => {
+    const files = Object.fromEntries(Object.entries(plain).map(([k, v]) => [k, new Uint8Array(v)]));
+    const r = await window.game.run(args, files);
+    const out = Object.fromEntries(Object.entries(r.files).map(([k, v]) => [k, Array.from(v)]));
+    return { ...r, files: out };
+  }, [args, plain]);
+  r.files = Object.fromEntries(Object.entries(r.files).map(([k, v]) => [k, Buffer.from(v)]));
+  return r;
+}
+
+const here = new URL(".", import.meta.url).pathname;
+export const siteDir = process.env.DUORACE_WEB_SITE || join(here, "../../build-web/site");
+export const goldenDir = process.env.DUORACE_GOLDEN || join(here, "../golden");
+// The native programs and their data folder, to compare the page with.
+export const nativeDir = process.env.DUORACE_NATIVE || join(here, "../../build/programs");
+export const gamedataDir = process.env.DUORACE_GAMEDATA || join(here, "../../build/gamedata");
+
+// Runs the native program in a copy of the data folder with these files beside the data, as
+// runInPage does in the page. Returns {exitCode, stdout, stderr, files} (files: written ones).
+export function runNative(program, args, files = {}, input = "") {
+  const dir = mkdtempSync(join(tmpdir(), "duorace-native-"));
+  try {
+    cpSync(gamedataDir, dir, { recursive: true });
+    for (const [name, bytes] of Object.entries(files)) writeFileSync(join(dir, name), bytes);
+    const before = new Set(readdirSync(dir));
+    const r = spawnSync(join(nativeDir, program), args, { cwd: dir, input, timeout: 60000 });
+    const written = {};
+    for (const name of readdirSync(dir)) if (!before.has(name)) written[name] = readFileSync(join(dir, name));
+    const result = { exitCode: r.status, stdout: r.stdout.toString(), stderr: r.stderr.toString() };
+    Object.defineProperty(result, "files", { value: written, enumerable: false });
+    return result;
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
