@@ -103,7 +103,7 @@ void findOpenCell(std::int16_t& x, std::int16_t& y) {
             bool open = true;
             for (int dx = -1; dx <= 1 && open; ++dx)
                 for (int dy = -1; dy <= 1 && open; ++dy) {
-                    if (!isPassable(world.trackMap[cx + dx][cy + dy])) open = false;
+                    if (!isPassable(world.track.grid[cx + dx][cy + dy])) open = false;
                     for (int k = 1; k <= 4; ++k)
                         if (world.cars[k].x == cx + dx && world.cars[k].y == cy + dy) open = false;
                 }

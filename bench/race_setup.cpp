@@ -95,7 +95,7 @@ void writePlainPictures() {
 // Grass everywhere with a road ring around the square of columns and rows 20 to 80; the cars
 // start side by side on its north straight, the waypoints are its corners.
 void writeRingTrack() {
-    auto track = std::make_unique<TrackData>();
+    auto track = std::make_unique<Track>();
     for (int x = 1; x <= gridSize; ++x)
         for (int y = 1; y <= gridSize; ++y) {
             const bool ring = x >= 18 && x <= 82 && y >= 18 && y <= 82 && !(x > 22 && x < 78 && y > 22 && y < 78);
@@ -103,7 +103,7 @@ void writeRingTrack() {
         }
     for (int i = 1; i <= 4; ++i) track->startCells[i] = {static_cast<std::int16_t>(40 + i), 20, 2};
     track->checkpoints[1] = {80, 80};
-    const Waypoint corners[4] = {{80, 20}, {80, 80}, {20, 80}, {20, 20}};
+    const Cell corners[4] = {{80, 20}, {80, 80}, {20, 80}, {20, 20}};
     for (int i = 0; i < 4; ++i) track->waypoints[i + 1] = corners[i];
     track->waypointCount = 4;
     std::vector<std::uint8_t> bytes(trackFileBytes);

@@ -47,7 +47,7 @@ bool probeMove(std::int16_t x, std::int16_t y, std::int16_t heading) {
     const int ty = y + s.dy;
     // A cell outside the grid (a parked car's neighbour) counts as blocked and is never read.
     if (!insideGrid(tx, ty)) return true;
-    if (!isPassable(world.trackMap[tx][ty])) return true;
+    if (!isPassable(world.track.grid[tx][ty])) return true;
     return cellOccupied(tx, ty);
 }
 
@@ -70,5 +70,5 @@ bool playerMoveRefused(std::int16_t x, std::int16_t y, std::int16_t heading) {
     if (s.dx > 0 && x > 89) return true;
     if (s.dx < 0 && x < 11) return true;
     if (!insideGrid(tx, ty)) return true;
-    return !isPassable(world.trackMap[tx][ty]);
+    return !isPassable(world.track.grid[tx][ty]);
 }

@@ -27,7 +27,7 @@ int aimHeading(int dx, int dy) {
 
 // First detour phase: guided by where the waypoint lies. West falls back to 5 or 3 (not 5 or
 // 7) when the waypoint is level with the car: the original's table says so, and so do we.
-int guidedDetour(int heading, const Car& car, const Waypoint& w) {
+int guidedDetour(int heading, const Car& car, const Cell& w) {
     switch (heading) {
         case 0: return w.x > car.x ? 1 : (w.x < car.x ? 7 : coinFlip(1, 7));
         case 1: return coinFlip(0, 2);
@@ -59,17 +59,12 @@ int randomDetour(int heading) {
 
 }  // namespace
 
-int routeLength() {
-    const int count = world.waypointCount;
-    return count >= 2 && count <= 50 ? count : 50;
-}
-
 void steerComputerCar(Car& car) {
-    const int n = routeLength();
+    const int n = routeLength(world.track);
     int aim = 8;
     int advances = 0;
     for (;;) {
-        const Waypoint& w = world.waypoints[car.nextWaypoint];
+        const Cell& w = world.track.waypoints[car.nextWaypoint];
         const int dx = wrap16(car.x - w.x);
         const int dy = wrap16(car.y - w.y);
         if (dx >= -1 && dx <= 1 && dy >= -1 && dy <= 1) {
@@ -90,7 +85,7 @@ void steerComputerCar(Car& car) {
     if (car.nextWaypoint >= n) car.nextWaypoint = 1;
     car.heading = wrap16(aim);
 
-    const Waypoint& w = world.waypoints[car.nextWaypoint];
+    const Cell& w = world.track.waypoints[car.nextWaypoint];
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (probeMove(car.x, car.y, car.heading)) car.heading = wrap16(guidedDetour(car.heading, car, w));
     }

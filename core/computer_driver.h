@@ -8,7 +8,3 @@ struct Car;
 // Called by the race loop once a pass for cars 3 and 4 and for cars 1 and 2 when no player
 // drives them.
 void steerComputerCar(Car& car);
-
-// The waypoint index wraps to 1 after this many waypoints: waypointCount when it lies in
-// 2..50, else 50 (the default track alone leaves the count at 0).
-int routeLength();

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/world.h"
+
 struct ScreenPoint {
     int x, y;
 };
@@ -28,10 +30,6 @@ constexpr int viewColumns = 8;
 constexpr int viewRows = 6;
 constexpr int anchorColumn = 4;
 
-struct CarPlace {
-    std::int16_t x, y, heading;
-};
-
 struct Edition {
     const char* programName;
     const char* title;  // 49 characters
@@ -50,7 +48,7 @@ struct Edition {
     ScreenRect firstFillRect;     // what a backdrop is filled with when its car is placed
     ScreenRect scrollBufferRect;
 
-    CarPlace placement[5];   // default placement, cars 1..4
+    Place placement[5];      // default placement, cars 1..4
     bool takesStartCell[5];  // cars placed on their start cell by a named track
     bool switchesToModeZero;
 

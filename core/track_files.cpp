@@ -3,7 +3,6 @@
 #include "core/track_files.h"
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "core/computer_driver.h"
@@ -50,17 +49,17 @@ std::string cellText(int x, int y) { return std::to_string(x) + "," + std::to_st
 
 void randomFill() {
     for (int x = 1; x <= gridSize; ++x)
-        for (int y = 1; y <= gridSize; ++y) world.trackMap[x][y] = 3;
+        for (int y = 1; y <= gridSize; ++y) world.track.grid[x][y] = 3;
     for (int x = 1; x <= gridSize; ++x)
         for (int y = 1; y <= gridSize; ++y)
-            if (randomBelow(5) == 3) world.trackMap[x][y] = 10;
+            if (randomBelow(5) == 3) world.track.grid[x][y] = 10;
     for (int i = 1; i <= 50; ++i) {
-        world.waypoints[i].x = static_cast<std::int16_t>(randomBelow(60) + 15);
-        world.waypoints[i].y = static_cast<std::int16_t>(randomBelow(60) + 15);
+        world.track.waypoints[i].x = static_cast<std::int16_t>(randomBelow(60) + 15);
+        world.track.waypoints[i].y = static_cast<std::int16_t>(randomBelow(60) + 15);
     }
 }
 
-int decodeTrack(const std::uint8_t* bytes, std::size_t size, TrackData& track) {
+int decodeTrack(const std::uint8_t* bytes, std::size_t size, Track& track) {
     std::size_t offset = 0;
     int words = 0;
     forEachWord(track, [&](std::int16_t& w) {
@@ -73,7 +72,7 @@ int decodeTrack(const std::uint8_t* bytes, std::size_t size, TrackData& track) {
     return words;
 }
 
-void encodeTrack(const TrackData& track, std::uint8_t* bytes) {
+void encodeTrack(const Track& track, std::uint8_t* bytes) {
     std::size_t offset = 0;
     forEachWord(track, [&](const std::int16_t& w) {
         putWord(bytes + offset, w);
@@ -81,14 +80,14 @@ void encodeTrack(const TrackData& track, std::uint8_t* bytes) {
     });
 }
 
-std::string checkTrack(const TrackData& t, int viewCars, int viewRowsAbove) {
+std::string checkTrack(const Track& t, int viewCars, int viewRowsAbove) {
     for (int x = 1; x <= gridSize; ++x)
         for (int y = 1; y <= gridSize; ++y)
             if (t.grid[x][y] < 0 || t.grid[x][y] > 15)
                 return "cell " + cellText(x, y) + " holds tile code " + std::to_string(t.grid[x][y]) +
                        ", outside 0..15";
     for (int i = 1; i <= 4; ++i) {
-        const StartCell& s = t.startCells[i];
+        const Place& s = t.startCells[i];
         if (!insideGrid(s.x, s.y))
             return "start cell " + std::to_string(i) + " at " + cellText(s.x, s.y) + " lies outside the grid";
         if (s.heading < 0 || s.heading > 8)
@@ -97,20 +96,20 @@ std::string checkTrack(const TrackData& t, int viewCars, int viewRowsAbove) {
     // The first view around a view car covers columns x - 4 to x + 3 and rows from
     // y - rowsAbove, six rows in all.
     for (int i = 1; i <= viewCars; ++i) {
-        const StartCell& s = t.startCells[i];
+        const Place& s = t.startCells[i];
         if (s.x - 4 < 1 || s.x + 3 > gridSize || s.y - viewRowsAbove < 1 || s.y - viewRowsAbove + 5 > gridSize)
             return "start cell " + std::to_string(i) + " at " + cellText(s.x, s.y) +
                    " puts its car's first view outside the grid";
     }
     for (int i = 1; i <= 8; ++i) {
-        const Checkpoint& c = t.checkpoints[i];
+        const Cell& c = t.checkpoints[i];
         if (c.x == 0 && c.y == 0) continue;  // an unused checkpoint
         if (!insideGrid(c.x, c.y))
             return "checkpoint " + std::to_string(i) + " at " + cellText(c.x, c.y) + " lies outside the grid";
     }
-    const int count = t.waypointCount >= 2 && t.waypointCount <= 50 ? t.waypointCount : 50;
+    const int count = routeLength(t);
     for (int i = 1; i <= count; ++i) {
-        const Waypoint& w = t.waypoints[i];
+        const Cell& w = t.waypoints[i];
         if (!insideGrid(w.x, w.y))
             return "waypoint " + std::to_string(i) + " at " + cellText(w.x, w.y) + " lies outside the grid";
     }
@@ -126,16 +125,16 @@ void readDefaultTrack() {
             if (file.handle == nullptr) break;
             fileRead(file, word);
             if (ioResultPending()) break;
-            world.trackMap[x][y] = wordAt(word);
+            world.track.grid[x][y] = wordAt(word);
         }
     }
     fileClose(file);
     if (ioResult() != 0) quietExit(1);
     for (int x = 1; x <= gridSize; ++x)
         for (int y = 1; y <= gridSize; ++y)
-            if (world.trackMap[x][y] < 0 || world.trackMap[x][y] > 15)
+            if (world.track.grid[x][y] < 0 || world.track.grid[x][y] > 15)
                 fatalError(1, "zakl.ort: cell " + cellText(x, y) + " holds tile code " +
-                                  std::to_string(world.trackMap[x][y]) + ", outside 0..15");
+                                  std::to_string(world.track.grid[x][y]) + ", outside 0..15");
 }
 
 void readNamedTrack(const std::string& trackName, const bool carTakesStart[5], int viewCars, int viewRowsAbove) {
@@ -161,7 +160,7 @@ void readNamedTrack(const std::string& trackName, const bool carTakesStart[5], i
         return;
     }
     // Read into a copy first, so a refused file leaves the default track and placement intact.
-    auto track = std::make_unique<TrackData>();
+    auto track = std::make_unique<Track>();
     int words = 0;
     forEachWord(*track, [&](std::int16_t& w) {
         std::uint8_t word[2];
@@ -183,17 +182,13 @@ void readNamedTrack(const std::string& trackName, const bool carTakesStart[5], i
         std::fprintf(stderr, "%s: %s: %s; racing on the default track\n", programName(), name.c_str(), fault.c_str());
         return;
     }
-    std::memcpy(world.trackMap, track->grid, sizeof world.trackMap);
-    std::memcpy(world.startCells, track->startCells, sizeof world.startCells);
-    std::memcpy(world.checkpoints, track->checkpoints, sizeof world.checkpoints);
-    std::memcpy(world.waypoints, track->waypoints, sizeof world.waypoints);
-    world.waypointCount = track->waypointCount;
+    world.track = *track;
     for (int k = 1; k <= 4; ++k) {
         if (!carTakesStart[k]) continue;
         Car& car = world.cars[k];
-        car.x = world.startCells[k].x;
-        car.y = world.startCells[k].y;
-        car.heading = world.startCells[k].heading;
+        car.x = world.track.startCells[k].x;
+        car.y = world.track.startCells[k].y;
+        car.heading = world.track.startCells[k].heading;
         car.laps = 0;
         car.checkpointSeen = false;
     }

@@ -11,19 +11,10 @@ constexpr int trackGridWords = gridSize * gridSize;                 // 9,801
 constexpr int trackFileWords = trackGridWords + 12 + 16 + 100 + 1;  // 9,930
 constexpr int trackFileBytes = trackFileWords * 2;                  // 19,860
 
-// Everything a complete track file holds.
-struct TrackData {
-    TileCode grid[gridSize + 1][gridSize + 1];
-    StartCell startCells[5];
-    Checkpoint checkpoints[9];
-    Waypoint waypoints[51];
-    std::int16_t waypointCount;
-};
-
 // Start-up contents: every cell mud (3), about one in five a tree (10), random waypoints in
 // 15..74. Called right after the first randomize.
 void randomFill();
-// Reads the grid of "zakl.ort" into the TrackMap; ends the program with exit code 1 when it
+// Reads the grid of "zakl.ort" into the world's grid; ends the program with exit code 1 when it
 // cannot (and, with a message, when a tile code lies outside 0..15).
 void readDefaultTrack();
 // Reads the named track whole and places the cars that take a start cell (carTakesStart[k]).
@@ -35,10 +26,10 @@ void readNamedTrack(const std::string& trackName, const bool carTakesStart[5], i
 
 // Decodes 19,860 bytes (or fewer: the words past the end are left as they were).
 // Returns the number of whole words decoded.
-int decodeTrack(const std::uint8_t* bytes, std::size_t size, TrackData& track);
+int decodeTrack(const std::uint8_t* bytes, std::size_t size, Track& track);
 // Encodes a complete track into 19,860 bytes.
-void encodeTrack(const TrackData& track, std::uint8_t* bytes);
+void encodeTrack(const Track& track, std::uint8_t* bytes);
 // Checks a decoded complete track against what the game can use. Returns an empty string when
 // it is fine, else one line naming the first fault ("cell 3,7 holds tile code 16").
 // viewRowsAbove: how many grid rows a view shows above its car (3 split screen, 2 wide).
-std::string checkTrack(const TrackData& track, int viewCars, int viewRowsAbove);
+std::string checkTrack(const Track& track, int viewCars, int viewRowsAbove);

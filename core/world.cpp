@@ -5,3 +5,8 @@
 World world;
 
 void resetWorld() { world = World{}; }
+
+int routeLength(const Track& track) {
+    const int count = track.waypointCount;
+    return count >= 2 && count <= 50 ? count : 50;
+}

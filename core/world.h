@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The world of one race: the TrackMap, the track's start cells, checkpoints and waypoints, and
-// the four cars. One program-wide instance; resetWorld rebuilds it to all zeros.
+// The world of one race: the track (grid, start cells, checkpoints, waypoints) and the four
+// cars. One program-wide instance; resetWorld rebuilds it to all zeros.
 #pragma once
 #include <cstdint>
 
@@ -27,25 +27,33 @@ struct Car {
     std::int16_t nextWaypoint;
 };
 
-struct StartCell {
+// A cell of the grid: a checkpoint, a waypoint.
+struct Cell {
+    std::int16_t x, y;
+};
+
+// A cell and a heading: where a car starts.
+struct Place {
     std::int16_t x, y, heading;
 };
 
-struct Checkpoint {
-    std::int16_t x, y;
+// Everything a track file holds.
+struct Track {
+    // Indexed [x][y] from 1; row and column 0 are never part of the grid.
+    TileCode grid[gridSize + 1][gridSize + 1];
+    Place startCells[5];  // 1..4; a lap counts on any of them
+    Cell checkpoints[9];  // 1..8; (0, 0) is unused
+    Cell waypoints[51];   // 1..50; the computer cars' route
+    std::int16_t waypointCount;
 };
 
-struct Waypoint {
-    std::int16_t x, y;
-};
+// How many waypoints the computer cars' route has: the track's waypoint count when it lies in
+// 2..50, else all fifty. A count outside 2..50 (the default track's 0 among them) names no
+// route through the fifty stored waypoints.
+int routeLength(const Track& track);
 
 struct World {
-    // Indexed [x][y] from 1; row and column 0 are never part of the grid.
-    TileCode trackMap[gridSize + 1][gridSize + 1];
-    StartCell startCells[5];    // 1..4
-    Checkpoint checkpoints[9];  // 1..8
-    Waypoint waypoints[51];     // 1..50
-    std::int16_t waypointCount;
+    Track track;
     Car cars[5];  // 1..4
 };
 

@@ -13,7 +13,7 @@ namespace {
 // A cell outside the grid (only a view car placed out of bounds could show one) draws as a
 // code without a picture.
 const PictureBuffer& tileAt(int x, int y) {
-    const TileCode code = insideGrid(x, y) ? world.trackMap[x][y] : 15;
+    const TileCode code = insideGrid(x, y) ? world.track.grid[x][y] : 15;
     return pictures.tileImages[code >= 0 && code <= 15 ? code : 15];
 }
 

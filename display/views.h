@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The views: windows of 8 x 6 cells onto the TrackMap that follow their cars. Drawn whole once
+// The views: windows of 8 x 6 cells onto the track's grid that follow their cars. Drawn whole once
 // at the end of the set-up; afterwards a view only scrolls by one cell when its car moves.
 #pragma once
 #include <cstdint>

@@ -56,8 +56,8 @@ void enterFuzzDirectory() {
             std::vector<std::uint8_t> b(900, static_cast<std::uint8_t>(12 + set));
             writeBytes(std::string(prefixes[set]) + std::to_string(h) + ".ksp", b.data(), b.size());
         }
-    auto road = std::make_unique<TrackData>();
-    *road = TrackData{};
+    auto road = std::make_unique<Track>();
+    *road = Track{};
     std::vector<std::uint8_t> bytes(trackFileBytes);
     encodeTrack(*road, bytes.data());
     writeBytes("zakl.ort", bytes.data(), bytes.size());

@@ -28,21 +28,21 @@ bool inRange(int v, int lo, int hi) { return v >= lo && v <= hi; }
 // checkTrack: tile codes 0..15, start cells in the grid with headings 0..8 and, for a car with
 // a view, room for that view; checkpoints in the grid or (0, 0); the waypoints the driver
 // can reach in the grid.
-bool usable(const TrackData& t, const Edition& ed) {
+bool usable(const Track& t, const Edition& ed) {
     for (int x = 1; x <= gridSize; ++x)
         for (int y = 1; y <= gridSize; ++y)
             if (!inRange(t.grid[x][y], 0, 15)) return false;
     for (int i = 1; i <= 4; ++i) {
-        const StartCell& s = t.startCells[i];
+        const Place& s = t.startCells[i];
         if (!inRange(s.x, 1, gridSize) || !inRange(s.y, 1, gridSize) || !inRange(s.heading, 0, 8)) return false;
     }
     const int rowsAbove = ed.views[0].rowsAbove;
     for (int i = 1; i <= ed.viewCount; ++i) {
-        const StartCell& s = t.startCells[i];
+        const Place& s = t.startCells[i];
         if (!inRange(s.x, 5, gridSize - 3) || !inRange(s.y, 1 + rowsAbove, gridSize - 5 + rowsAbove)) return false;
     }
     for (int i = 1; i <= 8; ++i) {
-        const Checkpoint& c = t.checkpoints[i];
+        const Cell& c = t.checkpoints[i];
         if (c.x == 0 && c.y == 0) continue;
         if (!inRange(c.x, 1, gridSize) || !inRange(c.y, 1, gridSize)) return false;
     }
@@ -52,7 +52,7 @@ bool usable(const TrackData& t, const Edition& ed) {
     return true;
 }
 
-void raceOn(const std::uint8_t* data, std::size_t size, const Edition& ed, const TrackData& track) {
+void raceOn(const std::uint8_t* data, std::size_t size, const Edition& ed, const Track& track) {
     const std::uint8_t* extra = data + trackFileBytes;
     const std::size_t extraSize = size - trackFileBytes;
     const std::uint8_t choice = extraSize > 0 ? extra[0] : 0;
@@ -72,7 +72,7 @@ void raceOn(const std::uint8_t* data, std::size_t size, const Edition& ed, const
     for (int k = 1; k <= 4; ++k) {
         if (!ed.takesStartCell[k]) continue;
         const Car& c = world.cars[k];
-        const StartCell& s = track.startCells[k];
+        const Place& s = track.startCells[k];
         if (c.x != s.x || c.y != s.y || c.heading != s.heading) fuzzFault("a car is not on its start cell");
     }
     while (runPass()) {
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     enterFuzzDirectory();
     const Edition& ed = size > trackFileBytes && (data[trackFileBytes] & 1) ? wideEdition : splitEdition;
 
-    auto track = std::make_unique<TrackData>();
+    auto track = std::make_unique<Track>();
     std::memset(track.get(), 0, sizeof *track);
     const int words = decodeTrack(data, size, *track);
     const std::size_t expectWords = size / 2 < trackFileWords ? size / 2 : trackFileWords;

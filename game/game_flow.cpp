@@ -165,7 +165,7 @@ void placeCars() {
         const ScreenRect& f = edition->firstFillRect;
         getImage(f.x1, f.y1, f.x2, f.y2, backdrop);
         car.backdrop = &backdrop;
-        const CarPlace& p = edition->placement[k];
+        const Place& p = edition->placement[k];
         car.x = p.x;
         car.y = p.y;
         car.heading = p.heading;

@@ -100,12 +100,12 @@ void turnRight(Car& car) { car.heading = car.heading < 7 ? wrap16(car.heading + 
 
 void checkpointTest(Car& car) {
     for (int i = 1; i <= 8; ++i)
-        if (world.checkpoints[i].x == car.x && world.checkpoints[i].y == car.y) car.checkpointSeen = true;
+        if (world.track.checkpoints[i].x == car.x && world.track.checkpoints[i].y == car.y) car.checkpointSeen = true;
 }
 
 void lapTest(Car& car) {
     for (int i = 1; i <= 4; ++i) {
-        if (world.startCells[i].x == car.x && world.startCells[i].y == car.y && car.checkpointSeen) {
+        if (world.track.startCells[i].x == car.x && world.track.startCells[i].y == car.y && car.checkpointSeen) {
             car.checkpointSeen = false;
             car.laps = wrap16(car.laps + 1);
             raceLoop.standingChanged = true;
@@ -116,7 +116,7 @@ void lapTest(Car& car) {
 std::int16_t terrainDrag(const Car& car) {
     if (!insideGrid(car.x, car.y)) return car.delay;
     int d = car.delay;
-    switch (world.trackMap[car.x][car.y]) {
+    switch (world.track.grid[car.x][car.y]) {
         case 3:
             if (d < 1) d += 1;
             break;

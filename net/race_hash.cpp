@@ -38,21 +38,21 @@ std::uint64_t startHash() {
     for (const auto& set : pictures.carSprites)
         for (const PictureBuffer& p : set) h.bytes(p.bytes);
     for (int x = 1; x <= gridSize; ++x)
-        for (int y = 1; y <= gridSize; ++y) h.value(world.trackMap[x][y]);
+        for (int y = 1; y <= gridSize; ++y) h.value(world.track.grid[x][y]);
     for (int i = 1; i <= 4; ++i) {
-        const StartCell& s = world.startCells[i];
+        const Place& s = world.track.startCells[i];
         h.value(s.x);
         h.value(s.y);
         h.value(s.heading);
     }
     for (int i = 1; i <= 8; ++i) {
-        h.value(world.checkpoints[i].x);
-        h.value(world.checkpoints[i].y);
+        h.value(world.track.checkpoints[i].x);
+        h.value(world.track.checkpoints[i].y);
     }
-    h.value(world.waypointCount);
+    h.value(world.track.waypointCount);
     for (int i = 1; i <= 50; ++i) {
-        h.value(world.waypoints[i].x);
-        h.value(world.waypoints[i].y);
+        h.value(world.track.waypoints[i].x);
+        h.value(world.track.waypoints[i].y);
     }
     for (int k = 1; k <= 4; ++k) hashCar(h, world.cars[k]);
     return h.h;

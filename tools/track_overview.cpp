@@ -50,7 +50,7 @@ constexpr std::uint8_t flatColour[16] = {8, 2, 14, 6, 3, 7, 5, 5, 5, 5, 10, 1, 0
 
 }  // namespace
 
-bool writeTrackOverview(const TrackData& t, const std::string& pictureDir, const std::string& pngPath) {
+bool writeTrackOverview(const Track& t, const std::string& pictureDir, const std::string& pngPath) {
     static const char* names[16] = {"road",  "grass", "sand", "hlina",  "water2", "jump",  nullptr, nullptr,
                                     nullptr, nullptr, "tree", "water1", "whole",  "tree2", "tree3", nullptr};
     Picture tiles[16];
@@ -83,7 +83,7 @@ bool writeTrackOverview(const TrackData& t, const std::string& pictureDir, const
     auto cellLeft = [](int x) { return (x - 1) * cellPixels; };
     // Checkpoints: yellow squares with a black edge.
     for (int k = 1; k <= 8; ++k) {
-        const Checkpoint& c = t.checkpoints[k];
+        const Cell& c = t.checkpoints[k];
         if (!insideGrid(c.x, c.y)) continue;
         for (int i = 0; i < cellPixels; ++i)
             for (int j = 0; j < cellPixels; ++j)
@@ -92,16 +92,16 @@ bool writeTrackOverview(const TrackData& t, const std::string& pictureDir, const
     }
     // Start cells: chequered black and white, with a white arrow stub for the heading.
     for (int k = 1; k <= 4; ++k) {
-        const StartCell& c = t.startCells[k];
+        const Place& c = t.startCells[k];
         if (!insideGrid(c.x, c.y)) continue;
         for (int i = 0; i < cellPixels; ++i)
             for (int j = 0; j < cellPixels; ++j)
                 s.set(cellLeft(c.x) + i, cellLeft(c.y) + j, ((i / 2) + (j / 2)) % 2 ? 0 : 15);
     }
     // The route: light magenta lines between waypoint centres, back to the first one.
-    const int count = t.waypointCount >= 2 && t.waypointCount <= 50 ? t.waypointCount : 50;
+    const int count = routeLength(t);
     auto centre = [&](int k, int& px, int& py) {
-        const Waypoint& w = t.waypoints[k];
+        const Cell& w = t.waypoints[k];
         px = cellLeft(w.x) + cellPixels / 2;
         py = cellLeft(w.y) + cellPixels / 2;
         return insideGrid(w.x, w.y);

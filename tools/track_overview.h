@@ -8,4 +8,4 @@
 
 // Draws the track 8 pixels a cell (792 x 792). The tiles come from the summer pictures in
 // pictureDir ("sroad.ksp", ...) where they can be read, else each code gets a flat colour.
-bool writeTrackOverview(const TrackData& track, const std::string& pictureDir, const std::string& pngPath);
+bool writeTrackOverview(const Track& track, const std::string& pictureDir, const std::string& pngPath);

@@ -51,7 +51,7 @@ int mapCode(char c) {
     return -2;
 }
 
-bool parseTrackText(const std::string& text, TrackData& track, std::string& error) {
+bool parseTrackText(const std::string& text, Track& track, std::string& error) {
     std::memset(&track, 0, sizeof track);
     std::istringstream in(text);
     std::string line;
@@ -162,7 +162,7 @@ bool parseTrackText(const std::string& text, TrackData& track, std::string& erro
     return true;
 }
 
-std::string formatTrackText(const TrackData& t, const std::string& name) {
+std::string formatTrackText(const Track& t, const std::string& name) {
     std::string out = "track " + name + "\n";
     out += "# Legend: . road  g grass  s sand  m mud  w shallow water  j jump\n";
     out += "#         T tree  P conifer  B bush  ~ deep water  O hole  ? see its cell line\n";
@@ -188,19 +188,19 @@ std::string formatTrackText(const TrackData& t, const std::string& name) {
     out += cells;
     out += "# start K X Y HEADING (0 north, 2 east, 4 south, 6 west): the finish line\n";
     for (int k = 1; k <= 4; ++k) {
-        const StartCell& s = t.startCells[k];
+        const Place& s = t.startCells[k];
         out += "start " + std::to_string(k) + " " + std::to_string(s.x) + " " + std::to_string(s.y) + " " +
                std::to_string(s.heading) + "\n";
     }
     out += "# checkpoint K X Y: a car must stand on one of them between laps\n";
     for (int k = 1; k <= 8; ++k) {
-        const Checkpoint& c = t.checkpoints[k];
+        const Cell& c = t.checkpoints[k];
         if (c.x == 0 && c.y == 0) continue;
         out += "checkpoint " + std::to_string(k) + " " + std::to_string(c.x) + " " + std::to_string(c.y) + "\n";
     }
     out += "# waypoint K X Y: the computer cars' route\n";
     for (int k = 1; k <= 50; ++k) {
-        const Waypoint& w = t.waypoints[k];
+        const Cell& w = t.waypoints[k];
         if (w.x == 0 && w.y == 0) continue;
         out += "waypoint " + std::to_string(k) + " " + std::to_string(w.x) + " " + std::to_string(w.y) + "\n";
     }

@@ -25,6 +25,6 @@ int mapCode(char c);
 
 // Parses a track source into a complete track (every field not named is zero). Returns false
 // with "line L: ..." in error.
-bool parseTrackText(const std::string& text, TrackData& track, std::string& error);
+bool parseTrackText(const std::string& text, Track& track, std::string& error);
 // The source of a track; parseTrackText gives back exactly the same track.
-std::string formatTrackText(const TrackData& track, const std::string& name);
+std::string formatTrackText(const Track& track, const std::string& name);

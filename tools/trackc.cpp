@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string in = argv[decompile ? 2 : 1], out = argv[decompile ? 3 : 2];
-    auto track = std::make_unique<TrackData>();
+    auto track = std::make_unique<Track>();
     if (decompile) {
         std::vector<std::uint8_t> bytes;
         if (!readBinaryFile(in, bytes)) return fail("cannot read " + in);

@@ -43,27 +43,27 @@ constexpr int minLaps = 2;
 std::string cell(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
 
 // The rules of a track that the game itself does not enforce but a good track keeps.
-std::vector<std::string> authorFaults(const TrackData& t) {
+std::vector<std::string> authorFaults(const Track& t) {
     std::vector<std::string> faults;
     auto within = [](int v) { return v >= 11 && v <= 89; };
     for (int k = 1; k <= 2; ++k) {
-        const StartCell& s = t.startCells[k];
+        const Place& s = t.startCells[k];
         if (!within(s.x) || !within(s.y))
             faults.push_back("start cell " + std::to_string(k) + " at " + cell(s.x, s.y) +
                              " lies outside 11..89, where a view car can be started");
     }
     if (t.waypointCount < 2 || t.waypointCount > 50)
         faults.push_back("the waypoint count " + std::to_string(t.waypointCount) + " lies outside 2..50");
-    const int count = t.waypointCount >= 2 && t.waypointCount <= 50 ? t.waypointCount : 50;
+    const int count = routeLength(t);
     for (int k = 1; k <= count; ++k) {
-        const Waypoint& w = t.waypoints[k];
+        const Cell& w = t.waypoints[k];
         if (!within(w.x) || !within(w.y))
             faults.push_back("waypoint " + std::to_string(k) + " at " + cell(w.x, w.y) + " lies outside 11..89");
         else if (!isPassable(t.grid[w.x][w.y]))
             faults.push_back("waypoint " + std::to_string(k) + " at " + cell(w.x, w.y) + " stands on a blocking cell");
     }
     for (int k = 1; k <= 4; ++k) {
-        const StartCell& s = t.startCells[k];
+        const Place& s = t.startCells[k];
         if (insideGrid(s.x, s.y) && !isPassable(t.grid[s.x][s.y]))
             faults.push_back("start cell " + std::to_string(k) + " at " + cell(s.x, s.y) + " is a blocking cell");
         if (s.heading < 0 || s.heading > 7)
@@ -73,7 +73,7 @@ std::vector<std::string> authorFaults(const TrackData& t) {
                 faults.push_back("start cells " + std::to_string(j) + " and " + std::to_string(k) + " share a cell");
     }
     for (int k = 1; k <= 8; ++k) {
-        const Checkpoint& c = t.checkpoints[k];
+        const Cell& c = t.checkpoints[k];
         if (insideGrid(c.x, c.y) && !isPassable(t.grid[c.x][c.y]))
             faults.push_back("checkpoint " + std::to_string(k) + " at " + cell(c.x, c.y) + " is a blocking cell");
     }
@@ -202,7 +202,7 @@ int main(int argc, char** argv) {
     std::vector<std::uint8_t> bytes;
     if (!readBinaryFile(track.string(), bytes)) cannot("cannot read " + track.string());
     bool ok = true;
-    auto t = std::make_unique<TrackData>();
+    auto t = std::make_unique<Track>();
     if (bytes.size() < static_cast<std::size_t>(trackFileBytes)) {
         std::printf("%s: %zu bytes, a track has %d: FAIL\n", track.filename().c_str(), bytes.size(), trackFileBytes);
         return 1;

@@ -56,12 +56,12 @@ double smooth(int x, int y, int salt, int period) {
 }
 
 struct Builder {
-    std::unique_ptr<TrackData> t = std::make_unique<TrackData>();
+    std::unique_ptr<Track> t = std::make_unique<Track>();
     bool road[gridSize + 2][gridSize + 2] = {};
     std::vector<Point> route;  // the centre line, corner points in driving order
     int salt;
 
-    explicit Builder(int s) : salt(s) { std::memset(t.get(), 0, sizeof(TrackData)); }
+    explicit Builder(int s) : salt(s) { std::memset(t.get(), 0, sizeof(Track)); }
 
     TileCode& at(int x, int y) { return t->grid[x][y]; }
     bool inside(int x, int y) const { return insideGrid(x, y); }

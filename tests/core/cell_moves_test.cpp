@@ -144,7 +144,7 @@ TEST(BothMoves, OnlyCodesBelowTenArePassable) {
             SCOPED_TRACE(::testing::Message() << "code " << t.code << " heading " << h);
             fixture::roadWorld();
             const Step s = headingStep(h);
-            world.trackMap[50 + s.dx][50 + s.dy] = t.code;
+            world.track.grid[50 + s.dx][50 + s.dy] = t.code;
             EXPECT_EQ(probeMove(50, 50, h), t.refused);
             EXPECT_EQ(playerMoveRefused(50, 50, h), t.refused);
             // Only the target cell counts.
@@ -168,7 +168,7 @@ TEST(ComputerMove, ARefusedMoveLeavesTheBlockedFlagAsItWas) {
         for (bool before : {false, true}) {
             SCOPED_TRACE(::testing::Message() << c.what << ", blocked before " << before);
             fixture::roadWorld();
-            world.trackMap[51][50] = 10;
+            world.track.grid[51][50] = 10;
             Car& car = world.cars[4];
             car = Car{};
             car.x = c.x;

@@ -46,8 +46,8 @@ TEST(Driver, AimsByTheBandsOfTheDifferences) {
     for (const AimCase& c : aims) {
         SCOPED_TRACE(::testing::Message() << "waypoint (" << c.wx << "," << c.wy << ")");
         Car& car = carAtFifty();
-        world.waypointCount = 10;
-        world.waypoints[1] = {c.wx, c.wy};
+        world.track.waypointCount = 10;
+        world.track.waypoints[1] = {c.wx, c.wy};
         randSeed = 99;
         steerComputerCar(car);
         EXPECT_EQ(car.heading, c.heading);
@@ -63,10 +63,10 @@ TEST(Driver, AimsByTheBandsOfTheDifferences) {
 TEST(Driver, ChangesOnlyHeadingAndWaypointIndex) {
     for (bool blocked : {false, true}) {
         Car& car = carAtFifty();
-        fixture::paintMap(world.trackMap, 49, 49, {"###", "# #", "###"});
-        world.waypointCount = 10;
-        world.waypoints[1] = {51, 50};
-        world.waypoints[2] = {60, 60};
+        fixture::paintMap(world.track.grid, 49, 49, {"###", "# #", "###"});
+        world.track.waypointCount = 10;
+        world.track.waypoints[1] = {51, 50};
+        world.track.waypoints[2] = {60, 60};
         car.blocked = blocked;
         car.delay = 17;
         car.tick = 3;
@@ -97,12 +97,12 @@ struct RouteCase {
 // Far waypoints lie east of the car, so aiming at one gives heading 2; waypoint 4 lies
 // north-east and waypoint 1 south, to tell which one was aimed at.
 void placeRoute(const RouteCase& c) {
-    for (int i = 1; i <= 50; ++i) world.waypoints[i] = {70, 50};
-    world.waypoints[1] = {50, 70};
-    world.waypoints[4] = {60, 40};
+    for (int i = 1; i <= 50; ++i) world.track.waypoints[i] = {70, 50};
+    world.track.waypoints[1] = {50, 70};
+    world.track.waypoints[4] = {60, 40};
     for (int i : c.near)
-        world.waypoints[i] = {static_cast<std::int16_t>(49 + i % 3), static_cast<std::int16_t>(51 - i % 2)};
-    world.waypointCount = c.count;
+        world.track.waypoints[i] = {static_cast<std::int16_t>(49 + i % 3), static_cast<std::int16_t>(51 - i % 2)};
+    world.track.waypointCount = c.count;
 }
 
 TEST(Driver, WaypointIndexStaysOnTheRoute) {
@@ -141,9 +141,9 @@ TEST(Driver, WaypointIndexStaysOnTheRoute) {
 // Every waypoint but the 50th within one cell: 49 advances, the aim at the 50th, back to 1.
 TEST(Driver, FortyNineReachedThenAimsAtTheFiftieth) {
     Car& car = carAtFifty();
-    for (int i = 1; i <= 49; ++i) world.waypoints[i] = {51, 49};
-    world.waypoints[50] = {50, 60};
-    world.waypointCount = 0;
+    for (int i = 1; i <= 49; ++i) world.track.waypoints[i] = {51, 49};
+    world.track.waypoints[50] = {50, 60};
+    world.track.waypointCount = 0;
     steerComputerCar(car);
     EXPECT_EQ(car.heading, 4);
     EXPECT_EQ(car.nextWaypoint, 1);
@@ -161,8 +161,8 @@ TEST(Driver, StopsAfterFiftyAdvancesAndKeepsTheHeading) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "count " << c.count << " next " << c.next << " heading " << c.heading);
         Car& car = carAtFifty();
-        for (int i = 1; i <= 50; ++i) world.waypoints[i] = {static_cast<std::int16_t>(49 + i % 3), 50};
-        world.waypointCount = c.count;
+        for (int i = 1; i <= 50; ++i) world.track.waypoints[i] = {static_cast<std::int16_t>(49 + i % 3), 50};
+        world.track.waypointCount = c.count;
         car.nextWaypoint = c.next;
         car.heading = c.heading;
         randSeed = 5;
@@ -182,8 +182,8 @@ TEST(Driver, RouteLength) {
                               {50, 50}, {51, 50}, {-1, 50}, {-32768, 50}, {32767, 50}};
     for (const Case& c : cases) {
         fixture::roadWorld();
-        world.waypointCount = c.count;
-        EXPECT_EQ(routeLength(), c.length) << "count " << c.count;
+        world.track.waypointCount = c.count;
+        EXPECT_EQ(routeLength(world.track), c.length) << "count " << c.count;
     }
 }
 
@@ -223,9 +223,9 @@ TEST(Driver, FirstDetourTurnsByTheWaypointOrByACoin) {
         for (std::uint32_t seed : {1u, 2u, 3u, 4u, 7u, 1000u, 0x80000000u, 0xFFFFFFFFu}) {
             SCOPED_TRACE(::testing::Message() << c.what << ", seed " << seed);
             Car& car = carAtFifty();
-            fixture::paintMap(world.trackMap, 49, 49, {c.map[0], c.map[1], c.map[2]});
-            world.waypointCount = 10;
-            world.waypoints[1] = {c.wx, c.wy};
+            fixture::paintMap(world.track.grid, 49, 49, {c.map[0], c.map[1], c.map[2]});
+            world.track.waypointCount = 10;
+            world.track.waypoints[1] = {c.wx, c.wy};
             Coins coins{seed};
             const int flip = c.flips > 0 ? coins.flip() : 0;
             randSeed = seed;
@@ -239,11 +239,11 @@ TEST(Driver, FirstDetourTurnsByTheWaypointOrByACoin) {
 // The first detour compares with the waypoint the index points at after the wrap of the route.
 TEST(Driver, DetourComparesWithTheWaypointAfterTheWrap) {
     Car& car = carAtFifty();
-    world.trackMap[51][50] = 10;  // east blocked
-    world.waypointCount = 5;
-    world.waypoints[4] = {51, 51};
-    world.waypoints[5] = {60, 50};  // east: aim 2; level with the car, it would take a coin
-    world.waypoints[1] = {40, 60};  // south of the car: east turns to 3 without a coin
+    world.track.grid[51][50] = 10;  // east blocked
+    world.track.waypointCount = 5;
+    world.track.waypoints[4] = {51, 51};
+    world.track.waypoints[5] = {60, 50};  // east: aim 2; level with the car, it would take a coin
+    world.track.waypoints[1] = {40, 60};  // south of the car: east turns to 3 without a coin
     car.nextWaypoint = 4;
     randSeed = 42;
     steerComputerCar(car);
@@ -259,8 +259,8 @@ TEST(Driver, CarsCountAsObstacles) {
         Car& car = carAtFifty();
         world.cars[other].x = 51;
         world.cars[other].y = 50;
-        world.waypointCount = 10;
-        world.waypoints[1] = {60, 51};
+        world.track.waypointCount = 10;
+        world.track.waypoints[1] = {60, 51};
         steerComputerCar(car);
         EXPECT_EQ(car.heading, 3);
     }
@@ -274,7 +274,7 @@ struct Pair {
 constexpr Pair guidedDiagonal[8] = {{}, {0, 2}, {}, {2, 4}, {}, {4, 6}, {}, {0, 6}};
 constexpr Pair randomTable[8] = {{1, 7}, {0, 2}, {1, 3}, {2, 4}, {5, 3}, {4, 6}, {5, 3}, {0, 6}};
 
-int expectedGuided(int h, int carX, int carY, Waypoint w, Coins& coins) {
+int expectedGuided(int h, int carX, int carY, Cell w, Coins& coins) {
     auto pick = [&](Pair p) { return coins.flip() == 0 ? p.first : p.second; };
     switch (h) {
         case 0: return w.x > carX ? 1 : w.x < carX ? 7 : pick({1, 7});
@@ -288,15 +288,15 @@ int expectedGuided(int h, int carX, int carY, Waypoint w, Coins& coins) {
 // Boxed in on all sides: three guided and three random replacements, whatever the seed; the
 // last heading stays as it came out, blocked.
 TEST(Driver, BoxedInMakesSixReplacements) {
-    const Waypoint ws[] = {{50, 40}, {55, 40}, {45, 40}, {60, 50}, {60, 45}, {60, 55}, {50, 60}, {55, 60},
-                           {40, 50}, {40, 55}, {40, 45}, {40, 40}, {60, 60}, {40, 60}, {60, 40}};
-    for (const Waypoint w : ws) {
+    const Cell ws[] = {{50, 40}, {55, 40}, {45, 40}, {60, 50}, {60, 45}, {60, 55}, {50, 60}, {55, 60},
+                       {40, 50}, {40, 55}, {40, 45}, {40, 40}, {60, 60}, {40, 60}, {60, 40}};
+    for (const Cell w : ws) {
         for (std::uint32_t seed = 0; seed < 40; ++seed) {
             SCOPED_TRACE(::testing::Message() << "waypoint (" << w.x << "," << w.y << ") seed " << seed);
             Car& car = carAtFifty();
-            fixture::paintMap(world.trackMap, 49, 49, {"###", "# #", "###"});
-            world.waypointCount = 10;
-            world.waypoints[1] = w;
+            fixture::paintMap(world.track.grid, 49, 49, {"###", "# #", "###"});
+            world.track.waypointCount = 10;
+            world.track.waypoints[1] = w;
             const int dx = 50 - w.x, dy = 50 - w.y;
             const int aim = dx <= -2  ? (dy <= -2  ? 3
                                          : dy >= 2 ? 1
@@ -323,7 +323,7 @@ TEST(Driver, DetoursChainUntilAFreeHeading) {
     struct Case {
         const char* what;
         const char* map[3];
-        Waypoint w;
+        Cell w;
     };
     const Case cases[] = {
         {"only south-west free", {"###", "# #", ".##"}, {50, 40}},
@@ -337,9 +337,9 @@ TEST(Driver, DetoursChainUntilAFreeHeading) {
         for (std::uint32_t seed = 0; seed < 64; ++seed) {
             SCOPED_TRACE(::testing::Message() << c.what << " seed " << seed);
             Car& car = carAtFifty();
-            fixture::paintMap(world.trackMap, 49, 49, {c.map[0], c.map[1], c.map[2]});
-            world.waypointCount = 10;
-            world.waypoints[1] = c.w;
+            fixture::paintMap(world.track.grid, 49, 49, {c.map[0], c.map[1], c.map[2]});
+            world.track.waypointCount = 10;
+            world.track.waypoints[1] = c.w;
             auto blocked = [&](int h) {
                 const Step s = headingStep(h);
                 return c.map[1 + s.dy][1 + s.dx] == '#';
@@ -369,9 +369,9 @@ TEST(Driver, DetoursChainUntilAFreeHeading) {
 // on without a coin, and the last step makes it north.
 TEST(Driver, AimEightPassesBothPhasesAndBecomesNorth) {
     Car& car = carAtFifty();
-    world.trackMap[50][49] = 10;  // north blocked: the final 0 is not probed again
-    world.waypointCount = 10;
-    world.waypoints[1] = {300, 50};
+    world.track.grid[50][49] = 10;  // north blocked: the final 0 is not probed again
+    world.track.waypointCount = 10;
+    world.track.waypoints[1] = {300, 50};
     randSeed = 77;
     steerComputerCar(car);
     EXPECT_EQ(car.heading, 0);
@@ -388,7 +388,7 @@ TEST(Driver, ParkedCarsTreatCellsOutsideTheGridAsBlocked) {
     struct Case {
         int car;
         std::int16_t x, y;
-        Waypoint w;
+        Cell w;
         std::int16_t heading;
     };
     constexpr Case cases[] = {
@@ -408,8 +408,8 @@ TEST(Driver, ParkedCarsTreatCellsOutsideTheGridAsBlocked) {
         car.nextWaypoint = 1;
         for (int k = 1; k <= 4; ++k)
             if (k != c.car) world.cars[k].x = world.cars[k].y = static_cast<std::int16_t>(60 + k);
-        world.waypoints[1] = c.w;
-        world.waypointCount = 10;
+        world.track.waypoints[1] = c.w;
+        world.track.waypointCount = 10;
         randSeed = 3;
         steerComputerCar(car);
         EXPECT_EQ(car.heading, c.heading);

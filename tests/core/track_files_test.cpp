@@ -52,13 +52,13 @@ std::vector<std::uint8_t> handMadeTrack() {
 }
 
 void expectHandMadeGrid() {
-    EXPECT_EQ(world.trackMap[1][1], 1);
-    EXPECT_EQ(world.trackMap[1][99], 2);
-    EXPECT_EQ(world.trackMap[2][1], 4);
-    EXPECT_EQ(world.trackMap[3][7], 11);
-    EXPECT_EQ(world.trackMap[7][3], 0);
-    EXPECT_EQ(world.trackMap[99][99], 14);
-    EXPECT_EQ(world.trackMap[1][2], 0);
+    EXPECT_EQ(world.track.grid[1][1], 1);
+    EXPECT_EQ(world.track.grid[1][99], 2);
+    EXPECT_EQ(world.track.grid[2][1], 4);
+    EXPECT_EQ(world.track.grid[3][7], 11);
+    EXPECT_EQ(world.track.grid[7][3], 0);
+    EXPECT_EQ(world.track.grid[99][99], 14);
+    EXPECT_EQ(world.track.grid[1][2], 0);
 }
 
 TEST(TrackFiles, NamedTrackWordOrder) {
@@ -69,22 +69,22 @@ TEST(TrackFiles, NamedTrackWordOrder) {
     readNamedTrack("hand", all, 2, 3);
     expectHandMadeGrid();
     for (int i = 1; i <= 4; ++i) {
-        EXPECT_EQ(world.startCells[i].x, 10 + i);
-        EXPECT_EQ(world.startCells[i].y, 20 + i);
-        EXPECT_EQ(world.startCells[i].heading, i);
+        EXPECT_EQ(world.track.startCells[i].x, 10 + i);
+        EXPECT_EQ(world.track.startCells[i].y, 20 + i);
+        EXPECT_EQ(world.track.startCells[i].heading, i);
         EXPECT_EQ(world.cars[i].x, 10 + i);
         EXPECT_EQ(world.cars[i].y, 20 + i);
         EXPECT_EQ(world.cars[i].heading, i);
     }
     for (int i = 1; i <= 8; ++i) {
-        EXPECT_EQ(world.checkpoints[i].x, 30 + i);
-        EXPECT_EQ(world.checkpoints[i].y, 40 + i);
+        EXPECT_EQ(world.track.checkpoints[i].x, 30 + i);
+        EXPECT_EQ(world.track.checkpoints[i].y, 40 + i);
     }
     for (int i = 1; i <= 50; ++i) {
-        EXPECT_EQ(world.waypoints[i].x, i + 1);
-        EXPECT_EQ(world.waypoints[i].y, 99 - i);
+        EXPECT_EQ(world.track.waypoints[i].x, i + 1);
+        EXPECT_EQ(world.track.waypoints[i].y, 99 - i);
     }
-    EXPECT_EQ(world.waypointCount, -2);
+    EXPECT_EQ(world.track.waypointCount, -2);
 }
 
 // The default track gives its grid alone, and bytes after the grid are never needed.
@@ -98,10 +98,10 @@ TEST(TrackFiles, DefaultTrackReadsTheGridOnly) {
         writeFile("zakl.ort", b);
         readDefaultTrack();
         expectHandMadeGrid();
-        EXPECT_EQ(world.startCells[1].x, 0);
-        EXPECT_EQ(world.checkpoints[1].x, 0);
-        EXPECT_EQ(world.waypoints[1].x, 0);
-        EXPECT_EQ(world.waypointCount, 0);
+        EXPECT_EQ(world.track.startCells[1].x, 0);
+        EXPECT_EQ(world.track.checkpoints[1].x, 0);
+        EXPECT_EQ(world.track.waypoints[1].x, 0);
+        EXPECT_EQ(world.track.waypointCount, 0);
     }
 }
 
@@ -124,9 +124,9 @@ TEST(TrackFiles, EmptyOrMissingNameReadsNothing) {
         world.cars[1].x = 54;
         const bool all[5] = {false, true, true, true, true};
         readNamedTrack(name, all, 2, 3);
-        EXPECT_EQ(world.trackMap[3][7], 0);
+        EXPECT_EQ(world.track.grid[3][7], 0);
         EXPECT_EQ(world.cars[1].x, 54);
-        EXPECT_EQ(world.startCells[1].x, 0);
+        EXPECT_EQ(world.track.startCells[1].x, 0);
     }
 }
 

@@ -23,9 +23,9 @@ int run(const std::string& command) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-std::unique_ptr<TrackData> loadOrt(const std::string& path) {
+std::unique_ptr<Track> loadOrt(const std::string& path) {
     std::vector<std::uint8_t> bytes;
-    auto t = std::make_unique<TrackData>();
+    auto t = std::make_unique<Track>();
     if (!readBinaryFile(path, bytes) || bytes.size() != static_cast<std::size_t>(trackFileBytes)) return nullptr;
     decodeTrack(bytes.data(), bytes.size(), *t);
     return t;
@@ -44,7 +44,7 @@ TEST_P(ShippedTrack, SourceAndFileRoundTrip) {
     ASSERT_TRUE(shipped) << "the shipped track is missing or not 19,860 bytes";
     std::string source, error;
     ASSERT_TRUE(readTextFile(sources + "/" + GetParam() + ".track", source));
-    auto parsed = std::make_unique<TrackData>();
+    auto parsed = std::make_unique<Track>();
     ASSERT_TRUE(parseTrackText(source, *parsed, error)) << error;
     std::vector<std::uint8_t> a(trackFileBytes), b(trackFileBytes);
     encodeTrack(*parsed, a.data());
@@ -63,7 +63,7 @@ TEST_P(ShippedTrack, LapLinesSpanTheRoad) {
     // cells just beyond both ends, so a car that goes round always stands on one of them.
     const auto t = loadOrt(gamedata + "/" + GetParam() + ".ort");
     ASSERT_TRUE(t);
-    auto checkLine = [&](const Checkpoint* cells, const char* what) {
+    auto checkLine = [&](const Cell* cells, const char* what) {
         const int dx = cells[1].x - cells[0].x, dy = cells[1].y - cells[0].y;
         ASSERT_TRUE((std::abs(dx) == 1 && dy == 0) || (dx == 0 && std::abs(dy) == 1)) << what;
         for (int k = 1; k < 4; ++k) {
@@ -73,7 +73,7 @@ TEST_P(ShippedTrack, LapLinesSpanTheRoad) {
         for (int k = 0; k < 4; ++k) EXPECT_TRUE(isPassable(t->grid[cells[k].x][cells[k].y])) << what;
         // Walk outward from both ends over passable off-road cells: a blocking cell must come.
         for (int dir : {-1, 1}) {
-            Checkpoint p = dir < 0 ? cells[0] : cells[3];
+            Cell p = dir < 0 ? cells[0] : cells[3];
             bool sealed = false;
             for (int n = 0; n < 20 && !sealed; ++n) {
                 p = {static_cast<std::int16_t>(p.x + dx * dir), static_cast<std::int16_t>(p.y + dy * dir)};
@@ -82,7 +82,7 @@ TEST_P(ShippedTrack, LapLinesSpanTheRoad) {
             EXPECT_TRUE(sealed) << what << " is open at one end";
         }
     };
-    Checkpoint finish[4];
+    Cell finish[4];
     for (int k = 0; k < 4; ++k) finish[k] = {t->startCells[k + 1].x, t->startCells[k + 1].y};
     checkLine(finish, "the finish line");
     checkLine(&t->checkpoints[1], "the first gate");
@@ -124,11 +124,11 @@ TEST(TrackFileRoundTrip, AnyFileSurvivesDecompileAndCompile) {
 
 // A small circuit on an open field: road everywhere, a square route of waypoints, a finish
 // line and a gate, with trees only where a case puts them.
-std::unique_ptr<TrackData> fieldTrack() {
-    auto t = std::make_unique<TrackData>(uniformTrack(0));
+std::unique_ptr<Track> fieldTrack() {
+    auto t = std::make_unique<Track>(uniformTrack(0));
     for (int k = 0; k < 4; ++k) t->startCells[k + 1] = {static_cast<std::int16_t>(29 + k), 50, 0};
     for (int k = 0; k < 4; ++k) t->checkpoints[k + 1] = {static_cast<std::int16_t>(69 + k), 50};
-    const Waypoint route[] = {{30, 30}, {70, 30}, {70, 70}, {30, 70}, {30, 30}};
+    const Cell route[] = {{30, 30}, {70, 30}, {70, 70}, {30, 70}, {30, 30}};
     for (int k = 0; k < 5; ++k) t->waypoints[k + 1] = route[k];
     t->waypointCount = 5;
     return t;
@@ -137,33 +137,33 @@ std::unique_ptr<TrackData> fieldTrack() {
 TEST(TrackChecker, PassesAnOpenCircuitAndFailsBrokenOnes) {
     struct Case {
         const char* name;
-        void (*change)(TrackData&);
+        void (*change)(Track&);
         int exitCode;
     };
     const Case cases[] = {
-        {"open field", [](TrackData&) {}, 0},
+        {"open field", [](Track&) {}, 0},
         // A wall of trees across the whole map on the far side: no car gets round.
         {"walled off",
-         [](TrackData& t) {
+         [](Track& t) {
              for (int x = 1; x <= gridSize; ++x) t.grid[x][60] = 10;
          },
          1},
         {"no checkpoint",
-         [](TrackData& t) {
+         [](Track& t) {
              for (auto& c : t.checkpoints) c = {0, 0};
          },
          1},
         {"waypoint near the edge",
-         [](TrackData& t) {
+         [](Track& t) {
              t.waypoints[2] = {90, 30};
          },
          1},
         {"view car start near the edge",
-         [](TrackData& t) {
+         [](Track& t) {
              t.startCells[2] = {30, 10, 0};
          },
          1},
-        {"tile code outside 0..15", [](TrackData& t) { t.grid[5][5] = 16; }, 1},
+        {"tile code outside 0..15", [](Track& t) { t.grid[5][5] = 16; }, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -24,7 +24,7 @@ TEST(TrackText, ReadsTheLegendAndTheRecords) {
     // Row 2, column 3 ('.') and row 99, column 99 ('~').
     map[4 + 100 + 2] = '.';
     map[map.size() - 2] = '~';
-    auto t = std::make_unique<TrackData>();
+    auto t = std::make_unique<Track>();
     std::string error;
     ASSERT_TRUE(parseTrackText("track t\n# a comment\n" + map + tail, *t, error)) << error;
     EXPECT_EQ(t->grid[1][1], 1);
@@ -38,7 +38,7 @@ TEST(TrackText, ReadsTheLegendAndTheRecords) {
 }
 
 TEST(TrackText, CodesWithoutACharacterComeBack) {
-    auto t = std::make_unique<TrackData>();
+    auto t = std::make_unique<Track>();
     std::string error;
     ASSERT_TRUE(parseTrackText("track t\n" + mapOf('T') + tail, *t, error)) << error;
     t->grid[5][6] = 7;
@@ -47,7 +47,7 @@ TEST(TrackText, CodesWithoutACharacterComeBack) {
     t->startCells[4].heading = 8;
     t->waypoints[50] = {-1, 200};
     const std::string text = formatTrackText(*t, "t");
-    auto back = std::make_unique<TrackData>();
+    auto back = std::make_unique<Track>();
     ASSERT_TRUE(parseTrackText(text, *back, error)) << error;
     std::vector<std::uint8_t> a(trackFileBytes), b(trackFileBytes);
     encodeTrack(*t, a.data());
@@ -83,7 +83,7 @@ TEST(TrackText, RefusesBrokenSources) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto t = std::make_unique<TrackData>();
+        auto t = std::make_unique<Track>();
         std::string error;
         EXPECT_FALSE(parseTrackText(c.text, *t, error));
         EXPECT_FALSE(error.empty());

@@ -89,7 +89,7 @@ TEST_F(SplitRace, SetUpDrawsTilesOnlyAndTheFirstPassDrawsEveryCar) {
 // taken while the staged road tile stood there) when car 1's scroll brings it into sight and
 // its first turn puts that backdrop back one pixel in from its cell's left edge.
 TEST_F(SplitRace, FirstFillOfABackdropPutBackBeforeItsFirstSave) {
-    TrackData t = passableTrack();
+    Track t = passableTrack();
     t.startCells[1] = {54, 53, 2};
     t.startCells[2] = {30, 30, 8};
     t.startCells[3] = {58, 53, 6};
@@ -121,7 +121,7 @@ TEST_F(SplitRace, FirstFillOfABackdropPutBackBeforeItsFirstSave) {
 // cell it moves into differ between the views; the backdrop's first four columns stay
 // uncovered by any car picture after that turn.
 TEST_F(SplitRace, ComputerCarInBothViewsKeepsTheRightViewsCapture) {
-    TrackData t = passableTrack();
+    Track t = passableTrack();
     t.startCells[1] = {54, 53, 8};
     t.startCells[2] = {55, 53, 8};
     t.startCells[3] = {56, 53, 5};

@@ -22,7 +22,7 @@
 namespace {
 
 const PictureBuffer& tileAt(int x, int y) {
-    const TileCode code = insideGrid(x, y) ? world.trackMap[x][y] : 15;
+    const TileCode code = insideGrid(x, y) ? world.track.grid[x][y] : 15;
     return pictures.tileImages[code >= 0 && code <= 15 ? code : 15];
 }
 
@@ -109,7 +109,7 @@ TEST_P(ScrollInPlace, LeavesEveryPixelAsTheTwoCopyScrollDoes) {
 TEST_P(ScrollInPlace, ARunOfScrollsStaysIdentical) {
     const Edition& ed = *GetParam();
     for (int x = 1; x <= gridSize; ++x)
-        for (int y = 1; y <= gridSize; ++y) world.trackMap[x][y] = static_cast<TileCode>((x * 7 + y * 5) % 10);
+        for (int y = 1; y <= gridSize; ++y) world.track.grid[x][y] = static_cast<TileCode>((x * 7 + y * 5) % 10);
     model::fillScreenWithNoise(7);
     std::vector<std::uint8_t> inPlace = screen.pixels;
     std::vector<std::uint8_t> twoCopies = screen.pixels;

@@ -47,9 +47,9 @@ TEST_F(SplitViews, DrawViewShowsColumnsXMinus4ToXPlus3AndRowsYMinus3ToYPlus2) {
     // Screen column 319 is the left view's last cell column, 320 the right view's first (a white
     // stripe); the cell of the view car is at 160..199 across, 120..159 down.
     EXPECT_EQ(getPixel(320, 0), 15);
-    EXPECT_EQ(getPixel(319, 0), fixtureTileColour(world.trackMap[53][47]));
+    EXPECT_EQ(getPixel(319, 0), fixtureTileColour(world.track.grid[53][47]));
     EXPECT_EQ(getPixel(160, 120), 15);
-    EXPECT_EQ(getPixel(161, 159), fixtureTileColour(world.trackMap[50][50]));
+    EXPECT_EQ(getPixel(161, 159), fixtureTileColour(world.track.grid[50][50]));
 }
 
 // One scroll per heading, as a table: how far the car moves, the size of the part that stays
@@ -78,7 +78,7 @@ Image afterScroll(const Image& before, const Scroll& s, int L, int T, int x, int
             const bool fresh = (s.top && j == 0) || (s.bottom && j == 5) || (s.left && i == 0) || (s.right && i == 7);
             if (fresh)
                 img.at(px, py) = static_cast<std::uint8_t>(
-                    model::tileFilePixel(world.trackMap[x - 4 + i][y - 3 + j], (px - L) % 40, (py - T) % 40));
+                    model::tileFilePixel(world.track.grid[x - 4 + i][y - 3 + j], (px - L) % 40, (py - T) % 40));
             else
                 img.at(px, py) = before.at(px + 40 * s.dx, py + 40 * s.dy);
         }
@@ -127,7 +127,7 @@ TEST_F(SplitViews, RefusedMoveChangesNothing) {
         SCOPED_TRACE(r.why);
         model::fillPatternedMap();
         model::clearAround(r.x, r.y);
-        if (r.blockX) world.trackMap[r.blockX][r.blockY] = 10;
+        if (r.blockX) world.track.grid[r.blockX][r.blockY] = 10;
         world.cars[3].x = static_cast<std::int16_t>(r.otherX);
         world.cars[3].y = static_cast<std::int16_t>(r.otherY);
         Car& car = world.cars[1];
@@ -158,7 +158,7 @@ TEST_F(SplitViews, EastMoveOfTheLeftViewInPixels) {
     // The new column: cells of grid column 54 at 280..319, the white stripe at 280.
     for (int j = 0; j < 6; ++j) {
         EXPECT_EQ(getPixel(280, 40 * j + 3), 15);
-        EXPECT_EQ(getPixel(281, 40 * j + 3), fixtureTileColour(world.trackMap[54][47 + j]));
+        EXPECT_EQ(getPixel(281, 40 * j + 3), fixtureTileColour(world.track.grid[54][47 + j]));
     }
     for (int y = 0; y < 480; ++y)
         for (int x = 320; x < 640; ++x) ASSERT_EQ(getPixel(x, y), before.at(x, y)) << x << "," << y;

@@ -122,7 +122,7 @@ void writeGameData() {
 }
 
 void writeRingTrack(const std::string& name) {
-    TrackData t = uniformTrack(10);
+    Track t = uniformTrack(10);
     for (int x = 20; x <= 40; ++x)
         for (int y = 20; y <= 30; ++y)
             if (x <= 21 || x >= 39 || y <= 21 || y >= 29) t.grid[x][y] = 0;

@@ -155,8 +155,8 @@ TEST(Dialogue, TitlesAndPrompts) {
 
 // A complete track: start cell k at (20 + 3k, 30 + k) with heading k + 1, checkpoints and
 // waypoints of its own, a count of 7.
-TrackData namedTrack() {
-    TrackData t = uniformTrack(1);
+Track namedTrack() {
+    Track t = uniformTrack(1);
     for (int k = 1; k <= 4; ++k)
         t.startCells[k] = {static_cast<std::int16_t>(20 + 3 * k), static_cast<std::int16_t>(30 + k),
                            static_cast<std::int16_t>(k + 1)};
@@ -230,7 +230,7 @@ TEST(SetUp, DefaultPlacement) {
         TempDir dir;
         // A complete track as the default file: only its grid counts.
         setUpRaceWith(*c.ed, c.players, c.speed, namedTrack(), nullptr);
-        EXPECT_EQ(world.trackMap[40][40], 1);
+        EXPECT_EQ(world.track.grid[40][40], 1);
         for (int k = 1; k <= 4; ++k) {
             SCOPED_TRACE(::testing::Message() << "car " << k);
             const Car& car = world.cars[k];
@@ -250,9 +250,9 @@ TEST(SetUp, DefaultPlacement) {
             EXPECT_NE(car.backdrop, nullptr);
         }
         // Only the grid of the default track is read.
-        for (int i = 1; i <= 4; ++i) EXPECT_EQ(world.startCells[i].x | world.startCells[i].y, 0);
-        for (int i = 1; i <= 8; ++i) EXPECT_EQ(world.checkpoints[i].x | world.checkpoints[i].y, 0);
-        EXPECT_EQ(world.waypointCount, 0);
+        for (int i = 1; i <= 4; ++i) EXPECT_EQ(world.track.startCells[i].x | world.track.startCells[i].y, 0);
+        for (int i = 1; i <= 8; ++i) EXPECT_EQ(world.track.checkpoints[i].x | world.track.checkpoints[i].y, 0);
+        EXPECT_EQ(world.track.waypointCount, 0);
     }
 }
 
@@ -271,7 +271,7 @@ TEST(SetUp, NamedTrackPlacesTheRacingCars) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.ed->programName << ", " << c.players << " players");
         TempDir dir;
-        const TrackData t = namedTrack();
+        const Track t = namedTrack();
         setUpRaceWith(*c.ed, c.players, 4, uniformTrack(0), &t);
         for (int k = 1; k <= 4; ++k) {
             SCOPED_TRACE(::testing::Message() << "car " << k);
@@ -290,11 +290,11 @@ TEST(SetUp, NamedTrackPlacesTheRacingCars) {
             EXPECT_EQ(car.nextWaypoint, 1);
             EXPECT_EQ(car.human, c.players >= k);
         }
-        for (int i = 1; i <= 4; ++i) EXPECT_EQ(world.startCells[i].heading, i + 1);
-        for (int i = 1; i <= 8; ++i) EXPECT_EQ(world.checkpoints[i].x, 60 + i);
-        for (int i = 1; i <= 50; ++i) EXPECT_EQ(world.waypoints[i].y, 90 - i);
-        EXPECT_EQ(world.waypointCount, 7);
-        EXPECT_EQ(world.trackMap[40][40], 1);
+        for (int i = 1; i <= 4; ++i) EXPECT_EQ(world.track.startCells[i].heading, i + 1);
+        for (int i = 1; i <= 8; ++i) EXPECT_EQ(world.track.checkpoints[i].x, 60 + i);
+        for (int i = 1; i <= 50; ++i) EXPECT_EQ(world.track.waypoints[i].y, 90 - i);
+        EXPECT_EQ(world.track.waypointCount, 7);
+        EXPECT_EQ(world.track.grid[40][40], 1);
     }
 }
 
@@ -312,7 +312,7 @@ TEST(SetUp, MissingNamedTrackKeepsTheDefaults) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         TempDir dir;
-        TrackData grid = uniformTrack(2);
+        Track grid = uniformTrack(2);
         grid.startCells[1] = {30, 30, 4};
         grid.waypointCount = 9;
         writeTrack("zakl.ort", grid);
@@ -321,14 +321,14 @@ TEST(SetUp, MissingNamedTrackKeepsTheDefaults) {
         EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.message);
         EXPECT_EQ(world.cars[1].x, 54);
         EXPECT_EQ(world.cars[1].heading, 0);
-        EXPECT_EQ(world.startCells[1].x, 0);
-        EXPECT_EQ(world.waypointCount, 0);
-        EXPECT_EQ(world.trackMap[50][50], 2);
+        EXPECT_EQ(world.track.startCells[1].x, 0);
+        EXPECT_EQ(world.track.waypointCount, 0);
+        EXPECT_EQ(world.track.grid[50][50], 2);
         for (int i = 1; i <= 50; ++i) {
-            EXPECT_GE(world.waypoints[i].x, 15);
-            EXPECT_LE(world.waypoints[i].x, 74);
-            EXPECT_GE(world.waypoints[i].y, 15);
-            EXPECT_LE(world.waypoints[i].y, 74);
+            EXPECT_GE(world.track.waypoints[i].x, 15);
+            EXPECT_LE(world.track.waypoints[i].x, 74);
+            EXPECT_GE(world.track.waypoints[i].y, 15);
+            EXPECT_LE(world.track.waypoints[i].y, 74);
         }
     }
 }
@@ -336,14 +336,14 @@ TEST(SetUp, MissingNamedTrackKeepsTheDefaults) {
 // "zakl" as the track name: the default file is read for its grid, then again whole.
 TEST(SetUp, DefaultTrackNamedIsReadWhole) {
     TempDir dir;
-    const TrackData t = namedTrack();
+    const Track t = namedTrack();
     writeTrack("zakl.ort", t);
     fixture::setUpRaceAnswering(splitEdition, {"2", "n", "zakl", "5", "o"});
     for (int k = 1; k <= 4; ++k) {
         EXPECT_EQ(world.cars[k].x, t.startCells[k].x);
         EXPECT_EQ(world.cars[k].y, t.startCells[k].y);
     }
-    EXPECT_EQ(world.waypointCount, 7);
+    EXPECT_EQ(world.track.waypointCount, 7);
 }
 
 // The random fill: mud everywhere, then 9,801 draws of randomBelow(5), column by column, a tree
@@ -352,7 +352,7 @@ TEST(RandomFill, DrawOrder) {
     for (std::uint32_t seed : {0u, 1u, 2024u, 0xDEADBEEFu}) {
         SCOPED_TRACE(::testing::Message() << "seed " << seed);
         fixture::roadWorld();
-        world.trackMap[5][5] = 0;
+        world.track.grid[5][5] = 0;
         randSeed = seed;
         randomFill();
         std::uint32_t s = seed;
@@ -361,15 +361,15 @@ TEST(RandomFill, DrawOrder) {
             for (int y = 1; y <= gridSize; ++y) {
                 const bool tree = fixture::expectedRandom(s, 5) == 3;
                 trees += tree;
-                ASSERT_EQ(world.trackMap[x][y], tree ? 10 : 3) << "cell " << x << "," << y;
+                ASSERT_EQ(world.track.grid[x][y], tree ? 10 : 3) << "cell " << x << "," << y;
             }
         EXPECT_GT(trees, 1500);
         EXPECT_LT(trees, 2500);
         for (int i = 1; i <= 50; ++i) {
             const int x = fixture::expectedRandom(s, 60) + 15;
             const int y = fixture::expectedRandom(s, 60) + 15;
-            EXPECT_EQ(world.waypoints[i].x, x) << "waypoint " << i;
-            EXPECT_EQ(world.waypoints[i].y, y) << "waypoint " << i;
+            EXPECT_EQ(world.track.waypoints[i].x, x) << "waypoint " << i;
+            EXPECT_EQ(world.track.waypoints[i].y, y) << "waypoint " << i;
         }
         EXPECT_EQ(randSeed, s);
     }
@@ -383,8 +383,8 @@ TEST(SetUp, SeedsTheRandomFillThenTheRace) {
     std::uint32_t s = 1234u;
     for (int i = 0; i < gridSize * gridSize; ++i) fixture::expectedRandom(s, 5);
     for (int i = 1; i <= 50; ++i) {
-        EXPECT_EQ(world.waypoints[i].x, fixture::expectedRandom(s, 60) + 15);
-        EXPECT_EQ(world.waypoints[i].y, fixture::expectedRandom(s, 60) + 15);
+        EXPECT_EQ(world.track.waypoints[i].x, fixture::expectedRandom(s, 60) + 15);
+        EXPECT_EQ(world.track.waypoints[i].y, fixture::expectedRandom(s, 60) + 15);
     }
     EXPECT_EQ(randSeed, 5678u);
 }

@@ -23,16 +23,12 @@ using fixture::paintMap;
 using fixture::runPasses;
 using fixture::setUpRaceWith;
 
-struct Place {
-    std::int16_t x, y, heading;
-};
-
 // A named track: every cell road unless painted, the four start cells, checkpoints unused
 // (0, 0) unless given, all waypoints on one cell.
-TrackData trackWith(const Place (&starts)[4], TileCode ground = 0, Waypoint waypoint = {80, 80}) {
-    TrackData t = uniformTrack(ground);
+Track trackWith(const Place (&starts)[4], TileCode ground = 0, Cell waypoint = {80, 80}) {
+    Track t = uniformTrack(ground);
     for (int k = 1; k <= 4; ++k) t.startCells[k] = {starts[k - 1].x, starts[k - 1].y, starts[k - 1].heading};
-    for (Waypoint& w : t.waypoints) w = waypoint;
+    for (Cell& w : t.waypoints) w = waypoint;
     t.waypointCount = 2;
     return t;
 }
@@ -41,8 +37,8 @@ void pushKeys(std::initializer_list<int> codes) {
     for (int c : codes) keyboardPush(static_cast<std::uint8_t>(c));
 }
 
-const TrackData& openGrid() {
-    static const TrackData grid = uniformTrack(0);
+const Track& openGrid() {
+    static const Track grid = uniformTrack(0);
     return grid;
 }
 
@@ -84,7 +80,7 @@ TEST(RaceLoop, CarsTakeTheirTurnsInOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        const TrackData track = trackWith(c.starts);
+        const Track track = trackWith(c.starts);
         setUpRaceWith(*c.ed, c.ed == &splitEdition ? 2 : 1, 0, openGrid(), &track);
         ASSERT_TRUE(runPasses(1));
         for (int k = 1; k <= 4; ++k) {
@@ -103,7 +99,7 @@ TEST(RaceLoop, TicksAndTurnsFollowTheDelay) {
             SCOPED_TRACE(::testing::Message() << players << " players, speed " << speed);
             TempDir dir;
             // The four cars in a row on an east-bound road; the route lies at its east end.
-            TrackData track = trackWith({{20, 40, 2}, {30, 40, 2}, {40, 40, 2}, {50, 40, 2}}, 10, {88, 40});
+            Track track = trackWith({{20, 40, 2}, {30, 40, 2}, {40, 40, 2}, {50, 40, 2}}, 10, {88, 40});
             for (int x = 15; x <= 89; ++x) track.grid[x][40] = 0;
             setUpRaceWith(splitEdition, players, speed, openGrid(), &track);
             const int startX[5] = {0, 20, 30, 40, 50};
@@ -295,7 +291,7 @@ TEST(RaceLoop, TurningWrapsAndLeavesHeadingEight) {
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << "headings " << c.h1 << "," << c.h2 << " key " << c.key);
         TempDir dir;
-        const TrackData track = trackWith({{50, 50, c.h1}, {60, 50, c.h2}, {50, 70, 0}, {60, 70, 0}});
+        const Track track = trackWith({{50, 50, c.h1}, {60, 50, c.h2}, {50, 70, 0}, {60, 70, 0}});
         setUpRaceWith(splitEdition, 2, 1000, openGrid(), &track);
         pushKeys({c.key});
         ASSERT_TRUE(runPasses(1));
@@ -308,7 +304,7 @@ TEST(RaceLoop, TurningWrapsAndLeavesHeadingEight) {
 // nothing. Keys are read after the turns: the car moves in its old heading in that pass.
 TEST(RaceLoop, AKeyTurnsOnceAndAfterTheTurns) {
     TempDir dir;
-    const TrackData track = trackWith({{50, 50, 2}, {60, 60, 8}, {70, 70, 8}, {80, 80, 8}});
+    const Track track = trackWith({{50, 50, 2}, {60, 60, 8}, {70, 70, 8}, {80, 80, 8}});
     setUpRaceWith(splitEdition, 2, 0, openGrid(), &track);
     pushKeys({'M'});
     ASSERT_TRUE(runPasses(1));
@@ -335,7 +331,7 @@ TEST(RaceLoop, AKeyTurnsOnceAndAfterTheTurns) {
 // player move does not (it needs row 11), so the car stands there as long as it aims north.
 TEST(RaceLoop, DrivenViewCarStopsAtThePlayerMoveLimit) {
     TempDir dir;
-    const TrackData track = trackWith({{50, 10, 0}, {60, 50, 0}, {70, 50, 0}, {80, 50, 0}}, 0, {50, 4});
+    const Track track = trackWith({{50, 10, 0}, {60, 50, 0}, {70, 50, 0}, {80, 50, 0}}, 0, {50, 4});
     setUpRaceWith(splitEdition, 0, 0, openGrid(), &track);
     for (int p = 1; p <= 20; ++p) {
         ASSERT_TRUE(runPasses(1));
@@ -358,8 +354,8 @@ TEST(RaceLoop, EscFinishesItsPass) {
 
 // Car 1 drives east along a road through a checkpoint to start cell 2 (which car 2 has left
 // southwards) and stops there against a tree.
-TrackData lapTrack(Checkpoint checkpoint) {
-    TrackData t = trackWith({{30, 50, 2}, {36, 50, 4}, {70, 70, 0}, {70, 72, 0}}, 10, {70, 71});
+Track lapTrack(Cell checkpoint) {
+    Track t = trackWith({{30, 50, 2}, {36, 50, 4}, {70, 70, 0}, {70, 72, 0}}, 10, {70, 71});
     paintMap(t.grid, 25, 50, {"............#"});
     for (int y = 51; y <= 56; ++y) t.grid[36][y] = 0;
     t.grid[70][70] = 0;
@@ -372,7 +368,7 @@ TrackData lapTrack(Checkpoint checkpoint) {
 TEST(RaceLoop, CheckpointThenLap) {
     struct Case {
         const char* what;
-        Checkpoint checkpoint;
+        Cell checkpoint;
         int laps[10];  // car 1's laps after passes 1 to 10
         int seen[10];
     };
@@ -391,7 +387,7 @@ TEST(RaceLoop, CheckpointThenLap) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        const TrackData track = lapTrack(c.checkpoint);
+        const Track track = lapTrack(c.checkpoint);
         setUpRaceWith(splitEdition, 2, 0, openGrid(), &track);
         for (int p = 1; p <= 10; ++p) {
             SCOPED_TRACE(::testing::Message() << "pass " << p);
@@ -408,7 +404,7 @@ TEST(RaceLoop, CheckpointThenLap) {
 // so with delay 3 one every three passes.
 TEST(RaceLoop, BothCellCountsOncePerTurn) {
     TempDir dir;
-    TrackData track = lapTrack({30, 50});
+    Track track = lapTrack({30, 50});
     track.grid[31][50] = 10;  // car 1 stays on its start cell
     setUpRaceWith(splitEdition, 2, 3, openGrid(), &track);
     const int laps[] = {0, 0, 0, 1, 1, 1, 2, 2, 2, 3};
@@ -424,7 +420,7 @@ TEST(RaceLoop, ComputerCarOnABothCellCountsFromItsFirstTurn) {
     for (const Edition* ed : {&splitEdition, &wideEdition}) {
         SCOPED_TRACE(ed->programName);
         TempDir dir;
-        TrackData track = trackWith({{30, 30, 0}, {40, 30, 0}, {50, 50, 2}, {60, 30, 0}}, 0, {70, 70});
+        Track track = trackWith({{30, 30, 0}, {40, 30, 0}, {50, 50, 2}, {60, 30, 0}}, 0, {70, 70});
         paintMap(track.grid, 49, 49, {"###", "#.#", "###"});
         track.checkpoints[4] = {50, 50};
         setUpRaceWith(*ed, 1, 0, openGrid(), &track);
@@ -440,32 +436,32 @@ TEST(LapRules, AtMostOneLapPerTestAndCheckpointsAnywhere) {
     Car& car = world.cars[3];
     car.x = 40;
     car.y = 41;
-    for (int i = 1; i <= 4; ++i) world.startCells[i] = {40, 41, 0};
+    for (int i = 1; i <= 4; ++i) world.track.startCells[i] = {40, 41, 0};
     lapTest(car);
     EXPECT_EQ(car.laps, 0) << "no checkpoint seen";
     for (int i = 1; i <= 8; ++i) {
         SCOPED_TRACE(::testing::Message() << "checkpoint " << i);
-        for (Checkpoint& c : world.checkpoints) c = {0, 0};
+        for (Cell& c : world.track.checkpoints) c = {0, 0};
         car.checkpointSeen = false;
-        world.checkpoints[i] = {40, 41};
+        world.track.checkpoints[i] = {40, 41};
         checkpointTest(car);
         EXPECT_TRUE(car.checkpointSeen);
-        world.checkpoints[i] = {41, 40};
+        world.track.checkpoints[i] = {41, 40};
         car.checkpointSeen = false;
         checkpointTest(car);
         EXPECT_FALSE(car.checkpointSeen) << "x and y both count";
     }
     for (int i = 1; i <= 4; ++i) {
         SCOPED_TRACE(::testing::Message() << "start cell " << i);
-        for (StartCell& s : world.startCells) s = {0, 0, 0};
-        world.startCells[i] = {40, 41, 3};
+        for (Place& s : world.track.startCells) s = {0, 0, 0};
+        world.track.startCells[i] = {40, 41, 3};
         car.checkpointSeen = true;
         car.laps = 5;
         lapTest(car);
         EXPECT_EQ(car.laps, 6);
         EXPECT_FALSE(car.checkpointSeen);
     }
-    for (StartCell& s : world.startCells) s = {40, 41, 0};
+    for (Place& s : world.track.startCells) s = {40, 41, 0};
     car.checkpointSeen = true;
     car.laps = 32767;
     lapTest(car);
@@ -474,7 +470,7 @@ TEST(LapRules, AtMostOneLapPerTestAndCheckpointsAnywhere) {
 
 TEST(RaceLoop, NoLapOnTheDefaultTrackAlone) {
     TempDir dir;
-    TrackData grid = uniformTrack(0);
+    Track grid = uniformTrack(0);
     paintMap(grid.grid, 50, 45, {"#####", "#...#", "#...#"});
     setUpRaceWith(splitEdition, 0, 0, grid, nullptr);
     ASSERT_TRUE(runPasses(400));
@@ -487,7 +483,7 @@ TEST(RaceLoop, NoLapOnTheDefaultTrackAlone) {
 // A turn copies the heading into spriteHeading only when it is even (8 included).
 TEST(RaceLoop, SpriteHeadingFollowsEvenHeadings) {
     TempDir dir;
-    const TrackData track = trackWith({{50, 50, 1}, {60, 50, 8}, {50, 70, 3}, {60, 70, 6}});
+    const Track track = trackWith({{50, 50, 1}, {60, 50, 8}, {50, 70, 3}, {60, 70, 6}});
     setUpRaceWith(splitEdition, 2, 0, openGrid(), &track);
     pushKeys({'M'});
     ASSERT_TRUE(runPasses(1));
@@ -511,7 +507,7 @@ TEST(RaceLoop, SpriteHeadingFollowsEvenHeadings) {
 // never have it.
 TEST(RaceLoop, BlockedFlagOfTheComputerCars) {
     TempDir dir;
-    TrackData track = trackWith({{50, 50, 0}, {60, 50, 0}, {50, 70, 0}, {60, 70, 0}}, 0, {50, 60});
+    Track track = trackWith({{50, 50, 0}, {60, 50, 0}, {50, 70, 0}, {60, 70, 0}}, 0, {50, 60});
     paintMap(track.grid, 49, 69, {"###", "#.#", "###"});  // car 3 boxed in
     paintMap(track.grid, 49, 49, {"###", "#.#", "###"});  // so is car 1
     setUpRaceWith(splitEdition, 1, 0, openGrid(), &track);
@@ -524,14 +520,14 @@ TEST(RaceLoop, BlockedFlagOfTheComputerCars) {
 
 TEST(RaceLoop, TraceLine) {
     TempDir dir;
-    const TrackData track = trackWith({{54, 53, 0}, {55, 53, 8}, {56, 53, 5}, {57, 53, 5}}, 0, {40, 66});
+    const Track track = trackWith({{54, 53, 0}, {55, 53, 8}, {56, 53, 5}, {57, 53, 5}}, 0, {40, 66});
     setUpRaceWith(splitEdition, 2, 100, openGrid(), &track);
     ASSERT_TRUE(runPasses(1));
     EXPECT_EQ(fixture::traceLine(),
               "1 54,53,0,0,100,1,0,0,1 55,53,8,0,100,1,0,0,1 56,53,5,0,100,1,0,0,1 57,53,5,0,100,1,0,0,1");
 
     TempDir dir2;
-    TrackData laps = lapTrack({33, 50});
+    Track laps = lapTrack({33, 50});
     setUpRaceWith(splitEdition, 2, -5, openGrid(), &laps);
     ASSERT_TRUE(runPasses(3));
     const std::string line = fixture::traceLine();
@@ -540,7 +536,7 @@ TEST(RaceLoop, TraceLine) {
 
 TEST(RaceLoop, TraceLineShowsNegativeDelays) {
     TempDir dir;
-    const TrackData track = trackWith({{50, 50, 0}, {60, 50, 0}, {50, 70, 0}, {60, 70, 0}}, 0, {50, 20});
+    const Track track = trackWith({{50, 50, 0}, {60, 50, 0}, {50, 70, 0}, {60, 70, 0}}, 0, {50, 20});
     setUpRaceWith(splitEdition, 0, 0, openGrid(), &track);
     ASSERT_TRUE(runPasses(4));
     const std::string line = fixture::traceLine();
@@ -554,7 +550,7 @@ TEST(WideRace, OnlyCarsOneAndThreeTakeTurns) {
     for (int players : {0, 1}) {
         SCOPED_TRACE(::testing::Message() << players << " players");
         TempDir dir;
-        TrackData track = trackWith({{30, 50, 2}, {36, 50, 4}, {60, 50, 6}, {40, 40, 4}}, 0, {45, 50});
+        Track track = trackWith({{30, 50, 2}, {36, 50, 4}, {60, 50, 6}, {40, 40, 4}}, 0, {45, 50});
         track.checkpoints[1] = {45, 50};
         setUpRaceWith(wideEdition, players, 0, openGrid(), &track);
         for (int p = 1; p <= 200; ++p) {

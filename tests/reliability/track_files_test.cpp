@@ -17,9 +17,9 @@ namespace {
 
 // A good named track: road everywhere, the cars lined up at (20..23, 30), one checkpoint and
 // a route of four waypoints.
-std::unique_ptr<TrackData> goodTrack() {
-    auto t = std::make_unique<TrackData>(uniformTrack(0));
-    const StartCell starts[5] = {{}, {20, 30, 2}, {21, 30, 8}, {22, 30, 4}, {23, 30, 6}};
+std::unique_ptr<Track> goodTrack() {
+    auto t = std::make_unique<Track>(uniformTrack(0));
+    const Place starts[5] = {{}, {20, 30, 2}, {21, 30, 8}, {22, 30, 4}, {23, 30, 6}};
     for (int k = 1; k <= 4; ++k) t->startCells[k] = starts[k];
     t->checkpoints[1] = {40, 40};
     for (int i = 1; i <= 50; ++i) t->waypoints[i] = {static_cast<std::int16_t>(i % 2 ? 30 : 60), 50};
@@ -27,7 +27,7 @@ std::unique_ptr<TrackData> goodTrack() {
     return t;
 }
 
-std::vector<CarAtStart> namedPlacement(const TrackData& t) {
+std::vector<CarAtStart> namedPlacement(const Track& t) {
     std::vector<CarAtStart> cars;
     for (int k = 1; k <= 4; ++k) cars.push_back({t.startCells[k].x, t.startCells[k].y, t.startCells[k].heading});
     return cars;
@@ -35,97 +35,97 @@ std::vector<CarAtStart> namedPlacement(const TrackData& t) {
 
 struct NamedCase {
     const char* what;
-    void (*change)(TrackData&);
+    void (*change)(Track&);
     bool accepted;
     const char* messageNames;  // a text the message must hold (also the file name, always)
 };
 
 const NamedCase namedCases[] = {
-    {"tile code 16 in cell 3,7", [](TrackData& t) { t.grid[3][7] = 16; }, false, "3,7"},
-    {"tile code -1 in the last cell", [](TrackData& t) { t.grid[99][99] = -1; }, false, "99,99"},
+    {"tile code 16 in cell 3,7", [](Track& t) { t.grid[3][7] = 16; }, false, "3,7"},
+    {"tile code -1 in the last cell", [](Track& t) { t.grid[99][99] = -1; }, false, "99,99"},
     {"tile codes 6..9 and 15 have no picture but can be raced on",
-     [](TrackData& t) {
+     [](Track& t) {
          t.grid[20][31] = 6;
          t.grid[21][31] = 15;
      },
      true, ""},
     {"start cell 3 in column 0",
-     [](TrackData& t) {
+     [](Track& t) {
          t.startCells[3] = {0, 50, 5};
      },
      false, "start cell 3"},
     {"start cell 4 in row 100",
-     [](TrackData& t) {
+     [](Track& t) {
          t.startCells[4] = {50, 100, 5};
      },
      false, "start cell 4"},
     {"start cell 3 in the corner cell 1,1",
-     [](TrackData& t) {
+     [](Track& t) {
          t.startCells[3] = {1, 1, 5};
      },
      true, ""},
-    {"heading 9", [](TrackData& t) { t.startCells[2].heading = 9; }, false, "9"},
-    {"heading -1", [](TrackData& t) { t.startCells[1].heading = -1; }, false, "-1"},
-    {"heading 8 stands", [](TrackData& t) { t.startCells[1].heading = 8; }, true, ""},
+    {"heading 9", [](Track& t) { t.startCells[2].heading = 9; }, false, "9"},
+    {"heading -1", [](Track& t) { t.startCells[1].heading = -1; }, false, "-1"},
+    {"heading 8 stands", [](Track& t) { t.startCells[1].heading = 8; }, true, ""},
     {"checkpoint 5 in column 100",
-     [](TrackData& t) {
+     [](Track& t) {
          t.checkpoints[5] = {100, 1};
      },
      false, "checkpoint 5"},
     {"checkpoint 2 at 0,7",
-     [](TrackData& t) {
+     [](Track& t) {
          t.checkpoints[2] = {0, 7};
      },
      false, "checkpoint 2"},
     {"checkpoints at 0,0 mean none",
-     [](TrackData& t) {
+     [](Track& t) {
          t.checkpoints[1] = {0, 0};
      },
      true, ""},
     {"waypoint 3 at 0,0 on a route of 4",
-     [](TrackData& t) {
+     [](Track& t) {
          t.waypoints[3] = {0, 0};
      },
      false, "waypoint 3"},
     {"waypoint 40 outside a route of 4 is never used",
-     [](TrackData& t) {
+     [](Track& t) {
          t.waypoints[40] = {-5, 200};
      },
      true, ""},
     {"a count of 60 makes all 50 waypoints count",
-     [](TrackData& t) {
+     [](Track& t) {
          t.waypointCount = 60;
          t.waypoints[40] = {-5, 200};
      },
      false, "waypoint 40"},
     {"car 1's view would start left of the grid",
-     [](TrackData& t) {
+     [](Track& t) {
          t.startCells[1] = {4, 50, 0};
      },
      false, "start cell 1"},
     {"car 2's view would end right of the grid",
-     [](TrackData& t) {
+     [](Track& t) {
          t.startCells[2] = {97, 50, 0};
      },
      false, "start cell 2"},
     {"car 1's view would start above the grid",
-     [](TrackData& t) {
+     [](Track& t) {
          t.startCells[1] = {50, 3, 0};
      },
      false, "start cell 1"},
     {"car 2's view would end below the grid",
-     [](TrackData& t) {
+     [](Track& t) {
          t.startCells[2] = {50, 98, 0};
      },
      false, "start cell 2"},
     {"views that just fit",
-     [](TrackData& t) {
+     [](Track& t) {
          t.startCells[1] = {5, 4, 0};
          t.startCells[2] = {96, 97, 0};
      },
      true, ""},
     {"a computer car may start at the edge",
-     [](TrackData& t) {
+     [](Track& t) {
          t.startCells[4] = {99, 99, 5};
      },
      true, ""},
@@ -250,7 +250,7 @@ TEST(DefaultTrack, EndsTheProgramWithExitCodeOne) {
         writeRaceFiles();
         std::remove("zakl.ort");
         if (c.bytes >= 0) {
-            auto track = std::make_unique<TrackData>(uniformTrack(0));
+            auto track = std::make_unique<Track>(uniformTrack(0));
             if (c.badX > 0) track->grid[c.badX][c.badY] = static_cast<TileCode>(c.code);
             std::vector<std::uint8_t> bytes(trackFileBytes);
             encodeTrack(*track, bytes.data());

@@ -17,7 +17,7 @@ TEST(TrackName, ANulInTheNameOpensNoOtherFile) {
     resetForEdition(splitEdition);
     // A good track under the name before the NUL, without ".ort": cutting the name at the NUL
     // would open it.
-    TrackData track = uniformTrack(0);
+    Track track = uniformTrack(0);
     for (int k = 1; k <= 4; ++k) track.startCells[k] = {static_cast<std::int16_t>(20 + k), 30, 0};
     for (int i = 1; i <= 50; ++i) track.waypoints[i] = {50, 50};
     writeTrack("zakl", track);
@@ -27,7 +27,7 @@ TEST(TrackName, ANulInTheNameOpensNoOtherFile) {
     readNamedTrack(std::string("zakl\0.ort", 9), takes, 2, 3);
     readNamedTrack(std::string("zakl\0", 5), takes, 2, 3);
     for (int k = 1; k <= 4; ++k) EXPECT_EQ(world.cars[k].x, 54) << "car " << k;
-    EXPECT_EQ(world.startCells[1].x, 0);
+    EXPECT_EQ(world.track.startCells[1].x, 0);
 }
 
 }  // namespace

@@ -82,24 +82,24 @@ void writeFixtureCars() {
     }
 }
 
-TrackData uniformTrack(TileCode code) {
-    TrackData t{};
+Track uniformTrack(TileCode code) {
+    Track t{};
     for (int x = 1; x <= gridSize; ++x)
         for (int y = 1; y <= gridSize; ++y) t.grid[x][y] = code;
     return t;
 }
 
-void writeTrack(const std::string& name, const TrackData& track) {
+void writeTrack(const std::string& name, const Track& track) {
     std::vector<std::uint8_t> bytes(trackFileBytes);
     encodeTrack(track, bytes.data());
     writeFile(name, bytes);
 }
 
-TrackData passableTrack() {
-    TrackData t = uniformTrack(0);
+Track passableTrack() {
+    Track t = uniformTrack(0);
     for (int x = 1; x <= gridSize; ++x)
         for (int y = 1; y <= gridSize; ++y) t.grid[x][y] = static_cast<TileCode>((x + 2 * y) % 6);
-    for (Waypoint& w : t.waypoints) w = {50, 50};
+    for (Cell& w : t.waypoints) w = {50, 50};
     t.waypointCount = 2;
     return t;
 }

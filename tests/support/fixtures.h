@@ -38,11 +38,11 @@ std::uint8_t fixtureCarColour(int set);
 void writeFixtureCars();
 
 // A complete track whose grid holds one code everywhere.
-TrackData uniformTrack(TileCode code);
-void writeTrack(const std::string& name, const TrackData& track);
+Track uniformTrack(TileCode code);
+void writeTrack(const std::string& name, const Track& track);
 // A complete track on which every cell is passable and neighbours differ across, down and
 // diagonally (codes 0..5), every waypoint at (50, 50) and a waypoint count of 2.
-TrackData passableTrack();
+Track passableTrack();
 // The console answers of a replay, one line each.
 void scriptAnswers(const std::vector<std::string>& lines);
 

@@ -57,8 +57,7 @@ std::string setUpRaceAnswering(const Edition& ed, const std::vector<std::string>
     return ::testing::internal::GetCapturedStdout();
 }
 
-std::string setUpRaceWith(const Edition& ed, int players, int speed, const TrackData& defaultGrid,
-                          const TrackData* named) {
+std::string setUpRaceWith(const Edition& ed, int players, int speed, const Track& defaultGrid, const Track* named) {
     writeTrack("zakl.ort", defaultGrid);
     if (named) writeTrack("t.ort", *named);
     return setUpRaceAnswering(ed, {std::to_string(players), "n", named ? "t" : "", std::to_string(speed), "o"});

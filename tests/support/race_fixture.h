@@ -20,7 +20,7 @@ using Grid = TileCode[gridSize + 1][gridSize + 1];
 // '.' road (0), '#' tree (10), '9' code 9, '-' code -1; a blank leaves the cell as it is.
 void paintMap(Grid& grid, int left, int top, std::initializer_list<const char*> rows);
 
-// Every cell of the TrackMap road, every car parked at (0, 0): a clean world of the split
+// Every cell of the grid road, every car parked at (0, 0): a clean world of the split
 // screen edition for the move and driver tests.
 void roadWorld();
 
@@ -41,8 +41,7 @@ int expectedRandom(std::uint32_t& seed, int n);
 // "o", "zakl.ort" holding defaultGrid, and, when named is given, the track "t.ort" chosen at
 // the load prompt. Answers: players, "n", the track name, speed, "o". Returns what the
 // dialogue wrote.
-std::string setUpRaceWith(const Edition& ed, int players, int speed, const TrackData& defaultGrid,
-                          const TrackData* named);
+std::string setUpRaceWith(const Edition& ed, int players, int speed, const Track& defaultGrid, const Track* named);
 
 // The same with the tracks already written and these answers; the seeds are 1234 and 5678.
 std::string setUpRaceAnswering(const Edition& ed, const std::vector<std::string>& answers);

@@ -101,7 +101,7 @@ inline void paintArrow(Image& img, int heading, int cx, int cy) {
 inline void paintView(Image& img, int left, int top, int carX, int carY, int cellWidth, int rowsAbove) {
     for (int i = 0; i < 8; ++i)
         for (int j = 0; j < 6; ++j)
-            paintTile(img, world.trackMap[carX - 4 + i][carY - rowsAbove + j], left + cellWidth * i, top + 40 * j,
+            paintTile(img, world.track.grid[carX - 4 + i][carY - rowsAbove + j], left + cellWidth * i, top + 40 * j,
                       cellWidth / 40);
 }
 
@@ -134,14 +134,14 @@ constexpr int pictureCodes[11] = {0, 1, 2, 3, 4, 5, 12, 10, 13, 14, 11};
 inline void fillPatternedMap() {
     for (int x = 1; x <= gridSize; ++x)
         for (int y = 1; y <= gridSize; ++y)
-            world.trackMap[x][y] = static_cast<TileCode>(pictureCodes[(x + 3 * y) % 11]);
+            world.track.grid[x][y] = static_cast<TileCode>(pictureCodes[(x + 3 * y) % 11]);
 }
 // Keeps the eight neighbours of (x, y) passable, so a view car may move there.
 inline void clearAround(int x, int y) {
     for (int dx = -1; dx <= 1; ++dx)
         for (int dy = -1; dy <= 1; ++dy)
-            if (world.trackMap[x + dx][y + dy] >= 10)
-                world.trackMap[x + dx][y + dy] = static_cast<TileCode>((x + dx + y + dy) % 6);
+            if (world.track.grid[x + dx][y + dy] >= 10)
+                world.track.grid[x + dx][y + dy] = static_cast<TileCode>((x + dx + y + dy) % 6);
 }
 
 }  // namespace model

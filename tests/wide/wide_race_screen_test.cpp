@@ -68,7 +68,7 @@ TEST_F(WideRace, SetUpDrawsTheViewAloneAndTheFirstPassDrawsCars1And3) {
 // its first turn, which puts back the backdrop's first fill, the 81 x 41 square at the screen's
 // top-left corner taken in the detected mode while the staged road tile stood there.
 TEST_F(WideRace, FirstFillOfABackdropPutBackBeforeItsFirstSave) {
-    TrackData t = passableTrack();
+    Track t = passableTrack();
     t.startCells[1] = {54, 53, 0};
     t.startCells[2] = {30, 30, 8};
     t.startCells[3] = {55, 50, 4};

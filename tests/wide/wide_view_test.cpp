@@ -45,13 +45,13 @@ TEST_F(WideView, DrawViewShowsRowsYMinus2ToYPlus3TheLastInTheHiddenStrip) {
     // Car 1's cell: 320..399 across, 80..119 down, its white stripe two pixels wide.
     EXPECT_EQ(getPixel(320, 80), 15);
     EXPECT_EQ(getPixel(321, 119), 15);
-    EXPECT_EQ(getPixel(322, 80), fixtureTileColour(world.trackMap[50][50]));
+    EXPECT_EQ(getPixel(322, 80), fixtureTileColour(world.track.grid[50][50]));
     // Grid row 53 lies in the strip.
-    EXPECT_EQ(getPixel(2, 239), fixtureTileColour(world.trackMap[46][53]));
+    EXPECT_EQ(getPixel(2, 239), fixtureTileColour(world.track.grid[46][53]));
 }
 
 TEST_F(WideView, CodeWithoutPictureShowsTheWideNoTilePicture) {
-    world.trackMap[50][50] = 7;
+    world.track.grid[50][50] = 7;
     drawView(50, 50, view());
     EXPECT_EQ(getPixel(320, 80), 13);
     EXPECT_EQ(getPixel(399, 119), 13);
@@ -80,7 +80,7 @@ Image afterScroll(const Image& before, const Scroll& s, int x, int y) {
         for (int px = 0; px < 640; ++px) {
             const int i = px / 80, j = py / 40;
             const bool fresh = (s.top && j == 0) || (s.bottom && j == 4) || (s.left && i == 0) || (s.right && i == 7);
-            const int tile = model::tileFilePixel(world.trackMap[x - 4 + i][y - 2 + j], (px % 80) / 2, py % 40);
+            const int tile = model::tileFilePixel(world.track.grid[x - 4 + i][y - 2 + j], (px % 80) / 2, py % 40);
             if (py >= 200)
                 img.at(px, py) =
                     (s.left && i == 0) || (s.right && i == 7) ? static_cast<std::uint8_t>(tile) : before.at(px, py);
@@ -116,7 +116,7 @@ TEST_F(WideView, RefusedMoveChangesNothing) {
     car.x = 50;
     car.y = 11;
     model::clearAround(50, 11);
-    world.trackMap[51][12] = 13;
+    world.track.grid[51][12] = 13;
     world.cars[3].x = 49;
     world.cars[3].y = 11;
     model::fillScreenWithNoise(4);
