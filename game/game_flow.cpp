@@ -17,23 +17,21 @@
 #include "platform/keyboard.h"
 #include "platform/pace.h"
 #include "platform/random.h"
+#include "platform/text_screen.h"
 
-void resetGameState() {
+void resetProgram(const Edition& ed) {
+    edition = &ed;
     resetWorld();
     resetPictures();
     resetRaceLoop();
     answers = Answers{};
-}
-
-void resetProgram(const Edition& ed) {
-    edition = &ed;
-    resetGameState();
     resetGraphics();
     resetKeyboard();
     resetConsole();
     resetRandom();
     resetFiles();
     resetPace();
+    resetTextScreen();
     resetBackend();
 }
 

@@ -27,9 +27,9 @@ std::string giveAnswer(const Edition& ed, Question q, std::string_view text, Giv
 // All five answers of a finished dialogue, as given answers.
 GivenAnswers givenAll(const Answers& a);
 
-void resetGameState();
-// Rebuilds every program-wide record, the platform's included, for the edition given: what a
-// fresh process starts with. Tests, fuzz targets and benchmarks call it before each run.
+// Rebuilds every program-wide record, the platform's and the backend's included, for the
+// edition given: what a fresh process starts with. The program entry calls it first; tests,
+// fuzz targets and benchmarks call it before each run.
 void resetProgram(const Edition& ed);
 // The dialogue alone, on the console; its answers go to the program-wide record.
 void askQuestions(const GivenAnswers& given = {});

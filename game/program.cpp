@@ -208,14 +208,12 @@ void writeRecording(const std::string& path) {
 }  // namespace
 
 int runProgram(const Edition& ed, int argc, char** argv, const Backend* window) {
-    edition = &ed;
+    resetProgram(ed);
     setProgramName(ed.programName);
     const Options o = parseOptions(ed, argc, argv);
     installTerminalGuards();
-    resetBackend();
     if (!o.headless && window) installBackend(*window);
     backendSetTitle(ed.programName);
-    resetGameState();
     if (!o.replay.empty()) loadDemo(o.replay);
     if (!o.record.empty()) {
         consoleStartRecording();

@@ -14,19 +14,16 @@ std::string name = "duorace";
 void setProgramName(std::string_view n) { name = std::string(n); }
 const char* programName() { return name.c_str(); }
 
+void endProgram(int code, std::string_view line) {
+    std::fflush(stdout);
+    if (!line.empty()) std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    std::exit(code);
+}
+
 void runtimeError(int code, std::string_view where) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "Runtime error %d at %.*s.\n", code, static_cast<int>(where.size()), where.data());
-    std::exit(code);
+    endProgram(code, "Runtime error " + std::to_string(code) + " at " + std::string(where) + ".");
 }
 
-void fatalError(int code, std::string_view message) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "%s: %.*s\n", name.c_str(), static_cast<int>(message.size()), message.data());
-    std::exit(code);
-}
+void fatalError(int code, std::string_view message) { endProgram(code, name + ": " + std::string(message)); }
 
-void quietExit(int code) {
-    std::fflush(stdout);
-    std::exit(code);
-}
+void quietExit(int code) { endProgram(code, {}); }

@@ -3,6 +3,9 @@
 #pragma once
 #include <string_view>
 
+// The one way out for every end but the normal one: stdout flushed, the line (if any) on
+// stderr, exit code given; the atexit handlers put back the terminal and close the window.
+[[noreturn]] void endProgram(int code, std::string_view line);
 // Writes "Runtime error N at WHERE." on stderr and ends the program with exit code N.
 [[noreturn]] void runtimeError(int code, std::string_view where);
 // Writes "PROGRAM: MESSAGE" on stderr and ends the program with the exit code given.
