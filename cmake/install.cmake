@@ -8,7 +8,8 @@ set(DUORACE_DATA_DESTINATION ${DUORACE_INSTALL_GAMEDATADIR})
 
 install(TARGETS duorace solorace RUNTIME DESTINATION ${DUORACE_INSTALL_GAMESDIR})
 
-# Every program the tools folder builds is installed beside the games.
+# The track authors' tools are installed beside the games (the developers' generators are
+# built in a folder of their own and are not).
 if(EXISTS ${PROJECT_SOURCE_DIR}/tools/CMakeLists.txt)
   get_property(duorace_tool_targets DIRECTORY ${PROJECT_SOURCE_DIR}/tools PROPERTY BUILDSYSTEM_TARGETS)
   foreach(tool IN LISTS duorace_tool_targets)
@@ -27,6 +28,8 @@ if(NOT TARGET gamedata)
 endif()
 
 install(FILES ${PROJECT_SOURCE_DIR}/man/duorace.6 ${PROJECT_SOURCE_DIR}/man/solorace.6
+        ${PROJECT_SOURCE_DIR}/man/duorace-kspconvert.6 ${PROJECT_SOURCE_DIR}/man/duorace-trackc.6
+        ${PROJECT_SOURCE_DIR}/man/duorace-trackcheck.6
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 
 # The icon: car 1's picture facing north, made from the game data by a small tool.

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/tool_help.h"
+
 namespace {
 
 constexpr int glyphHeight = 16;
@@ -140,9 +142,14 @@ std::array<std::uint32_t, 256> glyphOfCodePoint(const std::vector<std::uint8_t>&
 
 }  // namespace
 
+constexpr const char* usage =
+    "usage: consolefont IN.psf[.gz] OUT.cpp\n"
+    "Turns an 8 x 16 PSF console font into the glyph table of the window's text screen.\n";
+
 int main(int argc, char** argv) {
+    answerHelp(argc, argv, usage);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: consolefont IN.psf[.gz] OUT.cpp\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     const std::vector<std::uint8_t> bytes = readWhole(argv[1]);

@@ -13,26 +13,29 @@
 
 #include "platform/png_file.h"
 #include "tools/picture_text.h"
+#include "tools/tool_help.h"
 
 namespace {
 
 [[noreturn]] void fail(const std::string& message) {
-    std::fprintf(stderr, "kspconvert: %s\n", message.c_str());
+    std::fprintf(stderr, "duorace-kspconvert: %s\n", message.c_str());
     std::exit(1);
 }
 
-void usage() {
-    std::fprintf(stderr,
-                 "usage: kspconvert ksp2png IN.ksp OUT.png [--size N] [--scale S]\n"
-                 "       kspconvert png2ksp IN.png OUT.ksp\n"
-                 "       kspconvert text2ksp IN.txt OUT.ksp [--turn Q]\n"
-                 "       kspconvert ksp2text IN.ksp OUT.txt [--size N]\n"
-                 "       kspconvert text2png IN.txt OUT.png [--scale S]\n"
-                 "       kspconvert png2text IN.png OUT.txt [--scale S]\n"
-                 "A .ksp holds one colour byte (0..15) a pixel, column by column; 900 bytes are\n"
-                 "a 30 x 30 car, 1,600 bytes a 40 x 40 tile. Text pictures hold one hex digit a\n"
-                 "pixel, rows from the top. --turn turns the picture clockwise Q quarter turns;\n"
-                 "--scale S writes each pixel as S x S, and reads one pixel from each S x S block.\n");
+constexpr const char* usageText =
+    "usage: duorace-kspconvert ksp2png IN.ksp OUT.png [--size N] [--scale S]\n"
+    "       duorace-kspconvert png2ksp IN.png OUT.ksp\n"
+    "       duorace-kspconvert text2ksp IN.txt OUT.ksp [--turn Q]\n"
+    "       duorace-kspconvert ksp2text IN.ksp OUT.txt [--size N]\n"
+    "       duorace-kspconvert text2png IN.txt OUT.png [--scale S]\n"
+    "       duorace-kspconvert png2text IN.png OUT.txt [--scale S]\n"
+    "A .ksp holds one colour byte (0..15) a pixel, column by column; 900 bytes are\n"
+    "a 30 x 30 car, 1,600 bytes a 40 x 40 tile. Text pictures hold one hex digit a\n"
+    "pixel, rows from the top. --turn turns the picture clockwise Q quarter turns;\n"
+    "--scale S writes each pixel as S x S, and reads one pixel from each S x S block.\n";
+
+[[noreturn]] void usage() {
+    std::fputs(usageText, stderr);
     std::exit(2);
 }
 
@@ -81,6 +84,7 @@ void saveKsp(const std::string& path, const Picture& p) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    answerHelp(argc, argv, usageText);
     if (argc < 4) usage();
     const std::string mode = argv[1], in = argv[2], out = argv[3];
     int size = 0, scale = 1, turn = 0;

@@ -8,12 +8,13 @@
 #include <string>
 
 #include "tools/picture_text.h"
+#include "tools/tool_help.h"
 #include "tools/track_text.h"
 
 namespace {
 
 int fail(const std::string& message) {
-    std::fprintf(stderr, "trackc: %s\n", message.c_str());
+    std::fprintf(stderr, "duorace-trackc: %s\n", message.c_str());
     return 1;
 }
 
@@ -25,12 +26,17 @@ std::string stem(const std::string& path) {
 
 }  // namespace
 
+constexpr const char* usage =
+    "usage: duorace-trackc NAME.track NAME.ort\n"
+    "       duorace-trackc --decompile NAME.ort NAME.track\n"
+    "Compiles a track source (text) into the track file the game reads, or back.\n"
+    "Put your tracks in ~/.local/share/duorace to race them by name from any folder.\n";
+
 int main(int argc, char** argv) {
+    answerHelp(argc, argv, usage);
     const bool decompile = argc == 4 && std::string(argv[1]) == "--decompile";
     if (argc != 3 && !decompile) {
-        std::fprintf(stderr,
-                     "usage: trackc NAME.track NAME.ort\n"
-                     "       trackc --decompile NAME.ort NAME.track\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     const std::string in = argv[decompile ? 2 : 1], out = argv[decompile ? 3 : 2];

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "tools/picture_text.h"
+#include "tools/tool_help.h"
 #include "tools/track_overview.h"
 
 #ifndef DUORACE_PROGRAMS_DIR
@@ -36,7 +37,7 @@ constexpr int maxStandStill = 500;
 constexpr int minLaps = 2;
 
 [[noreturn]] void cannot(const std::string& message) {
-    std::fprintf(stderr, "trackcheck: %s\n", message.c_str());
+    std::fprintf(stderr, "duorace-trackcheck: %s\n", message.c_str());
     std::exit(2);
 }
 
@@ -167,7 +168,14 @@ std::string defaultProgramsDir() {
 
 }  // namespace
 
+constexpr const char* usage =
+    "usage: duorace-trackcheck TRACK.ort [--programs DIR] [--pictures DIR] [--png OVERVIEW.png] [--passes N]\n"
+    "Checks a track's values for both programs and races it there with computer cars;\n"
+    "--png writes an overview of the track drawn with the pictures of DIR (default: the\n"
+    "track's folder), --programs names the folder of duorace and solorace.\n";
+
 int main(int argc, char** argv) {
+    answerHelp(argc, argv, usage);
     std::string trackPath, programs = defaultProgramsDir(), pictures, png;
     int passes = 20000;
     for (int i = 1; i < argc; ++i) {
@@ -187,13 +195,14 @@ int main(int argc, char** argv) {
         else if (!a.empty() && a[0] != '-' && trackPath.empty())
             trackPath = a;
         else {
-            std::fprintf(stderr,
-                         "usage: trackcheck TRACK.ort [--programs DIR] [--pictures DIR] [--png OVERVIEW.png] "
-                         "[--passes N]\n");
+            std::fputs(usage, stderr);
             return 2;
         }
     }
-    if (trackPath.empty()) cannot("no track given");
+    if (trackPath.empty()) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
     if (passes < 1) cannot("--passes needs a positive number");
     const fs::path track = fs::absolute(trackPath);
     if (pictures.empty()) pictures = track.parent_path().string();

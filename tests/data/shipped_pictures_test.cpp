@@ -97,7 +97,7 @@ TEST(ShippedPictures, CarsKeepAMarginAndDiffer) {
 TEST(PictureConverter, PngRoundTripKeepsEveryPixel) {
     // An artist's round trip through a PNG gives back the same file, for a tile and a car;
     // the PNG shows the picture upright (the car's headlights in its top rows).
-    const std::string tool = std::string(DUORACE_BUILD_DIR) + "/tools/kspconvert";
+    const std::string tool = std::string(DUORACE_BUILD_DIR) + "/tools/duorace-kspconvert";
     for (const char* name : {"stree2.ksp", "car12.ksp"}) {
         SCOPED_TRACE(name);
         TempDir dir;

@@ -35,8 +35,8 @@ class ShippedTrack : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(ShippedTrack, PassesTheCheckerInBothPrograms) {
     const std::string track = gamedata + "/" + GetParam() + ".ort";
-    EXPECT_EQ(run(tools + "/trackcheck " + track + " --programs " + programs), 0)
-        << "run: " << tools << "/trackcheck " << track;
+    EXPECT_EQ(run(tools + "/duorace-trackcheck " + track + " --programs " + programs), 0)
+        << "run: " << tools << "/duorace-trackcheck " << track;
 }
 
 TEST_P(ShippedTrack, SourceAndFileRoundTrip) {
@@ -53,8 +53,8 @@ TEST_P(ShippedTrack, SourceAndFileRoundTrip) {
 
     // Decompiled with the tool and compiled again: the same bytes.
     TempDir dir;
-    ASSERT_EQ(run(tools + "/trackc --decompile " + gamedata + "/" + GetParam() + ".ort back.track"), 0);
-    ASSERT_EQ(run(tools + "/trackc back.track back.ort"), 0);
+    ASSERT_EQ(run(tools + "/duorace-trackc --decompile " + gamedata + "/" + GetParam() + ".ort back.track"), 0);
+    ASSERT_EQ(run(tools + "/duorace-trackc back.track back.ort"), 0);
     EXPECT_EQ(readFile("back.ort"), b);
 }
 
@@ -117,8 +117,8 @@ TEST(TrackFileRoundTrip, AnyFileSurvivesDecompileAndCompile) {
                                            bytes[static_cast<std::size_t>(2 * i + 1)] = 0;
     TempDir dir;
     writeFile("noise.ort", bytes);
-    ASSERT_EQ(run(tools + "/trackc --decompile noise.ort noise.track"), 0);
-    ASSERT_EQ(run(tools + "/trackc noise.track again.ort"), 0);
+    ASSERT_EQ(run(tools + "/duorace-trackc --decompile noise.ort noise.track"), 0);
+    ASSERT_EQ(run(tools + "/duorace-trackc noise.track again.ort"), 0);
     EXPECT_EQ(readFile("again.ort"), bytes);
 }
 
@@ -171,7 +171,8 @@ TEST(TrackChecker, PassesAnOpenCircuitAndFailsBrokenOnes) {
         auto t = fieldTrack();
         c.change(*t);
         writeTrack("field.ort", *t);
-        EXPECT_EQ(run(tools + "/trackcheck field.ort --passes 3000 --programs " + programs + " --pictures " + gamedata),
+        EXPECT_EQ(run(tools + "/duorace-trackcheck field.ort --passes 3000 --programs " + programs + " --pictures " +
+                      gamedata),
                   c.exitCode);
     }
 }

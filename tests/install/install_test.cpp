@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -122,18 +123,22 @@ TEST(Install, programsStartedFromTheirDesktopEntriesRaceOnTheInstalledData) {
         }
     }
 
-    // Every program the tools folder builds is installed beside the games.
-    for (const auto& f : fs::directory_iterator(buildDir / "tools")) {
-        const bool program =
-            f.is_regular_file() && (f.status().permissions() & fs::perms::owner_exec) != fs::perms::none;
-        if (program) {
-            EXPECT_TRUE(fs::is_regular_file(prefix / "games" / f.path().filename())) << f.path();
-        }
+    // The track authors' tools are installed beside the games, each with its man page; the
+    // developers' generators are not.
+    for (const char* tool : {"duorace-kspconvert", "duorace-trackc", "duorace-trackcheck"}) {
+        EXPECT_TRUE(fs::is_regular_file(prefix / "games" / tool)) << tool;
+        EXPECT_TRUE(fs::is_regular_file(prefix / "share/man/man6" / (std::string(tool) + ".6"))) << tool;
     }
+    std::vector<std::string> games;
+    for (const auto& f : fs::directory_iterator(prefix / "games")) games.push_back(f.path().filename().string());
+    std::sort(games.begin(), games.end());
+    EXPECT_EQ(games, (std::vector<std::string>{"duorace", "duorace-kspconvert", "duorace-trackc", "duorace-trackcheck",
+                                               "solorace"}));
 
     // The man pages render without a warning.
     if (run("command -v man").status == 0) {
-        for (const char* page : {"duorace.6", "solorace.6"}) {
+        for (const char* page :
+             {"duorace.6", "solorace.6", "duorace-kspconvert.6", "duorace-trackc.6", "duorace-trackcheck.6"}) {
             const Outcome man = run("man --warnings -l " + shellWord(prefix / "share/man/man6" / page) + " >/dev/null");
             EXPECT_EQ(man.status, 0) << page;
             EXPECT_EQ(man.output, "") << page;

@@ -11,10 +11,16 @@
 
 #include "platform/png_file.h"
 #include "tools/picture_text.h"
+#include "tools/tool_help.h"
+
+constexpr const char* usage =
+    "usage: contactsheet DATADIR OUT.png\n"
+    "Every picture of a data folder on one PNG: the tiles of each weather, then the cars.\n";
 
 int main(int argc, char** argv) {
+    answerHelp(argc, argv, usage);
     if (argc != 3) {
-        std::fprintf(stderr, "usage: contactsheet DATADIR OUT.png\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     const std::string dir = argv[1];

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tools/picture_text.h"
+#include "tools/tool_help.h"
 #include "tools/track_text.h"
 
 namespace {
@@ -448,9 +449,14 @@ void osm(const std::string& dir) {
 
 }  // namespace
 
+constexpr const char* usage =
+    "usage: trackgen OUTDIR\n"
+    "Writes the first versions of the shipped tracks as sources, OUTDIR/NAME.track.\n";
+
 int main(int argc, char** argv) {
+    answerHelp(argc, argv, usage);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: trackgen OUTDIR\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     const std::string dir = argv[1];

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tools/picture_text.h"
+#include "tools/tool_help.h"
 
 namespace {
 
@@ -429,9 +430,15 @@ void save(const std::filesystem::path& path, const Canvas& c) {
 
 }  // namespace
 
+constexpr const char* usage =
+    "usage: artgen OUTDIR\n"
+    "Draws the first versions of the game's pictures as text sources:\n"
+    "OUTDIR/tiles/{s,w,o,c}/NAME.txt and OUTDIR/cars/SET.txt.\n";
+
 int main(int argc, char** argv) {
+    answerHelp(argc, argv, usage);
     if (argc != 2) {
-        std::fprintf(stderr, "usage: artgen OUTDIR\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     const std::filesystem::path out = argv[1];
