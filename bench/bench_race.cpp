@@ -121,8 +121,9 @@ std::uint64_t bytesOfScroll(const Edition& ed, int heading) {
     setUpHeadlessRace(ed, 1, idleSpeed);
     std::int16_t x, y;
     findOpenCell(x, y);
+    const Step s = headingStep(heading);
     const std::uint64_t start = drawingCensus.bytes;
-    moveAndScroll(x, y, static_cast<std::int16_t>(heading), ed.views[0]);
+    scrollView(ed.views[0], heading, x + s.dx, y + s.dy);
     return drawingCensus.bytes - start;
 }
 
@@ -131,10 +132,9 @@ void scroll(benchmark::State& state, const Edition& ed, int heading) {
     std::int16_t x0, y0;
     findOpenCell(x0, y0);
     const View& view = ed.views[0];
+    const Step s = headingStep(heading);
     for (auto _ : state) {
-        std::int16_t x = x0, y = y0;
-        moveAndScroll(x, y, static_cast<std::int16_t>(heading), view);
-        benchmark::DoNotOptimize(x);
+        scrollView(view, heading, x0 + s.dx, y0 + s.dy);
         benchmark::ClobberMemory();
     }
 }

@@ -72,3 +72,11 @@ bool playerMoveRefused(std::int16_t x, std::int16_t y, std::int16_t heading) {
     if (!insideGrid(tx, ty)) return true;
     return !isPassable(world.track.grid[tx][ty]);
 }
+
+bool movePlayerCar(Car& car) {
+    if (playerMoveRefused(car.x, car.y, car.heading)) return false;
+    const Step s = headingStep(car.heading);
+    car.x = wrap16(car.x + s.dx);
+    car.y = wrap16(car.y + s.dy);
+    return true;
+}

@@ -14,5 +14,8 @@ void moveComputerCar(Car& car);
 // border limits of their own that keep the view car within columns and rows 10 to 90. True
 // when the move from (x, y) in heading would be refused.
 bool playerMoveRefused(std::int16_t x, std::int16_t y, std::int16_t heading);
+// The player move of a view car: one cell in its heading unless playerMoveRefused. True when
+// the car moved (its view then scrolls).
+bool movePlayerCar(Car& car);
 // True when another car (any of the four) stands on (x, y).
 bool cellOccupied(int x, int y);

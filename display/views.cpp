@@ -4,7 +4,6 @@
 // car pictures included, moves with it.
 #include "display/views.h"
 
-#include "core/cell_moves.h"
 #include "core/world.h"
 #include "display/pictures.h"
 
@@ -51,11 +50,8 @@ ScrollMove scrollMove(int heading, const View& v) {
                       s.dy < 0 ? B - cellHeight : B, s.dx < 0 ? L + c : L,          s.dy < 0 ? T + cellHeight : T};
 }
 
-void moveAndScroll(std::int16_t& x, std::int16_t& y, std::int16_t heading, const View& v) {
-    if (playerMoveRefused(x, y, heading)) return;
+void scrollView(const View& v, int heading, int x, int y) {
     const Step s = headingStep(heading);
-    x = wrap16(x + s.dx);
-    y = wrap16(y + s.dy);
     // The part that stays moves first, in place: the strips drawn afterwards lie outside its
     // destination, so the order gives what capturing it, drawing the strips and putting it back
     // gave, with one copy instead of two.

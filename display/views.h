@@ -2,8 +2,6 @@
 // The views: windows of 8 x 6 cells onto the track's grid that follow their cars. Drawn whole once
 // at the end of the set-up; afterwards a view only scrolls by one cell when its car moves.
 #pragma once
-#include <cstdint>
-
 #include "core/edition.h"
 
 // Draws all 48 cells of the view around (carX, carY), column by column, each top to bottom.
@@ -15,8 +13,7 @@ struct ScrollMove {
     int x1, y1, x2, y2, toX, toY;
 };
 ScrollMove scrollMove(int heading, const View& view);
-// The player move: tests the move of the view car on (x, y) in its heading, moves it and
-// scrolls its view by one cell, drawing the row and/or column that comes into sight. A
-// refused move (or a heading outside 0..7) changes nothing. Called by the race loop in the
-// turns of the view cars.
-void moveAndScroll(std::int16_t& x, std::int16_t& y, std::int16_t heading, const View& view);
+// Scrolls the view by one cell after its car moved one cell in heading (0..7) to (carX, carY),
+// drawing the row and/or column that comes into sight. Called by the race loop in the turns
+// of the view cars, after their move.
+void scrollView(const View& view, int heading, int carX, int carY);

@@ -48,7 +48,7 @@ void viewCarTurn(int k) {
         const Car& o = world.cars[other->viewCar];
         carInView(restoreBackdrop, car.x, car.y, o.x, o.y, *other, set, car.spriteHeading, car.heading, car.backdrop);
     }
-    moveAndScroll(car.x, car.y, car.heading, own);
+    if (movePlayerCar(car)) scrollView(own, car.heading, car.x, car.y);
     // The scroll carried the car's old picture into the cell it came from.
     carInView(restoreBackdrop, car.prevX, car.prevY, car.x, car.y, own, set, car.spriteHeading, car.heading,
               car.backdrop);

@@ -17,6 +17,7 @@
 #include "editions/wide.h"
 #include "platform/graphics.h"
 #include "support/fixtures.h"
+#include "support/race_fixture.h"
 #include "support/screen_model.h"
 
 namespace {
@@ -97,7 +98,7 @@ TEST_P(ScrollInPlace, LeavesEveryPixelAsTheTwoCopyScrollDoes) {
                 const std::vector<std::uint8_t> twoCopies = screen.pixels;
                 model::fillScreenWithNoise(seed);
                 std::int16_t x2 = static_cast<std::int16_t>(place[0]), y2 = static_cast<std::int16_t>(place[1]);
-                moveAndScroll(x2, y2, static_cast<std::int16_t>(heading), ed.views[v]);
+                fixture::moveAndScroll(x2, y2, heading, ed.views[v]);
                 EXPECT_EQ(x2, x1);
                 EXPECT_EQ(y2, y1);
                 EXPECT_TRUE(screen.pixels == twoCopies);
@@ -123,7 +124,7 @@ TEST_P(ScrollInPlace, ARunOfScrollsStaysIdentical) {
         twoCopyScroll(ax, ay, heading, ed.views[v]);
         twoCopies = screen.pixels;
         screen.pixels = inPlace;
-        moveAndScroll(bx, by, static_cast<std::int16_t>(heading), ed.views[v]);
+        fixture::moveAndScroll(bx, by, heading, ed.views[v]);
         inPlace = screen.pixels;
         ASSERT_EQ(bx, ax);
         ASSERT_EQ(by, ay);

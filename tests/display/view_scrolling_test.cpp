@@ -12,6 +12,7 @@
 #include "editions/split.h"
 #include "platform/graphics.h"
 #include "support/fixtures.h"
+#include "support/race_fixture.h"
 #include "support/screen_model.h"
 
 namespace {
@@ -96,7 +97,7 @@ TEST_F(SplitViews, EveryHeadingScrollsItsViewAlone) {
             model::clearAround(50, 50);
             model::fillScreenWithNoise(static_cast<unsigned>(10 + s.heading));
             const Image before = model::snapshot();
-            moveAndScroll(car.x, car.y, static_cast<std::int16_t>(s.heading), view(v));
+            fixture::moveAndScroll(car.x, car.y, s.heading, view(v));
             ASSERT_EQ(car.x, 50 + s.dx);
             ASSERT_EQ(car.y, 50 + s.dy);
             EXPECT_TRUE(model::screenShows(afterScroll(before, s, view(v).left, 0, car.x, car.y)));
@@ -135,7 +136,7 @@ TEST_F(SplitViews, RefusedMoveChangesNothing) {
         car.y = static_cast<std::int16_t>(r.y);
         model::fillScreenWithNoise(3);
         const Image before = model::snapshot();
-        moveAndScroll(car.x, car.y, static_cast<std::int16_t>(r.heading), view(0));
+        fixture::moveAndScroll(car.x, car.y, r.heading, view(0));
         EXPECT_EQ(car.x, r.x);
         EXPECT_EQ(car.y, r.y);
         EXPECT_TRUE(model::screenShows(before));
@@ -152,7 +153,7 @@ TEST_F(SplitViews, EastMoveOfTheLeftViewInPixels) {
     drawView(60, 60, view(1));
     putPixel(319, 77, 13);  // a mark in the last column of the left view
     const Image before = model::snapshot();
-    moveAndScroll(car.x, car.y, 2, view(0));
+    fixture::moveAndScroll(car.x, car.y, 2, view(0));
     EXPECT_EQ(getPixel(279, 77), 13);
     for (int y = 0; y < 240; ++y) EXPECT_EQ(getPixel(279, y), before.at(319, y)) << y;
     // The new column: cells of grid column 54 at 280..319, the white stripe at 280.

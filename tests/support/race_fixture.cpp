@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/cell_moves.h"
+#include "display/views.h"
 #include "editions/split.h"
 #include "game/game_flow.h"
 #include "game/race_loop.h"
@@ -61,6 +63,18 @@ std::string setUpRaceWith(const Edition& ed, int players, int speed, const Track
     writeTrack("zakl.ort", defaultGrid);
     if (named) writeTrack("t.ort", *named);
     return setUpRaceAnswering(ed, {std::to_string(players), "n", named ? "t" : "", std::to_string(speed), "o"});
+}
+
+bool moveAndScroll(std::int16_t& x, std::int16_t& y, int heading, const View& view) {
+    Car car{};
+    car.x = x;
+    car.y = y;
+    car.heading = static_cast<std::int16_t>(heading);
+    if (!movePlayerCar(car)) return false;
+    x = car.x;
+    y = car.y;
+    scrollView(view, heading, x, y);
+    return true;
 }
 
 bool runPasses(int count) {

@@ -11,6 +11,7 @@
 #include "core/world.h"
 
 struct Edition;
+struct View;
 
 namespace fixture {
 
@@ -45,6 +46,10 @@ std::string setUpRaceWith(const Edition& ed, int players, int speed, const Track
 
 // The same with the tracks already written and these answers; the seeds are 1234 and 5678.
 std::string setUpRaceAnswering(const Edition& ed, const std::vector<std::string>& answers);
+
+// The move and scroll of a view car's turn: the car on (x, y) moves one cell in heading unless
+// the player move is refused, and its view scrolls when it moved. True when it moved.
+bool moveAndScroll(std::int16_t& x, std::int16_t& y, int heading, const View& view);
 
 // Runs passes; stops early (and returns false) when one of them was the last.
 bool runPasses(int count);

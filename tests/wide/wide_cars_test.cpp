@@ -14,6 +14,7 @@
 #include "editions/wide.h"
 #include "platform/graphics.h"
 #include "support/fixtures.h"
+#include "support/race_fixture.h"
 #include "support/screen_model.h"
 
 namespace {
@@ -120,7 +121,7 @@ TEST_F(WideCars, CarInTheHiddenStripAndItsRestoreAfterASouthMove) {
     model::paintCar(expected, 2, 2, 415, 205, 2);
     EXPECT_TRUE(model::screenShows(expected)) << "the car belongs in the strip and nowhere else";
 
-    moveAndScroll(car1.x, car1.y, 4, view());
+    fixture::moveAndScroll(car1.x, car1.y, 4, view());
     ASSERT_EQ(car1.y, 51);
     const Image moved = model::snapshot();
     Image tiles = model::blank(640, 240);

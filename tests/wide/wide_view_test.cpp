@@ -12,6 +12,7 @@
 #include "editions/wide.h"
 #include "platform/graphics.h"
 #include "support/fixtures.h"
+#include "support/race_fixture.h"
 #include "support/screen_model.h"
 
 namespace {
@@ -101,7 +102,7 @@ TEST_F(WideView, EveryHeadingScrollsTheScreenLinesOnly) {
         model::clearAround(50, 50);
         model::fillScreenWithNoise(static_cast<unsigned>(30 + s.heading));
         const Image before = model::snapshot();
-        moveAndScroll(car.x, car.y, static_cast<std::int16_t>(s.heading), view());
+        fixture::moveAndScroll(car.x, car.y, s.heading, view());
         ASSERT_EQ(car.x, 50 + s.dx);
         ASSERT_EQ(car.y, 50 + s.dy);
         EXPECT_TRUE(model::screenShows(afterScroll(before, s, car.x, car.y)));
@@ -123,15 +124,15 @@ TEST_F(WideView, RefusedMoveChangesNothing) {
     const Image before = model::snapshot();
     for (int heading : {8, 3, 6}) {
         SCOPED_TRACE(heading);
-        moveAndScroll(car.x, car.y, static_cast<std::int16_t>(heading), view());
+        fixture::moveAndScroll(car.x, car.y, heading, view());
         EXPECT_EQ(car.x, 50);
         EXPECT_EQ(car.y, 11);
         EXPECT_TRUE(model::screenShows(before));
     }
-    moveAndScroll(car.x, car.y, 0, view());  // y 11 may still go north
+    fixture::moveAndScroll(car.x, car.y, 0, view());  // y 11 may still go north
     EXPECT_EQ(car.y, 10);
     const Image atTen = model::snapshot();
-    moveAndScroll(car.x, car.y, 0, view());
+    fixture::moveAndScroll(car.x, car.y, 0, view());
     EXPECT_EQ(car.y, 10);
     EXPECT_TRUE(model::screenShows(atTen));
 }
