@@ -141,13 +141,8 @@ void readNamedTrack(const std::string& trackName, const bool carTakesStart[5], i
     if (trackName.empty()) return;
     const std::string name = trackName + ".ort";
     // The track is skipped as it always was, but a mistyped name no longer races on the plain
-    // grid without a word. A NUL in the name is shown as a terminal shows it.
-    const auto notFound = [&] {
-        std::string shown;
-        for (const char c : name) shown += c == '\0' ? std::string("^@") : std::string(1, c);
-        std::fflush(stdout);
-        std::fprintf(stderr, "%s: %s: not found; racing on the default track\n", programName(), shown.c_str());
-    };
+    // grid without a word. Control bytes of the name, a NUL too, are shown escaped.
+    const auto notFound = [&] { reportError(name + ": not found; racing on the default track"); };
     // No file has a NUL in its name; opening the name cut at the NUL would read another file.
     if (name.find('\0') != std::string::npos) {
         notFound();
@@ -178,8 +173,7 @@ void readNamedTrack(const std::string& trackName, const bool carTakesStart[5], i
         fault = checkTrack(*track, viewCars, viewRowsAbove);
     }
     if (!fault.empty()) {
-        std::fflush(stdout);
-        std::fprintf(stderr, "%s: %s: %s; racing on the default track\n", programName(), name.c_str(), fault.c_str());
+        reportError(name + ": " + fault + "; racing on the default track");
         return;
     }
     world.track = *track;

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -15,11 +14,12 @@
 #include "core/demo_file.h"
 #include "core/edition.h"
 #include "game/game_flow.h"
+#include "game/program_outputs.h"
 #include "game/race_loop.h"
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
-#include "platform/png_file.h"
+#include "platform/output_file.h"
 #include "platform/random.h"
 #include "platform/runtime_error.h"
 #include "platform/terminal.h"
@@ -176,70 +176,20 @@ void loadDemo(const std::string& path) {
     randomUseSeeds({demo.seeds[0], demo.seeds[1]});
 }
 
-bool writeFileAtomically(const std::string& path, const std::string& content) {
-    const std::string temp = path + ".tmp";
-    {
-        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out << content;
-        out.flush();
-        if (!out) {
-            out.close();
-            std::error_code ec;
-            std::filesystem::remove(temp, ec);
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temp, path, ec);
-    if (ec) std::filesystem::remove(temp, ec);
-    return !ec;
-}
-
-void writeRecording(const std::string& path) {
-    Demo demo{};
-    const auto& seeds = randomSeedsUsed();
-    for (std::size_t i = 0; i < 2 && i < seeds.size(); ++i) demo.seeds[i] = seeds[i];
-    for (const std::string& a : consoleRecording()) demo.answers.push_back({a, 0});
-    for (const RecordedKey& k : keyboardRecording()) demo.keys.push_back({k.pass, k.code});
-    if (!writeFileAtomically(path, formatDemo(demo))) fatalError(2, "cannot write the demo \"" + path + "\"");
-}
-
 }  // namespace
 
 int runProgram(const Edition& ed, int argc, char** argv, const Backend* window) {
+    holdStandardStreams();
     resetProgram(ed);
     setProgramName(ed.programName);
     const Options o = parseOptions(ed, argc, argv);
     installTerminalGuards();
     if (!o.headless && window) installBackend(*window);
     backendSetTitle(ed.programName);
+    checkOutputs({o.record, o.trace, o.screenshot, o.replay});
     if (!o.replay.empty()) loadDemo(o.replay);
-    if (!o.record.empty()) {
-        consoleStartRecording();
-        keyboardStartRecording();
-    }
-    std::FILE* trace = nullptr;
-    if (!o.trace.empty()) {
-        trace = std::fopen(o.trace.c_str(), "w");
-        if (!trace) fatalError(2, "cannot write the trace \"" + o.trace + "\"");
-        static char traceBuffer[1 << 16];
-        std::setvbuf(trace, traceBuffer, _IOFBF, sizeof traceBuffer);
-    }
-    raceLoop.trace = trace;
-
+    startOutputs();
     setUpRace(o.given);
     runRace();
-    if (trace) {
-        const bool ok = std::fflush(trace) == 0;
-        std::fclose(trace);
-        raceLoop.trace = nullptr;
-        if (!ok) fatalError(2, "cannot write the trace \"" + o.trace + "\"");
-    }
-    if (!o.screenshot.empty() && !writeScreenshot(o.screenshot))
-        fatalError(2, "cannot write the screenshot \"" + o.screenshot + "\"");
-    printResults();
-    if (!o.record.empty()) writeRecording(o.record);
-    std::fflush(stdout);
-    return 0;
+    return finishRun();
 }

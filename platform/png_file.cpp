@@ -4,70 +4,73 @@
 
 #include <png.h>
 
-#include <cstdio>
-#include <filesystem>
+#include <string>
 
 #include "platform/graphics.h"
+#include "platform/output_file.h"
 #include "platform/palette.h"
 
 namespace {
 
-struct FileCloser {
-    std::FILE* f;
-    ~FileCloser() {
-        if (f) std::fclose(f);
-    }
-};
+void appendToString(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::string*>(png_get_io_ptr(png));
+    out->append(reinterpret_cast<const char*>(data), length);
+}
+
+void flushNothing(png_structp) {}
 
 }  // namespace
 
-bool writePng(const std::string& path, int width, int height, const std::uint8_t* pixels, int scaleX, int scaleY) {
+bool encodePng(int width, int height, const std::uint8_t* pixels, std::string& out, int scaleX, int scaleY) {
+    out.clear();
     if (width <= 0 || height <= 0 || scaleX <= 0 || scaleY <= 0) return false;
-    const std::string temp = path + ".tmp";
-    std::FILE* f = std::fopen(temp.c_str(), "wb");
-    if (!f) return false;
     volatile bool ok = false;
-    {
-        FileCloser closer{f};
-        png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-        png_infop info = png ? png_create_info_struct(png) : nullptr;
-        if (png && info) {
-            std::vector<png_byte> row(static_cast<std::size_t>(width * scaleX) * 3);
-            if (setjmp(png_jmpbuf(png)) == 0) {
-                png_init_io(png, f);
-                png_set_IHDR(png, info, static_cast<png_uint_32>(width * scaleX),
-                             static_cast<png_uint_32>(height * scaleY), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                             PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-                png_write_info(png, info);
-                for (int y = 0; y < height; ++y) {
-                    for (int x = 0; x < width; ++x) {
-                        const Rgb c =
-                            defaultPalette[pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                                                  static_cast<std::size_t>(x)] &
-                                           0x0F];
-                        for (int s = 0; s < scaleX; ++s) {
-                            const std::size_t o = (static_cast<std::size_t>(x * scaleX + s)) * 3;
-                            row[o] = c.r;
-                            row[o + 1] = c.g;
-                            row[o + 2] = c.b;
-                        }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (png && info) {
+        std::vector<png_byte> row(static_cast<std::size_t>(width * scaleX) * 3);
+        if (setjmp(png_jmpbuf(png)) == 0) {
+            png_set_write_fn(png, &out, appendToString, flushNothing);
+            png_set_IHDR(png, info, static_cast<png_uint_32>(width * scaleX), static_cast<png_uint_32>(height * scaleY),
+                         8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                         PNG_FILTER_TYPE_DEFAULT);
+            png_write_info(png, info);
+            for (int y = 0; y < height; ++y) {
+                for (int x = 0; x < width; ++x) {
+                    const Rgb c = defaultPalette[pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                                                        static_cast<std::size_t>(x)] &
+                                                 0x0F];
+                    for (int s = 0; s < scaleX; ++s) {
+                        const std::size_t o = (static_cast<std::size_t>(x * scaleX + s)) * 3;
+                        row[o] = c.r;
+                        row[o + 1] = c.g;
+                        row[o + 2] = c.b;
                     }
-                    for (int s = 0; s < scaleY; ++s) png_write_row(png, row.data());
                 }
-                png_write_end(png, nullptr);
-                ok = true;
+                for (int s = 0; s < scaleY; ++s) png_write_row(png, row.data());
             }
+            png_write_end(png, nullptr);
+            ok = true;
         }
-        png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
-        if (std::fflush(f) != 0) ok = false;
     }
-    std::error_code ec;
-    if (ok) {
-        std::filesystem::rename(temp, path, ec);
-        if (ec) ok = false;
-    }
-    if (!ok) std::filesystem::remove(temp, ec);
+    png_destroy_write_struct(png ? &png : nullptr, info ? &info : nullptr);
+    if (!ok) out.clear();
     return ok;
+}
+
+bool writePng(const std::string& path, int width, int height, const std::uint8_t* pixels, int scaleX, int scaleY) {
+    std::string error;
+    return writePng(path, width, height, pixels, error, scaleX, scaleY);
+}
+
+bool writePng(const std::string& path, int width, int height, const std::uint8_t* pixels, std::string& error,
+              int scaleX, int scaleY) {
+    std::string bytes;
+    if (!encodePng(width, height, pixels, bytes, scaleX, scaleY)) {
+        error = "the picture cannot be encoded";
+        return false;
+    }
+    return writeOutputFile(path, bytes, error);
 }
 
 bool readPng(const std::string& path, int& width, int& height, std::vector<std::uint8_t>& pixels, std::string& error) {
@@ -109,6 +112,14 @@ bool readPng(const std::string& path, int& width, int& height, std::vector<std::
 }
 
 bool writeScreenshot(const std::string& path) {
-    if (screen.pixels.empty()) return false;
-    return writePng(path, screen.width, screen.height, screen.pixels.data());
+    std::string error;
+    return writeScreenshot(path, error);
+}
+
+bool writeScreenshot(const std::string& path, std::string& error) {
+    if (screen.pixels.empty()) {
+        error = "there is no screen";
+        return false;
+    }
+    return writePng(path, screen.width, screen.height, screen.pixels.data(), error);
 }

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/message_text.h"
+
 namespace {
 std::string name = "duorace";
 }
@@ -21,9 +23,14 @@ void endProgram(int code, std::string_view line) {
 }
 
 void runtimeError(int code, std::string_view where) {
-    endProgram(code, "Runtime error " + std::to_string(code) + " at " + std::string(where) + ".");
+    endProgram(code, "Runtime error " + std::to_string(code) + " at " + printableText(where) + ".");
 }
 
-void fatalError(int code, std::string_view message) { endProgram(code, name + ": " + std::string(message)); }
+void reportError(std::string_view message) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s\n", name.c_str(), printableText(message).c_str());
+}
+
+void fatalError(int code, std::string_view message) { endProgram(code, name + ": " + printableText(message)); }
 
 void quietExit(int code) { endProgram(code, {}); }

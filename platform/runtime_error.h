@@ -8,6 +8,8 @@
 [[noreturn]] void endProgram(int code, std::string_view line);
 // Writes "Runtime error N at WHERE." on stderr and ends the program with exit code N.
 [[noreturn]] void runtimeError(int code, std::string_view where);
+// Writes "PROGRAM: MESSAGE" on stderr, control bytes in it escaped (see message_text.h).
+void reportError(std::string_view message);
 // Writes "PROGRAM: MESSAGE" on stderr and ends the program with the exit code given.
 [[noreturn]] void fatalError(int code, std::string_view message);
 // Ends the program with the exit code given and nothing written.

@@ -301,23 +301,15 @@ TEST_F(ExitCodeTest, NamedTrackThatCannotBeOpenedIsSkippedWithALineOnStderr) {
     }
 }
 
+// An output whose folder is missing is refused before anything starts, whichever it is.
 TEST_F(ExitCodeTest, OutputFileThatCannotBeWrittenIsCodeTwoNamingIt) {
-    struct Case {
-        const char* flag;
-        const char* shown;  // what stdout must hold: a trace is opened before the dialogue, a
-                            // recording written after the results
-    };
-    constexpr Case cases[] = {{"--trace", ""}, {"--screenshot", "Pocasi"}, {"--record", "Prvni hrac"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.flag);
-        const RunResult r = runBinary(duorace, {"--replay", "race.demo", "--headless", c.flag, "no-such-folder/out"});
+    for (const char* flag : {"--trace", "--screenshot", "--record"}) {
+        SCOPED_TRACE(flag);
+        const RunResult r = runBinary(duorace, {"--replay", "race.demo", "--headless", flag, "no-such-folder/out"});
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_NE(r.err.find("no-such-folder/out"), std::string::npos) << r.err;
-        if (*c.shown == '\0') {
-            EXPECT_EQ(r.out, "");
-        } else {
-            EXPECT_NE(r.out.find(c.shown), std::string::npos) << r.out;
-        }
+        EXPECT_NE(r.err.find("its folder does not exist"), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "");
         EXPECT_FALSE(std::filesystem::exists("no-such-folder"));
     }
 }

@@ -299,7 +299,7 @@ TEST(SetUp, NamedTrackPlacesTheRacingCars) {
 }
 
 // A name without a file: the default grid, placement and random waypoints, and one line on
-// stderr naming the file (a NUL in the name, which names no file, shown as a terminal shows it).
+// stderr naming the file, its control bytes escaped (a NUL names no file).
 TEST(SetUp, MissingNamedTrackKeepsTheDefaults) {
     struct Case {
         std::string name;
@@ -307,7 +307,9 @@ TEST(SetUp, MissingNamedTrackKeepsTheDefaults) {
     };
     const Case cases[] = {
         {"nothing", "duorace: nothing.ort: not found; racing on the default track\n"},
-        {std::string("zak\0l", 5), "duorace: zak^@l.ort: not found; racing on the default track\n"},
+        {std::string("zak\0l", 5), "duorace: zak\\x00l.ort: not found; racing on the default track\n"},
+        {"\x1b]0;owned\x07\x1b[2J",
+         "duorace: \\x1b]0;owned\\x07\\x1b[2J.ort: not found; racing on the default track\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
