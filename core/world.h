@@ -4,14 +4,11 @@
 #pragma once
 #include <cstdint>
 
-struct PictureBuffer;
-
 using TileCode = std::int16_t;
 
 constexpr int gridSize = 99;
 
 struct Car {
-    PictureBuffer* backdrop;
     std::int16_t tick;
     std::int16_t x;
     std::int16_t y;

@@ -6,6 +6,7 @@
 #include "display/car_drawing.h"
 
 #include "core/answers.h"
+#include "core/world.h"
 #include "display/pictures.h"
 
 namespace {
@@ -35,21 +36,26 @@ void drawCarSprite(int cx, int cy, int spriteHeading, int heading, int set) {
     for (const ArrowLine& l : arrows[heading]) drawLine(cx + l.x1, cy + l.y1, cx + l.x2, cy + l.y2);
 }
 
-void carInView(int mode, int cx, int cy, int vx, int vy, const View& v, int set, int spriteHeading, int heading,
-               PictureBuffer* backdrop) {
-    const int dx = cx - vx;
-    const int dy = cy - vy;
+CarSight sightOfCar(int k) {
+    const Car& c = world.cars[k];
+    return {k, c.x, c.y, edition->carSet[k], c.spriteHeading, c.heading};
+}
+
+void carInView(CarAction action, const CarSight& car, const View& v, Cell viewer) {
+    const int dx = car.x - viewer.x;
+    const int dy = car.y - viewer.y;
     if (dx < -anchorColumn || dx > viewColumns - 1 - anchorColumn || dy < -v.rowsAbove ||
         dy > viewRows - 1 - v.rowsAbove)
         return;
     const int X = v.left + anchorColumn * v.cellWidth + v.cellWidth * dx;
     const int Y = v.top + v.rowsAbove * cellHeight + cellHeight * dy;
-    switch (mode) {
-        case restoreBackdrop:
+    PictureBuffer* backdrop = car.car >= 1 && car.car <= 4 ? &pictures.backdrops[car.car] : nullptr;
+    switch (action) {
+        case CarAction::restoreBackdrop:
             if (backdrop) putImage(X + 1, Y, *backdrop);
             break;
-        case drawCar: drawCarSprite(X + v.carCentreX, Y + 20, spriteHeading, heading, set); break;
-        default:
+        case CarAction::draw: drawCarSprite(X + v.carCentreX, Y + 20, car.spriteHeading, car.heading, car.set); break;
+        case CarAction::saveBackdrop:
             if (backdrop) getImage(X + 1, Y, X + v.cellWidth - 1, Y + 39, *backdrop);
             break;
     }

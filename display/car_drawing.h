@@ -7,12 +7,24 @@
 #include "core/edition.h"
 #include "platform/graphics.h"
 
-enum CarInViewMode : int { restoreBackdrop = 1, drawCar = 2, saveBackdrop = 3 };
+enum class CarAction { restoreBackdrop, draw, saveBackdrop };
+
+// A car as the views show it.
+struct CarSight {
+    int car;            // 1..4: its backdrop is pictures.backdrops[car]; 0: a car without one
+    int x, y;           // the cell it stands on
+    int set;            // the picture set it is drawn with (0: none)
+    int spriteHeading;  // the heading of its picture
+    int heading;        // the heading of its arrow
+};
+
+// Car k of the world, drawn with its edition's picture set.
+CarSight sightOfCar(int k);
 
 // Draws the car picture of set and spriteHeading centred on pixel (cx, cy) and, when the
 // arrow was asked for, the arrow of heading.
 void drawCarSprite(int cx, int cy, int spriteHeading, int heading, int set);
-// Applies mode to the car on cell (cx, cy) as seen in the view that follows the car on
-// (vx, vy); does nothing when the cell lies outside that view's window.
-void carInView(int mode, int cx, int cy, int vx, int vy, const View& view, int set, int spriteHeading, int heading,
-               PictureBuffer* backdrop);
+// Applies action to the car as seen in the view that follows the car on viewer: puts its
+// backdrop back, draws it, or saves what lies under it into its backdrop. Does nothing when
+// the car's cell lies outside that view's window.
+void carInView(CarAction action, const CarSight& car, const View& view, Cell viewer);

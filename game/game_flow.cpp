@@ -162,7 +162,6 @@ void placeCars() {
         allocatePicture(backdrop, edition->backdropRect);
         const ScreenRect& f = edition->firstFillRect;
         getImage(f.x1, f.y1, f.x2, f.y2, backdrop);
-        car.backdrop = &backdrop;
         const Place& p = edition->placement[k];
         car.x = p.x;
         car.y = p.y;
@@ -181,17 +180,17 @@ void drawFirstPicture() {
         drawView(car.x, car.y, view);
     }
     for (int i = 0; i < edition->firstSaveCount; ++i) {
-        const Car& car = world.cars[edition->firstSaveCars[i]];
+        const CarSight car = sightOfCar(edition->firstSaveCars[i]);
         for (int v = 0; v < edition->viewCount; ++v) {
             const View& view = edition->views[v];
             const Car& viewer = world.cars[view.viewCar];
-            carInView(saveBackdrop, car.x, car.y, viewer.x, viewer.y, view, 0, car.heading, car.heading, car.backdrop);
+            carInView(CarAction::saveBackdrop, car, view, {viewer.x, viewer.y});
         }
     }
     for (int v = 0; v < edition->viewCount; ++v) {
         const View& view = edition->views[v];
         const Car& car = world.cars[view.viewCar];
-        carInView(saveBackdrop, car.x, car.y, car.x, car.y, view, 0, car.heading, car.heading, car.backdrop);
+        carInView(CarAction::saveBackdrop, sightOfCar(view.viewCar), view, {car.x, car.y});
     }
     setLineStyle(0, 0, 1);
 }

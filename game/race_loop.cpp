@@ -23,11 +23,12 @@ namespace {
 
 void lowerDelay(Car& car) { car.delay = wrap16(car.delay - 1); }
 
-void carInAllViews(int mode, Car& car, int set) {
+Cell cellOf(const Car& car) { return {car.x, car.y}; }
+
+void carInAllViews(CarAction action, int k) {
     for (int v = 0; v < edition->viewCount; ++v) {
         const View& view = edition->views[v];
-        const Car& viewer = world.cars[view.viewCar];
-        carInView(mode, car.x, car.y, viewer.x, viewer.y, view, set, car.spriteHeading, car.heading, car.backdrop);
+        carInView(action, sightOfCar(k), view, cellOf(world.cars[view.viewCar]));
     }
 }
 
@@ -39,27 +40,22 @@ void viewCarTurn(int k) {
     const View* other = nullptr;
     for (int v = 0; v < edition->viewCount; ++v)
         if (&edition->views[v] != &own) other = &edition->views[v];
-    const int set = edition->carSet[k];
 
     if (car.heading % 2 == 0) car.spriteHeading = car.heading;
     car.prevX = car.x;
     car.prevY = car.y;
-    if (other) {
-        const Car& o = world.cars[other->viewCar];
-        carInView(restoreBackdrop, car.x, car.y, o.x, o.y, *other, set, car.spriteHeading, car.heading, car.backdrop);
-    }
+    if (other) carInView(CarAction::restoreBackdrop, sightOfCar(k), *other, cellOf(world.cars[other->viewCar]));
     if (movePlayerCar(car)) scrollView(own, car.heading, car.x, car.y);
     // The scroll carried the car's old picture into the cell it came from.
-    carInView(restoreBackdrop, car.prevX, car.prevY, car.x, car.y, own, set, car.spriteHeading, car.heading,
-              car.backdrop);
-    if (other) {
-        const Car& o = world.cars[other->viewCar];
-        carInView(drawCar, car.x, car.y, o.x, o.y, *other, set, car.spriteHeading, car.heading, car.backdrop);
-    }
+    CarSight left = sightOfCar(k);
+    left.x = car.prevX;
+    left.y = car.prevY;
+    carInView(CarAction::restoreBackdrop, left, own, cellOf(car));
+    if (other) carInView(CarAction::draw, sightOfCar(k), *other, cellOf(world.cars[other->viewCar]));
     checkpointTest(car);
     lapTest(car);
-    carInView(saveBackdrop, car.x, car.y, car.x, car.y, own, set, car.spriteHeading, car.heading, car.backdrop);
-    carInView(drawCar, car.x, car.y, car.x, car.y, own, set, car.spriteHeading, car.heading, car.backdrop);
+    carInView(CarAction::saveBackdrop, sightOfCar(k), own, cellOf(car));
+    carInView(CarAction::draw, sightOfCar(k), own, cellOf(car));
     car.tick = 0;
 }
 
@@ -68,14 +64,13 @@ int referenceCar(int k) { return k == 3 ? 2 : 1; }
 
 void computerCarTurn(int k) {
     Car& car = world.cars[k];
-    const int set = edition->carSet[k];
     if (car.heading % 2 == 0) car.spriteHeading = car.heading;
     if (edition->computerTurnMatchesDelay && world.cars[referenceCar(k)].delay > car.delay) lowerDelay(car);
-    carInAllViews(restoreBackdrop, car, set);
+    carInAllViews(CarAction::restoreBackdrop, k);
     car.blocked = true;
     moveComputerCar(car);
-    carInAllViews(saveBackdrop, car, set);
-    carInAllViews(drawCar, car, set);
+    carInAllViews(CarAction::saveBackdrop, k);
+    carInAllViews(CarAction::draw, k);
     checkpointTest(car);
     lapTest(car);
     car.tick = 0;

@@ -49,7 +49,7 @@ TEST_F(SplitCars, DrawnOnlyInsideTheWindow) {
                 const int set = 1 + n % 3, heading = 2 * (n % 4);
                 model::fillScreenWithNoise(static_cast<unsigned>(n));
                 Image expected = model::snapshot();
-                carInView(drawCar, 50 + dx, 50 + dy, 50, 50, view(v), set, heading, heading, nullptr);
+                carInView(CarAction::draw, {0, 50 + dx, 50 + dy, set, heading, heading}, view(v), {50, 50});
                 const bool inside = dx >= -4 && dx <= 3 && dy >= -3 && dy <= 2;
                 if (inside)
                     model::paintCar(expected, set, heading, view(v).left + 160 + 40 * dx + 5, 120 + 40 * dy + 5, 1);
@@ -66,12 +66,12 @@ TEST_F(SplitCars, BackdropIsTheCellOnePixelInFromTheLeft) {
                 PictureBuffer* backdrop = &pictures.backdrops[3];
                 model::fillScreenWithNoise(1);
                 const Image saved = model::snapshot();
-                carInView(saveBackdrop, 30 + dx, 70 + dy, 30, 70, view(v), 0, 0, 0, backdrop);
+                carInView(CarAction::saveBackdrop, {3, 30 + dx, 70 + dy, 0, 0, 0}, view(v), {30, 70});
                 EXPECT_EQ(model::capturedWidth(*backdrop), 39);
                 EXPECT_EQ(model::capturedHeight(*backdrop), 40);
                 model::fillScreenWithNoise(2);
                 Image expected = model::snapshot();
-                carInView(restoreBackdrop, 30 + dx, 70 + dy, 30, 70, view(v), 0, 0, 0, backdrop);
+                carInView(CarAction::restoreBackdrop, {3, 30 + dx, 70 + dy, 0, 0, 0}, view(v), {30, 70});
                 const int X = view(v).left + 160 + 40 * dx, Y = 120 + 40 * dy;
                 for (int x = X + 1; x <= X + 39; ++x)
                     for (int y = Y; y <= Y + 39; ++y) expected.at(x, y) = saved.at(x, y);
@@ -82,13 +82,13 @@ TEST_F(SplitCars, BackdropIsTheCellOnePixelInFromTheLeft) {
 TEST_F(SplitCars, NothingIsSavedOrRestoredOutsideTheWindow) {
     PictureBuffer* backdrop = &pictures.backdrops[2];
     model::fillScreenWithNoise(5);
-    carInView(saveBackdrop, 50, 50, 50, 50, view(0), 0, 0, 0, backdrop);
+    carInView(CarAction::saveBackdrop, {2, 50, 50, 0, 0, 0}, view(0), {50, 50});
     const PictureBuffer kept = *backdrop;
     for (auto [dx, dy] : {std::pair{4, 0}, {-5, 0}, {0, 3}, {0, -4}}) {
         SCOPED_TRACE(cellName(0, dx, dy));
         const Image before = model::snapshot();
-        carInView(saveBackdrop, 50 + dx, 50 + dy, 50, 50, view(0), 0, 0, 0, backdrop);
-        carInView(restoreBackdrop, 50 + dx, 50 + dy, 50, 50, view(0), 0, 0, 0, backdrop);
+        carInView(CarAction::saveBackdrop, {2, 50 + dx, 50 + dy, 0, 0, 0}, view(0), {50, 50});
+        carInView(CarAction::restoreBackdrop, {2, 50 + dx, 50 + dy, 0, 0, 0}, view(0), {50, 50});
         EXPECT_TRUE(model::screenShows(before));
         EXPECT_EQ(backdrop->bytes, kept.bytes);
     }
@@ -105,7 +105,7 @@ TEST_F(SplitCars, PictureAndArrowOfEveryHeading) {
             const int spriteHeading = heading - heading % 2;  // a diagonal shows its last even picture
             model::fillScreenWithNoise(static_cast<unsigned>(heading));
             Image expected = model::snapshot();
-            carInView(drawCar, 40 + dx, 40 + dy, 40, 40, view(v), 2, spriteHeading, heading, nullptr);
+            carInView(CarAction::draw, {0, 40 + dx, 40 + dy, 2, spriteHeading, heading}, view(v), {40, 40});
             const int X = view(v).left + 160 + 40 * dx, Y = 120 + 40 * dy;
             model::paintCar(expected, 2, spriteHeading, X + 5, Y + 5, 1);
             model::paintArrow(expected, heading, X + 20, Y + 20);
@@ -123,7 +123,7 @@ TEST_F(SplitCars, NoArrowWithoutTheAnswerOrWithoutAHeading) {
             model::fillScreenWithNoise(7);
             Image expected = model::snapshot();
             const int spriteHeading = heading == 8 ? 8 : heading - heading % 2;
-            carInView(drawCar, 40, 40, 40, 40, view(0), 1, spriteHeading, heading, nullptr);
+            carInView(CarAction::draw, {0, 40, 40, 1, spriteHeading, heading}, view(0), {40, 40});
             // No picture shows "no heading": such a car faces north.
             model::paintCar(expected, 1, spriteHeading == 8 ? 0 : spriteHeading, 165, 125, 1);
             EXPECT_TRUE(model::screenShows(expected));
@@ -136,17 +136,16 @@ TEST_F(SplitCars, RestoreErasesTheCarCompletely) {
     answers.showArrow = true;
     for (int heading = 0; heading <= 8; ++heading) {
         SCOPED_TRACE("heading " + std::to_string(heading));
-        PictureBuffer* backdrop = &pictures.backdrops[4];
         model::fillScreenWithNoise(static_cast<unsigned>(20 + heading));
         const Image before = model::snapshot();
-        carInView(saveBackdrop, 61, 48, 60, 50, view(1), 0, 0, 0, backdrop);
-        carInView(drawCar, 61, 48, 60, 50, view(1), 3, heading - heading % 2, heading, backdrop);
+        carInView(CarAction::saveBackdrop, {4, 61, 48, 0, 0, 0}, view(1), {60, 50});
+        carInView(CarAction::draw, {4, 61, 48, 3, heading - heading % 2, heading}, view(1), {60, 50});
         const int X = 320 + 160 + 40, Y = 120 - 80;
         Image untouchedOutside = before;
         for (int x = X + 1; x <= X + 39; ++x)
             for (int y = Y; y <= Y + 39; ++y) untouchedOutside.at(x, y) = static_cast<std::uint8_t>(getPixel(x, y));
         EXPECT_TRUE(model::screenShows(untouchedOutside)) << "drawing reached outside the backdrop";
-        carInView(restoreBackdrop, 61, 48, 60, 50, view(1), 0, 0, 0, backdrop);
+        carInView(CarAction::restoreBackdrop, {4, 61, 48, 0, 0, 0}, view(1), {60, 50});
         EXPECT_TRUE(model::screenShows(before));
     }
 }
@@ -156,15 +155,14 @@ TEST_F(SplitCars, RestoreErasesTheCarCompletely) {
 TEST_F(SplitCars, BothViewsShareTheCarsSingleBackdrop) {
     const int car1X = 50, car1Y = 50, car2X = 52, car2Y = 51;
     const int carX = 51, carY = 51;  // left view dx 1, dy 1; right view dx -1, dy 0
-    PictureBuffer* backdrop = &pictures.backdrops[3];
     model::fillScreenWithNoise(8);
     const Image first = model::snapshot();
-    carInView(saveBackdrop, carX, carY, car1X, car1Y, view(0), 0, 0, 0, backdrop);
-    carInView(saveBackdrop, carX, carY, car2X, car2Y, view(1), 0, 0, 0, backdrop);
+    carInView(CarAction::saveBackdrop, {3, carX, carY, 0, 0, 0}, view(0), {car1X, car1Y});
+    carInView(CarAction::saveBackdrop, {3, carX, carY, 0, 0, 0}, view(1), {car2X, car2Y});
     model::fillScreenWithNoise(9);
     Image expected = model::snapshot();
-    carInView(restoreBackdrop, carX, carY, car1X, car1Y, view(0), 0, 0, 0, backdrop);
-    carInView(restoreBackdrop, carX, carY, car2X, car2Y, view(1), 0, 0, 0, backdrop);
+    carInView(CarAction::restoreBackdrop, {3, carX, carY, 0, 0, 0}, view(0), {car1X, car1Y});
+    carInView(CarAction::restoreBackdrop, {3, carX, carY, 0, 0, 0}, view(1), {car2X, car2Y});
     const int rightX = 320 + 160 - 40, rightY = 120;
     for (int X : {160 + 40, rightX}) {
         const int Y = X == rightX ? rightY : 160;

@@ -12,6 +12,7 @@
 #include "core/answers.h"
 #include "core/track_files.h"
 #include "core/world.h"
+#include "display/pictures.h"
 #include "editions/split.h"
 #include "editions/wide.h"
 #include "platform/console.h"
@@ -247,7 +248,7 @@ TEST(SetUp, DefaultPlacement) {
             EXPECT_EQ(car.spriteHeading, 0);
             EXPECT_EQ(car.prevX, 0);
             EXPECT_EQ(car.prevY, 0);
-            EXPECT_NE(car.backdrop, nullptr);
+            EXPECT_FALSE(pictures.backdrops[k].bytes.empty());
         }
         // Only the grid of the default track is read.
         for (int i = 1; i <= 4; ++i) EXPECT_EQ(world.track.startCells[i].x | world.track.startCells[i].y, 0);

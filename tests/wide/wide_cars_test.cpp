@@ -49,7 +49,7 @@ TEST_F(WideCars, DrawnOnlyInsideTheWindowCentredOn350Plus80DxAnd100Plus40Dy) {
             const int set = 1 + n % 3, heading = 2 * (n % 4);
             model::fillScreenWithNoise(static_cast<unsigned>(n));
             Image expected = model::snapshot();
-            carInView(drawCar, 40 + dx, 40 + dy, 40, 40, view(), set, heading, heading, nullptr);
+            carInView(CarAction::draw, {0, 40 + dx, 40 + dy, set, heading, heading}, view(), {40, 40});
             if (dx >= -4 && dx <= 3 && dy >= -2 && dy <= 3)
                 model::paintCar(expected, set, heading, 335 + 80 * dx, 85 + 40 * dy, 2);
             EXPECT_TRUE(model::screenShows(expected));
@@ -63,12 +63,12 @@ TEST_F(WideCars, BackdropIs79PixelsWideFromOnePixelIn) {
             PictureBuffer* backdrop = &pictures.backdrops[3];
             model::fillScreenWithNoise(1);
             const Image saved = model::snapshot();
-            carInView(saveBackdrop, 30 + dx, 70 + dy, 30, 70, view(), 0, 0, 0, backdrop);
+            carInView(CarAction::saveBackdrop, {3, 30 + dx, 70 + dy, 0, 0, 0}, view(), {30, 70});
             EXPECT_EQ(model::capturedWidth(*backdrop), 79);
             EXPECT_EQ(model::capturedHeight(*backdrop), 40);
             model::fillScreenWithNoise(2);
             Image expected = model::snapshot();
-            carInView(restoreBackdrop, 30 + dx, 70 + dy, 30, 70, view(), 0, 0, 0, backdrop);
+            carInView(CarAction::restoreBackdrop, {3, 30 + dx, 70 + dy, 0, 0, 0}, view(), {30, 70});
             for (int x = 321 + 80 * dx; x <= 399 + 80 * dx; ++x)
                 for (int y = 80 + 40 * dy; y <= 119 + 40 * dy; ++y) expected.at(x, y) = saved.at(x, y);
             EXPECT_TRUE(model::screenShows(expected));
@@ -82,17 +82,16 @@ TEST_F(WideCars, ArrowOfEveryHeadingAndARestoreThatErasesIt) {
     for (int heading = 0; heading <= 8; ++heading) {
         SCOPED_TRACE("heading " + std::to_string(heading));
         const int spriteHeading = heading - heading % 2;
-        PictureBuffer* backdrop = &pictures.backdrops[1];
         model::fillScreenWithNoise(static_cast<unsigned>(40 + heading));
         const Image before = model::snapshot();
-        carInView(saveBackdrop, 38, 41, 40, 40, view(), 0, 0, 0, backdrop);
-        carInView(drawCar, 38, 41, 40, 40, view(), 3, spriteHeading, heading, backdrop);
+        carInView(CarAction::saveBackdrop, {1, 38, 41, 0, 0, 0}, view(), {40, 40});
+        carInView(CarAction::draw, {1, 38, 41, 3, spriteHeading, heading}, view(), {40, 40});
         Image expected = before;
         const int X = 320 - 160, Y = 80 + 40;
         model::paintCar(expected, 3, spriteHeading == 8 ? 0 : spriteHeading, X + 15, Y + 5, 2);
         model::paintArrow(expected, heading, X + 30, Y + 20);
         EXPECT_TRUE(model::screenShows(expected));
-        carInView(restoreBackdrop, 38, 41, 40, 40, view(), 0, 0, 0, backdrop);
+        carInView(CarAction::restoreBackdrop, {1, 38, 41, 0, 0, 0}, view(), {40, 40});
         EXPECT_TRUE(model::screenShows(before));
     }
 }
@@ -115,8 +114,8 @@ TEST_F(WideCars, CarInTheHiddenStripAndItsRestoreAfterASouthMove) {
         for (int y = 200; y < 240; ++y)
             if ((x + y) % 7 == 0) putPixel(x, y, 12);
     const Image strip = model::snapshot();
-    carInView(saveBackdrop, car3.x, car3.y, car1.x, car1.y, view(), 0, 0, 0, &pictures.backdrops[3]);
-    carInView(drawCar, car3.x, car3.y, car1.x, car1.y, view(), 2, 2, 2, nullptr);
+    carInView(CarAction::saveBackdrop, {3, car3.x, car3.y, 0, 0, 0}, view(), {car1.x, car1.y});
+    carInView(CarAction::draw, {0, car3.x, car3.y, 2, 2, 2}, view(), {car1.x, car1.y});
     Image expected = strip;
     model::paintCar(expected, 2, 2, 415, 205, 2);
     EXPECT_TRUE(model::screenShows(expected)) << "the car belongs in the strip and nowhere else";
@@ -132,7 +131,7 @@ TEST_F(WideCars, CarInTheHiddenStripAndItsRestoreAfterASouthMove) {
             ASSERT_EQ(moved.at(x, y), want) << x << "," << y;
         }
 
-    carInView(restoreBackdrop, car3.x, car3.y, car1.x, car1.y, view(), 0, 0, 0, &pictures.backdrops[3]);
+    carInView(CarAction::restoreBackdrop, {3, car3.x, car3.y, 0, 0, 0}, view(), {car1.x, car1.y});
     Image restored = moved;
     for (int x = 401; x < 480; ++x)
         for (int y = 160; y < 200; ++y) restored.at(x, y) = strip.at(x, y + 40);
