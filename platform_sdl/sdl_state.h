@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/gamepad_keys.h"
+#include "platform_sdl/picture_scaler.h"
 
 constexpr int padSlots = 4;
 
@@ -27,6 +28,14 @@ struct SdlState {
     std::string message;
     std::uint32_t messageUntil = 0;
     SDL_Window* window = nullptr;
+    // Without a graphics card the processor draws the picture straight into the window's own
+    // surface (on X11, shared memory) and there is no renderer.
+    bool drawsInSurface = false;
+    PictureScaler scaler;
+    SDL_Surface* lastSurface = nullptr;
+    std::vector<RowSpan> written;
+    std::vector<SDL_Rect> updated;
+    // With a graphics card, a renderer and its textures.
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* frame = nullptr;  // the visible rows in RGBA, one texel a pixel
     int frameHeight = 0;

@@ -5,22 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "platform_sdl/picture_scaler.h"
+
 bool sdlWindowOpen();
 bool sdlFullscreen();
 std::string sdlWindowTitle();
 void sdlResizeWindow(int width, int height);
-// Renders the surface as a present does and reads the output back, 0xRRGGBB per pixel.
+// The window's size as SDL has it (after the largest size has been applied).
+void sdlWindowSize(int& width, int& height);
+// Draws the whole picture as a present does and reads the output back, 0xRRGGBB per pixel.
 std::vector<std::uint32_t> sdlCaptureOutput(int& width, int& height);
-
-// Where the picture goes in an output of the given size: the surface scaled to a 4:3 picture
-// as large as fits, centred between black bars; and the whole multiples of the surface that
-// the sharp nearest-neighbour step scales to before the smooth step down to the picture.
-struct PictureLayout {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    int multipleX = 1;
-    int multipleY = 1;
-};
-PictureLayout pictureLayout(int outputWidth, int outputHeight, int surfaceWidth, int surfaceHeight);
+// Whether the picture is drawn by the processor straight into the window's own surface (no
+// graphics card), rather than through a renderer.
+bool sdlDrawsInWindowSurface();

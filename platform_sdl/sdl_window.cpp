@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The SDL2 window and its picture: the surface shown through one chain (8-bit surface -> RGBA
-// through the palette -> streaming texture -> nearest-neighbour to a whole multiple -> smooth
-// scale to the 4:3 picture), the title, full screen, and what the window tests look at.
+// The SDL2 window and its picture, the title, full screen, and what the window tests look at.
+// Without a graphics card the processor makes the picture in one pass straight in the window's
+// own surface (PictureScaler); with one, a renderer takes the surface as a texture, scales it
+// by whole multiples nearest-neighbour and then smoothly down to the 4:3 picture.
 #include <SDL2/SDL.h>
 
 #include <algorithm>
@@ -20,10 +21,11 @@ SdlState sdl;
 
 namespace {
 
-// The picture is 4:3 whatever the mode: the 640 x 200 mode filled a monitor of its time too.
-constexpr int aspectX = 4;
-constexpr int aspectY = 3;
 constexpr std::uint32_t titleMessageMs = 2000;
+// The largest window: a picture of 8K's height, so that a window dragged or asked larger
+// keeps its memory (4 bytes a pixel) bounded. Full screen on a larger display is refused.
+constexpr int largestWidth = 7680;
+constexpr int largestHeight = 4320;
 
 std::uint32_t argbOf(int colour) {
     const Rgb c = defaultPalette[static_cast<std::size_t>(colour & 15)];
@@ -124,12 +126,74 @@ bool windowHidden() {
     return (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
 }
 
+// The window's surface when the processor can draw in it: 32-bit pixels of 8-bit channels.
+SDL_Surface* usableSurface() {
+    SDL_Surface* s = SDL_GetWindowSurface(sdl.window);
+    if (!s || !s->format || s->format->BytesPerPixel != 4 || s->format->Rloss != 0 || s->format->Gloss != 0 ||
+        s->format->Bloss != 0)
+        return nullptr;
+    return s;
+}
+
+// The place for what is shown over the output beside the picture (the bars are free in full
+// screen): it draws after the picture, into the same pixels, and adds the rows it changed to
+// `written`, which go to the screen with the picture's. Nothing is shown there yet.
+void drawOverlay(const OutputPixels& out, const PictureLayout& picture, bool everything,
+                 std::vector<RowSpan>& written) {
+    static_cast<void>(out);
+    static_cast<void>(picture);
+    static_cast<void>(everything);
+    static_cast<void>(written);
+}
+
+// Draws the picture in the window's surface: every row after the output was lost or changed
+// size, otherwise only the rows whose surface rows changed. False when there is nothing to show.
+bool drawInSurface(bool everything) {
+    sdl.written.clear();
+    if (screen.pixels.empty() || screen.height <= 0) return false;
+    SDL_Surface* s = usableSurface();
+    if (!s) return false;
+    if (s != sdl.lastSurface) everything = true;
+    sdl.lastSurface = s;
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return false;
+    std::array<std::uint32_t, 16> colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        const Rgb c = defaultPalette[i];
+        colours[i] = SDL_MapRGB(s->format, c.r, c.g, c.b);
+    }
+    const OutputPixels out{static_cast<std::uint32_t*>(s->pixels), static_cast<std::size_t>(s->pitch) / 4, s->w, s->h};
+    sdl.scaler.draw(screen.pixels.data(), screen.width, screen.height, out, colours, everything, sdl.written);
+    drawOverlay(out, sdl.scaler.layout(), everything, sdl.written);
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    return true;
+}
+
+// Sends the rows just drawn to the screen: the picture's columns of them, or the whole width
+// where the whole output was drawn.
+void updateSurface() {
+    SDL_Surface* s = SDL_GetWindowSurface(sdl.window);
+    if (!s || sdl.written.empty()) return;
+    const PictureLayout& l = sdl.scaler.layout();
+    sdl.updated.clear();
+    for (const RowSpan& r : sdl.written) {
+        const bool whole = r.first == 0 && r.last == s->h - 1;
+        sdl.updated.push_back(whole ? SDL_Rect{0, 0, s->w, s->h}
+                                    : SDL_Rect{l.x, r.first, l.width, r.last - r.first + 1});
+    }
+    SDL_UpdateWindowSurfaceRects(sdl.window, sdl.updated.data(), static_cast<int>(sdl.updated.size()));
+}
+
 void present() {
     if (!sdl.window) return;
     if (!screen.changed && !sdl.mustPresent) return;
     // A minimised window keeps its pending change until it is shown again.
     if (windowHidden()) return;
-    if (renderPicture()) SDL_RenderPresent(sdl.renderer);
+    if (sdl.drawsInSurface) {
+        // A window shown again, resized or uncovered gets the whole picture.
+        if (drawInSurface(sdl.mustPresent)) updateSurface();
+    } else if (renderPicture()) {
+        SDL_RenderPresent(sdl.renderer);
+    }
     screen.changed = false;
     sdl.mustPresent = false;
 }
@@ -141,6 +205,9 @@ void closeEverything() {
     if (sdl.window) SDL_DestroyWindow(sdl.window);
     sdl.renderer = nullptr;
     sdl.window = nullptr;
+    sdl.drawsInSurface = false;
+    sdl.lastSurface = nullptr;
+    sdl.scaler.forget();
     sdl.fullscreen = false;
     // The next window starts titled with the program's name.
     sdl.message.clear();
@@ -180,22 +247,37 @@ bool hasRenderNode() {
     return false;
 }
 
-SDL_Renderer* makeRenderer() {
-    if (!SDL_GetHint(SDL_HINT_RENDER_DRIVER) && !hasRenderNode()) {
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        SDL_Renderer* r = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
-        if (r) return r;
-    }
+// The renderer of a graphics card; none when the processor would draw the picture anyway (no
+// render node, OpenGL on the processor, or SDL's software renderer asked for by name): then the
+// picture goes straight into the window's own surface, without a renderer's extra copies.
+SDL_Renderer* cardRenderer() {
+    const char* asked = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (asked ? std::string(asked) == "software" : !hasRenderNode()) return nullptr;
     SDL_Renderer* r = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_PRESENTVSYNC | SDL_RENDERER_TARGETTEXTURE);
     if (!r) r = SDL_CreateRenderer(sdl.window, -1, 0);
-    if (r && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && openGlOnTheProcessor(r)) {
+    SDL_RendererInfo info{};
+    const bool software = r && SDL_GetRendererInfo(r, &info) == 0 && info.name && std::string(info.name) == "software";
+    if (r && (software || (!asked && openGlOnTheProcessor(r)))) {
         SDL_DestroyRenderer(r);
-        // The window's own surface, without a hidden OpenGL renderer behind it.
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-        r = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
-        if (!r) r = SDL_CreateRenderer(sdl.window, -1, 0);
+        return nullptr;
     }
     return r;
+}
+
+// Where the picture will be drawn: the card's renderer, the window's surface, or (a surface
+// of an unusual format) SDL's software renderer. False when there is none.
+bool chooseDrawing() {
+    sdl.renderer = cardRenderer();
+    if (sdl.renderer) return true;
+    // The window's own surface, without a hidden OpenGL renderer behind it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (usableSurface()) {
+        sdl.drawsInSurface = true;
+        return true;
+    }
+    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!sdl.renderer) sdl.renderer = SDL_CreateRenderer(sdl.window, -1, 0);
+    return sdl.renderer != nullptr;
 }
 
 // As large a whole multiple of 640 x 480 as the desktop holds with room for the title bar.
@@ -221,6 +303,13 @@ void sdlDestroyTextures() {
 }
 
 void sdlToggleFullscreen() {
+    SDL_Rect display{0, 0, 0, 0};
+    if (!sdl.fullscreen && SDL_GetDisplayBounds(std::max(0, SDL_GetWindowDisplayIndex(sdl.window)), &display) == 0 &&
+        (display.w > largestWidth || display.h > largestHeight)) {
+        sdlShowMessage("full screen only up to " + std::to_string(largestWidth) + " x " +
+                       std::to_string(largestHeight));
+        return;
+    }
     sdl.fullscreen = !sdl.fullscreen;
     SDL_SetWindowFullscreen(sdl.window, sdl.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     SDL_ShowCursor(sdl.fullscreen ? SDL_DISABLE : SDL_ENABLE);
@@ -272,8 +361,8 @@ void sdlOpenWindow() {
                          detectedHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!sdl.window) cannotOpen();
     SDL_SetWindowMinimumSize(sdl.window, detectedWidth / 2, detectedHeight / 2);
-    sdl.renderer = makeRenderer();
-    if (!sdl.renderer) cannotOpen();
+    SDL_SetWindowMaximumSize(sdl.window, largestWidth, largestHeight);
+    if (!chooseDrawing()) cannotOpen();
     SDL_StartTextInput();
     applyTitle();
     sdl.mustPresent = true;
@@ -286,8 +375,8 @@ void sdlCloseWindow() {
 }
 
 void sdlModeChanged() {
-    if (!sdl.renderer) return;
-    makeFrameTexture();
+    if (!sdl.window) return;
+    if (sdl.renderer) makeFrameTexture();
     sdl.mustPresent = true;
 }
 
@@ -305,18 +394,6 @@ int sdlRefreshRate() {
     return 60;
 }
 
-PictureLayout pictureLayout(int outputWidth, int outputHeight, int surfaceWidth, int surfaceHeight) {
-    PictureLayout l;
-    if (outputWidth <= 0 || outputHeight <= 0 || surfaceWidth <= 0 || surfaceHeight <= 0) return l;
-    l.width = std::min(outputWidth, outputHeight * aspectX / aspectY);
-    l.height = std::min(outputHeight, (l.width * aspectY + aspectX / 2) / aspectX);
-    l.x = (outputWidth - l.width) / 2;
-    l.y = (outputHeight - l.height) / 2;
-    l.multipleX = std::max(1, (l.width + surfaceWidth - 1) / surfaceWidth);
-    l.multipleY = std::max(1, (l.height + surfaceHeight - 1) / surfaceHeight);
-    return l;
-}
-
 bool sdlWindowOpen() { return sdl.window != nullptr; }
 bool sdlFullscreen() { return sdl.fullscreen; }
 
@@ -328,9 +405,36 @@ void sdlResizeWindow(int width, int height) {
     sdl.mustPresent = true;
 }
 
+void sdlWindowSize(int& width, int& height) {
+    width = 0;
+    height = 0;
+    if (sdl.window) SDL_GetWindowSize(sdl.window, &width, &height);
+}
+
+bool sdlDrawsInWindowSurface() { return sdl.drawsInSurface; }
+
 std::vector<std::uint32_t> sdlCaptureOutput(int& width, int& height) {
     width = 0;
     height = 0;
+    if (sdl.drawsInSurface) {
+        if (!drawInSurface(true)) return {};
+        SDL_Surface* s = SDL_GetWindowSurface(sdl.window);
+        width = s->w;
+        height = s->h;
+        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        for (int y = 0; y < height; ++y) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) +
+                                                                     static_cast<std::ptrdiff_t>(y) * s->pitch);
+            for (int x = 0; x < width; ++x) {
+                Uint8 r = 0, g = 0, b = 0;
+                SDL_GetRGB(row[x], s->format, &r, &g, &b);
+                pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] =
+                    (std::uint32_t{r} << 16) | (std::uint32_t{g} << 8) | b;
+            }
+        }
+        updateSurface();
+        return pixels;
+    }
     if (!renderPicture()) return {};
     SDL_GetRendererOutputSize(sdl.renderer, &width, &height);
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));

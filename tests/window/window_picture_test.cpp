@@ -169,4 +169,28 @@ TEST_F(WindowPicture, ModeZeroColumnsStaySharpWhenWider) {
     }
 }
 
+// Without a graphics card the processor draws the picture in the window's own surface; a
+// window asked larger than 8K stays within it, and so does the memory of its picture.
+TEST_F(WindowPicture, WithoutACardThePictureGoesToTheWindowSurfaceOfBoundedSize) {
+    EXPECT_TRUE(sdlDrawsInWindowSurface());
+    drawPattern();
+    struct Case {
+        int askW, askH, w, h;
+    };
+    for (const Case c : {Case{16000, 12000, 7680, 4320}, Case{20000, 1000, 7680, 1000}, Case{1280, 960, 1280, 960}}) {
+        SCOPED_TRACE(::testing::Message() << c.askW << "x" << c.askH);
+        sdlResizeWindow(c.askW, c.askH);
+        int w = 0;
+        int h = 0;
+        sdlWindowSize(w, h);
+        ASSERT_EQ(w, c.w);
+        ASSERT_EQ(h, c.h);
+        const std::vector<std::uint32_t> out = sdlCaptureOutput(w, h);
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+        const PictureLayout l = pictureLayout(w, h, 640, 480);
+        EXPECT_EQ(pixelAt(out, w, l.x + l.width / 2, l.y + l.height / 2), rgbOf(getPixel(320, 240)));
+    }
+}
+
 }  // namespace
