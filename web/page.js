@@ -83,7 +83,7 @@ async function run(args = [], files = {}, options = {}) {
   let finish;
   const ended = new Promise((resolve) => (finish = resolve));
   const module = {
-    canvas: document.getElementById("screen"),
+    page: pageHooks,
     instantiateWasm(imports, success) {
       WebAssembly.instantiate(wasm, imports).then((instance) => success(instance, wasm));
       return {};
@@ -95,10 +95,6 @@ async function run(args = [], files = {}, options = {}) {
     stderr: (c) => c !== null && emit("err", stderr, c),
     onExit: (code) => finish({ code }),
     onAbort: (what) => finish({ code: 134, abort: String(what) }),
-    quit: (code, toThrow) => {
-      finish({ code });
-      throw toThrow;
-    },
   };
   running = module;
   try {
@@ -135,4 +131,211 @@ async function run(args = [], files = {}, options = {}) {
   }
 }
 
+// What the program's backend calls (platform_web/web_backend.cpp).
+const screenCanvas = document.getElementById("screen");
+const frame = document.getElementById("frame");
+const pageHooks = {
+  draw(rgba, width, height) {
+    if (screenCanvas.width !== width || screenCanvas.height !== height) {
+      screenCanvas.width = width;
+      screenCanvas.height = height;
+    }
+    screenCanvas.getContext("2d").putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+  },
+  standing(text) {
+    // "duorace — 1: 2 laps  2: 1  3: 3  4: 0": one line a car.
+    const list = document.getElementById("standing");
+    list.replaceChildren();
+    for (const m of text.matchAll(/(\d+): (\d+)/g)) {
+      const item = document.createElement("li");
+      item.value = Number(m[1]);
+      item.textContent = `${m[2]} ${m[2] === "1" ? "lap" : "laps"}`;
+      list.append(item);
+    }
+  },
+  title(name) {
+    document.title = name;
+  },
+  open(isOpen) {
+    document.body.classList.toggle("racing", isOpen);
+    document.getElementById("stop").disabled = !isOpen;
+    if (isOpen) screenCanvas.focus();
+  },
+  fullscreen: toggleFullscreen,
+  download,
+};
+
+function toggleFullscreen() {
+  if (document.fullscreenElement) document.exitFullscreen();
+  else frame.requestFullscreen().catch(() => {});
+}
+
+function download(name, bytes, type = "application/octet-stream") {
+  const link = document.createElement("a");
+  link.href = URL.createObjectURL(new Blob([bytes], { type }));
+  link.download = name;
+  document.body.append(link);
+  link.click();
+  link.remove();
+  setTimeout(() => URL.revokeObjectURL(link.href), 60000);
+}
+
 window.game = { program, run, loaded: loaded.then(() => true) };
+
+// ---- The page for a player ----
+
+const consoleText = document.getElementById("console");
+const form = document.getElementById("setup");
+const trackSelect = document.getElementById("track");
+const demoLink = document.getElementById("demo");
+const shippedTracks = ["e", "b", "beach", "zakl", "osm"];
+const storagePrefix = "duorace.track.";  // the player's tracks, shared by both programs
+
+function say(text) {
+  consoleText.textContent += text;
+  consoleText.scrollTop = consoleText.scrollHeight;
+}
+
+// The player's tracks: name -> bytes, in the browser's local storage.
+function storedTracks() {
+  const tracks = {};
+  for (let i = 0; i < localStorage.length; i++) {
+    const key = localStorage.key(i);
+    if (!key.startsWith(storagePrefix)) continue;
+    const text = atob(localStorage.getItem(key));
+    tracks[key.slice(storagePrefix.length)] = Uint8Array.from(text, (c) => c.charCodeAt(0));
+  }
+  return tracks;
+}
+
+function storeTrack(name, bytes) {
+  let text = "";
+  for (const b of bytes) text += String.fromCharCode(b);
+  localStorage.setItem(storagePrefix + name, btoa(text));
+}
+
+function trackFiles() {
+  return Object.fromEntries(Object.entries(storedTracks()).map(([name, bytes]) => [`${name}.ort`, bytes]));
+}
+
+function showTracks(selected) {
+  const mine = Object.keys(storedTracks()).sort();
+  const keep = selected ?? trackSelect.value;
+  trackSelect.replaceChildren();
+  const add = (value, label) => {
+    const o = document.createElement("option");
+    o.value = value;
+    o.textContent = label;
+    trackSelect.append(o);
+  };
+  add("", "(the plain grid)");
+  for (const t of shippedTracks) add(t, t);
+  for (const t of mine) if (!shippedTracks.includes(t)) add(t, `${t} (yours)`);
+  trackSelect.value = [...trackSelect.options].some((o) => o.value === keep) ? keep : "b";
+  const list = document.getElementById("tracks");
+  list.replaceChildren();
+  for (const t of mine) {
+    const item = document.createElement("li");
+    item.textContent = t;
+    const remove = document.createElement("button");
+    remove.type = "button";
+    remove.textContent = "remove";
+    remove.onclick = () => {
+      localStorage.removeItem(storagePrefix + t);
+      showTracks();
+    };
+    item.append(remove);
+    list.append(item);
+  }
+  document.getElementById("mine").hidden = mine.length === 0;
+}
+
+// A run started by the player: the console's text as a terminal would show it, the typed
+// answers echoed after their prompts.
+async function play(args, files, input = []) {
+  if (running) return null;
+  form.querySelector("button").disabled = true;
+  consoleText.textContent = "";
+  document.getElementById("standing").replaceChildren();
+  try {
+    const r = await run(args, { ...trackFiles(), ...files }, {
+      input,
+      onOutput: (text) => say(text),
+      onInput: (line) => say(line),
+    });
+    if (r.exitCode !== 0) say(`\n(${program} ended with exit code ${r.exitCode})\n`);
+    return r;
+  } catch (e) {
+    say(`\n${e}\n`);
+    return null;
+  } finally {
+    form.querySelector("button").disabled = false;
+  }
+}
+
+form.addEventListener("submit", async (event) => {
+  event.preventDefault();
+  const f = new FormData(form);
+  const answers = ["players", "arrow", "track", "speed", "weather"].map((k) => String(f.get(k)));
+  demoLink.hidden = true;
+  const r = await play(["--record", "race.demo"], {}, answers);
+  if (r && r.files["race.demo"]) {
+    URL.revokeObjectURL(demoLink.href);
+    demoLink.href = URL.createObjectURL(new Blob([r.files["race.demo"]], { type: "text/plain" }));
+    demoLink.download = `${program}-race.demo`;
+    demoLink.hidden = false;
+  }
+});
+
+// A demo replays in the page; a track is kept in the browser and chosen for the next race.
+async function openFile(file) {
+  const bytes = new Uint8Array(await file.arrayBuffer());
+  const name = file.name.replace(/[^A-Za-z0-9._-]/g, "_");
+  if (/\.ort$/i.test(name)) {
+    const track = name.slice(0, -4);
+    storeTrack(track, bytes);
+    showTracks(track);
+    consoleText.textContent = `The track ${track} is kept in this browser: choose it and race.\n`;
+  } else if (/\.demo$/i.test(name)) {
+    await play(["--replay", name], { [name]: bytes });
+  } else {
+    consoleText.textContent = `${file.name}: not a demo (.demo) or a track (.ort)\n`;
+  }
+}
+
+document.getElementById("file").addEventListener("change", (e) => {
+  for (const f of e.target.files) openFile(f);
+  e.target.value = "";
+});
+document.addEventListener("dragover", (e) => {
+  e.preventDefault();
+  document.body.classList.add("dragging");
+});
+document.addEventListener("dragleave", () => document.body.classList.remove("dragging"));
+document.addEventListener("drop", (e) => {
+  e.preventDefault();
+  document.body.classList.remove("dragging");
+  for (const f of e.dataTransfer.files) openFile(f);
+});
+document.getElementById("fullscreen").addEventListener("click", toggleFullscreen);
+// Esc as a key typed into the race, the way the backend takes keys.
+document.getElementById("stop").addEventListener("click", () =>
+  window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", code: "Escape", bubbles: true })));
+// F11 outside a race too (in a race the program's backend takes it).
+window.addEventListener("keydown", (e) => {
+  if (e.key === "F11" && !running) {
+    e.preventDefault();
+    toggleFullscreen();
+  }
+});
+
+document.getElementById("name").textContent = program;
+document.title = program;
+const maxPlayers = program === "solorace" ? 1 : 2;
+document.getElementById("track-prompt").textContent =
+  program === "solorace" ? "load : (  Zadejte trat (e,b,beach,zakl,osm..)" : "load : (  Zadejte trat(e,b,beach,zakl,osm,..)";
+document.getElementById("players-prompt").textContent = `Hrac : (${[...Array(maxPlayers + 1).keys()].join(",")})`;
+const players = document.getElementById("players");
+for (let n = 0; n <= maxPlayers; n++) players.add(new Option(`${n}`, `${n}`, n === 1, n === 1));
+showTracks("b");
+loaded.catch((e) => say(`${e}\n`));

@@ -1,0 +1,308 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The browser page as the game's window, on emscripten's html5.h: the surface drawn into the
+// page's canvas, the page's key events and the Gamepad API into the keyboard buffer, F12 as
+// a PNG download, and the race's pace. Every wait yields to the browser through Asyncify
+// (emscripten_sleep), so the game's blocking loop runs unchanged while the page stays live.
+#include "platform_web/web_backend.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/gamepad_keys.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/pace.h"
+#include "platform/palette.h"
+#include "platform/png_file.h"
+#include "platform/screenshot.h"
+
+// The page's side (web/page.js): what the module was given as Module.page.
+EM_JS(void, pageDraw, (const std::uint8_t* rgba, int width, int height), {
+    if (Module.page) Module.page.draw(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+});
+EM_JS(void, pageStanding, (const char* text), {
+    if (Module.page) Module.page.standing(UTF8ToString(text));
+});
+EM_JS(void, pageTitle, (const char* text), {
+    if (Module.page) Module.page.title(UTF8ToString(text));
+});
+EM_JS(void, pageOpen, (int isOpen), {
+    if (Module.page) Module.page.open(!!isOpen);
+});
+EM_JS(void, pageFullscreen, (), {
+    if (Module.page) Module.page.fullscreen();
+});
+EM_JS(void, pageDownload, (const char* name, const std::uint8_t* bytes, int size), {
+    if (Module.page) Module.page.download(UTF8ToString(name), HEAPU8.slice(bytes, bytes + size));
+});
+
+namespace {
+
+constexpr int padSlots = 4;
+// The longest the game may run without giving the browser its turn, should the pace not sleep
+// (a machine too slow for the race): the page keeps drawing and taking keys.
+constexpr double maxBusyMs = 50;
+
+struct WebState {
+    std::string programName = "duorace";
+    bool open = false;
+    bool mustPresent = false;
+    std::vector<std::uint8_t> rgba;
+    // Keys wait here and reach the keyboard buffer one a pass, as the window's do; an extended
+    // key's two codes stay together.
+    std::deque<std::vector<std::uint8_t>> typed;
+    int typedCodes = 0;
+    std::array<PadTracker, padSlots> pads{};
+    bool gamepadsAvailable = true;
+    double lastYield = 0;
+};
+
+WebState web;
+
+void yieldFor(int ms) {
+    emscripten_sleep(static_cast<unsigned>(std::max(0, ms)));
+    web.lastYield = emscripten_get_now();
+}
+
+// One key: dropped when the keys waiting fill the 15 codes of the keyboard buffer.
+void typeKey(std::vector<std::uint8_t> codes) {
+    const int n = static_cast<int>(codes.size());
+    if (n == 0 || web.typedCodes + n > keyboardBufferSize) return;
+    web.typedCodes += n;
+    web.typed.push_back(std::move(codes));
+}
+
+void typeCodes(const std::vector<std::uint8_t>& codes) {
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        if (codes[i] == 0 && i + 1 < codes.size()) {
+            typeKey({0, codes[i + 1]});
+            ++i;
+        } else {
+            typeKey({codes[i]});
+        }
+    }
+}
+
+void takeScreenshot() {
+    int width = 0;
+    int height = 0;
+    const std::vector<std::uint8_t> pixels = screenshotPixels(width, height);
+    if (pixels.empty()) return;
+    const std::string name = screenshotFileName(web.programName, static_cast<std::int64_t>(std::time(nullptr)));
+    const std::string path = "/tmp/" + name;
+    if (!writePng(path, width, height, pixels.data())) return;
+    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        std::vector<std::uint8_t> bytes;
+        std::uint8_t chunk[4096];
+        std::size_t n;
+        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
+        std::fclose(f);
+        pageDownload(name.c_str(), bytes.data(), static_cast<int>(bytes.size()));
+    }
+    std::remove(path.c_str());
+}
+
+// The PC's extended keys by the browser's key names: they reach the game as 0 then the code.
+// The keypad's keys without Num Lock come with these names too.
+int extendedCode(const char* key) {
+    static const struct {
+        const char* name;
+        int code;
+    } keys[] = {{"ArrowUp", 72}, {"ArrowDown", 80}, {"ArrowLeft", 75}, {"ArrowRight", 77}, {"Home", 71},
+                {"End", 79},     {"PageUp", 73},    {"PageDown", 81},  {"Insert", 82},     {"Delete", 83}};
+    for (const auto& k : keys)
+        if (std::strcmp(key, k.name) == 0) return k.code;
+    if (key[0] == 'F' && key[1] >= '1' && key[1] <= '9') {
+        const int n = std::atoi(key + 1);
+        if (n >= 1 && n <= 10) return 58 + n;
+    }
+    return -1;
+}
+
+// True when the key was the game's (the browser then does nothing with it).
+EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
+    const char* key = e->key;
+    if (std::strcmp(key, "F11") == 0) {
+        if (!e->repeat) pageFullscreen();
+        return EM_TRUE;
+    }
+    if (std::strcmp(key, "F12") == 0) {
+        if (!e->repeat) takeScreenshot();
+        return EM_TRUE;
+    }
+    // The browser's own shortcuts stay the browser's.
+    if (e->ctrlKey || e->metaKey || e->altKey) return EM_FALSE;
+    if (std::strcmp(key, "Escape") == 0) {
+        typeKey({27});
+    } else if (std::strcmp(key, "Enter") == 0) {
+        typeKey({13});
+    } else if (std::strcmp(key, "Backspace") == 0) {
+        typeKey({8});
+    } else if (std::strcmp(key, "Tab") == 0) {
+        if (e->shiftKey)
+            typeKey({0, 15});
+        else
+            typeKey({9});
+    } else if (const int ext = extendedCode(key); ext >= 0) {
+        typeKey({0, static_cast<std::uint8_t>(ext)});
+    } else if (key[0] >= 32 && key[0] <= 126 && key[1] == 0) {
+        typeKey({static_cast<std::uint8_t>(key[0])});
+    } else {
+        return EM_FALSE;
+    }
+    return EM_TRUE;
+}
+
+// A pad whose release the page will not see (it lost the focus) must not steer on.
+void releasePads() {
+    std::vector<std::uint8_t> codes;
+    for (int i = 0; i < padSlots; ++i)
+        padUpdate(web.pads[static_cast<std::size_t>(i)], i, PadState{},
+                  static_cast<std::uint32_t>(emscripten_get_now()), codes);
+    typeCodes(codes);
+}
+
+EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
+    releasePads();
+    return EM_FALSE;
+}
+
+// The Gamepad API's standard mapping: buttons 14 and 15 the d-pad's left and right, 8 Back,
+// 9 Start, axis 0 the left stick's x. Pad n is the browser's gamepad n.
+void pollPads() {
+    if (!web.gamepadsAvailable) return;
+    if (emscripten_sample_gamepad_data() != EMSCRIPTEN_RESULT_SUCCESS) {
+        web.gamepadsAvailable = false;
+        return;
+    }
+    const int count = std::min(emscripten_get_num_gamepads(), padSlots);
+    const auto now = static_cast<std::uint32_t>(emscripten_get_now());
+    std::vector<std::uint8_t> codes;
+    for (int i = 0; i < count; ++i) {
+        EmscriptenGamepadEvent g{};
+        PadState state;
+        if (emscripten_get_gamepad_status(i, &g) == EMSCRIPTEN_RESULT_SUCCESS && g.connected) {
+            const auto button = [&](int b) { return b < g.numButtons && g.digitalButton[b]; };
+            state.dpadLeft = button(14);
+            state.dpadRight = button(15);
+            state.back = button(8);
+            state.start = button(9);
+            if (g.numAxes > 0) state.stickX = static_cast<int>(std::lround(std::clamp(g.axis[0], -1.0, 1.0) * 32767));
+        }
+        padUpdate(web.pads[static_cast<std::size_t>(i)], i, state, now, codes);
+    }
+    typeCodes(codes);
+}
+
+void webOpen() {
+    if (web.open) return;
+    web.open = true;
+    web.typed.clear();
+    web.typedCodes = 0;
+    web.pads = {};
+    web.lastYield = emscripten_get_now();
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKeyDown);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onBlur);
+    pageOpen(1);
+    web.mustPresent = true;
+}
+
+void webClose() {
+    if (!web.open) return;
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
+    web.open = false;
+    web.typed.clear();
+    web.typedCodes = 0;
+    pageOpen(0);
+}
+
+void webModeChanged() { web.mustPresent = true; }
+
+void webPresent() {
+    if (!screen.changed && !web.mustPresent) return;
+    if (screen.pixels.empty() || screen.height <= 0) return;
+    const std::size_t count = static_cast<std::size_t>(screen.width) * static_cast<std::size_t>(screen.height);
+    web.rgba.resize(count * 4);
+    // Only the visible rows: the hidden strip of mode 0 is never shown.
+    for (std::size_t i = 0; i < count; ++i) {
+        const Rgb c = defaultPalette[screen.pixels[i] & 15];
+        std::uint8_t* out = &web.rgba[i * 4];
+        out[0] = c.r;
+        out[1] = c.g;
+        out[2] = c.b;
+        out[3] = 255;
+    }
+    pageDraw(web.rgba.data(), screen.width, screen.height);
+    screen.changed = false;
+    web.mustPresent = false;
+}
+
+// The key events came in while the game waited; the pads are read now.
+void webPumpEvents() { pollPads(); }
+
+bool webDeliverKey() {
+    if (web.typed.empty() || keyPressed()) return false;
+    for (std::uint8_t c : web.typed.front()) keyboardPush(c);
+    web.typedCodes -= static_cast<int>(web.typed.front().size());
+    web.typed.pop_front();
+    return true;
+}
+
+bool webWaitEvents(int ms) {
+    webPresent();
+    yieldFor(ms);
+    webPumpEvents();
+    webDeliverKey();
+    return true;
+}
+
+void webEndPass(int turns) {
+    pacePass(turns);
+    if (emscripten_get_now() - web.lastYield > maxBusyMs) yieldFor(0);
+}
+
+void webSleepUntil(std::chrono::steady_clock::time_point when) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(when - std::chrono::steady_clock::now());
+    yieldFor(static_cast<int>(left.count()));
+}
+
+void webSetTitle(const std::string& programName) {
+    web.programName = programName;
+    pageTitle(programName.c_str());
+}
+
+void webShowStanding(const std::string& text) { pageStanding(text.c_str()); }
+
+// The browser does not tell; the pace presents at most this often and the page shows the
+// canvas at the display's own rate.
+int webRefreshRate() { return 60; }
+
+}  // namespace
+
+const Backend webBackend = {
+    .open = webOpen,
+    .close = webClose,
+    .modeChanged = webModeChanged,
+    .present = webPresent,
+    .pumpEvents = webPumpEvents,
+    .deliverKey = webDeliverKey,
+    .waitEvents = webWaitEvents,
+    .beginPass = nullptr,
+    .endPass = webEndPass,
+    .sleepUntil = webSleepUntil,
+    .setTitle = webSetTitle,
+    .showStanding = webShowStanding,
+    .refreshRate = webRefreshRate,
+};

@@ -1,0 +1,118 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Races in the page as a player has them: keys typed through the browser's own input steer the
+// cars and are recorded, the recording replays natively to the same race, the canvas and the
+// F12 download show the race's picture, and the set-up form runs the dialogue.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { serve, launch, openPage, runInPage, runNative, siteDir } from "./support.mjs";
+
+let server;
+let browser;
+before(async () => {
+  server = await serve(siteDir);
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+// Starts a paced run in the page with these console answers; resolves to its result later.
+function startRace(page, args, input) {
+  return page.evaluate(async ([args, input]) => {
+    const r = await window.game.run(args, {}, { input });
+    return { ...r, files: Object.fromEntries(Object.entries(r.files).map(([k, v]) => [k, Array.from(v)])) };
+  }, [args, input]).then((r) => ({ ...r, files: Object.fromEntries(Object.entries(r.files).map(([k, v]) => [k, Buffer.from(v)])) }));
+}
+
+test("keys typed into the page steer the cars; the recording replays natively to the same race", async () => {
+  const page = await openPage(browser, server.url, "duorace");
+  const race = startRace(page, ["--record", "race.demo", "--trace", "race.trace"], ["2", "n", "b", "0", "s"]);
+  await page.waitForFunction(() => document.querySelectorAll("#standing li").length === 4);
+  for (const key of ["ArrowLeft", "a", "ArrowLeft", "d", "ArrowRight", "a"]) {
+    await page.keyboard.press(key);
+    await page.waitForTimeout(150);
+  }
+  await page.keyboard.press("Escape");
+  const r = await race;
+  assert.equal(r.exitCode, 0, r.stderr);
+  const demo = r.files["race.demo"].toString();
+  const keys = demo.split("\n").filter((l) => l.startsWith("keys ")).map((l) => l.split(" ").slice(2).join(" "));
+  assert.deepEqual(keys, ["0 75", "97", "0 75", "100", "0 77", "97", "27"], demo);
+  const trace = r.files["race.trace"];
+  // Car 1 turned: its heading (third field of its block) is not the start's all along.
+  const headings = new Set(trace.toString().trim().split("\n").map((l) => l.split(" ")[1].split(",")[2]));
+  assert.ok(headings.size > 1, "car 1 never turned");
+  const native = runNative("duorace", ["--headless", "--replay", "race.demo", "--trace", "native.trace"], { "race.demo": r.files["race.demo"] });
+  assert.equal(native.exitCode, 0, native.stderr);
+  assert.equal(native.stdout, r.stdout);
+  assert.ok(native.files["native.trace"].equals(trace), "the native replay's trace differs from the page's race");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test("the canvas and the F12 download show the race's picture", async () => {
+  for (const program of ["duorace", "solorace"]) {
+    const page = await openPage(browser, server.url, program);
+    // Cars this slow never move: the picture stays the first one while the test looks at it.
+    const race = startRace(page, ["--record", "race.demo"], ["0", "a", "beach", "30000", "w"]);
+    await page.waitForFunction(() => document.querySelectorAll("#standing li").length > 0);
+    await page.waitForTimeout(200);
+    const download = page.waitForEvent("download");
+    await page.keyboard.press("F12");
+    const shot = await download;
+    assert.match(shot.suggestedFilename(), new RegExp(`^${program}-\\d{4}-\\d\\d-\\d\\d-\\d{6}\\.png$`));
+    const f12 = readFileSync(await shot.path());
+    await page.keyboard.press("Escape");
+    const r = await race;
+    assert.equal(r.exitCode, 0, r.stderr);
+    const native = runNative(program, ["--headless", "--replay", "race.demo", "--screenshot", "end.png"], { "race.demo": r.files["race.demo"] });
+    assert.equal(native.exitCode, 0, native.stderr);
+    const png = native.files["end.png"];
+    if (program === "duorace") assert.ok(f12.equals(png), "the F12 picture differs from the race's screenshot");
+    // The canvas holds the surface pixel for pixel; solorace's 200 rows stretch to 4:3 in the page.
+    const same = await page.evaluate(async ([bytes, program]) => {
+      const image = await createImageBitmap(new Blob([new Uint8Array(bytes)], { type: "image/png" }));
+      const screen = document.getElementById("screen");
+      const c = new OffscreenCanvas(screen.width, screen.height).getContext("2d");
+      c.drawImage(image, 0, 0);
+      const want = c.getImageData(0, 0, screen.width, screen.height).data;
+      const have = screen.getContext("2d").getImageData(0, 0, screen.width, screen.height).data;
+      const box = screen.getBoundingClientRect();
+      let differ = 0;
+      for (let i = 0; i < want.length; i++) if (want[i] !== have[i]) differ++;
+      return { differ, size: [screen.width, screen.height], aspect: box.width / box.height };
+    }, [Array.from(png), program]);
+    assert.equal(same.differ, 0, `${program}: the canvas differs from the race's screenshot`);
+    assert.deepEqual(same.size, program === "duorace" ? [640, 480] : [640, 200]);
+    assert.ok(Math.abs(same.aspect - 4 / 3) < 0.01, `${program}: the picture is not 4:3 (${same.aspect})`);
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  }
+});
+
+test("the set-up form answers the dialogue; the race downloads as a demo", async () => {
+  const page = await openPage(browser, server.url, "solorace");
+  await page.selectOption("select[name=players]", "1");
+  await page.selectOption("select[name=track]", "e");
+  await page.fill("input[name=speed]", "2");
+  await page.selectOption("select[name=weather]", "c");
+  await page.click("#start");
+  await page.waitForFunction(() => document.querySelectorAll("#standing li").length === 2);
+  await page.keyboard.press("ArrowRight");
+  await page.waitForTimeout(300);
+  await page.click("#stop");
+  await page.locator("#demo").waitFor({ state: "visible" });
+  const text = await page.textContent("#console");
+  assert.match(text, /^\nsolorace: .*\nHrac : \(0,1\)1\nZluta sipka \(a\/n\)n\nload : .*e\nSpeed : 2\nPocasi \(s,w,o,c\)c\n Prvni hrac : \d+\n/);
+  const download = page.waitForEvent("download");
+  await page.click("#demo");
+  const demo = readFileSync(await (await download).path());
+  assert.match(demo.toString(), /^answer 1\nanswer n\nanswer e\nanswer 2\nanswer c\n/m);
+  const native = runNative("solorace", ["--headless", "--replay", "race.demo"], { "race.demo": demo });
+  assert.equal(native.exitCode, 0, native.stderr);
+  assert.ok(text.endsWith(native.stdout.slice(native.stdout.indexOf(" Prvni"))), "the page's results are not the replay's");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
