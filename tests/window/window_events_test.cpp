@@ -161,6 +161,19 @@ TEST_F(WindowKeys, KeysOfOneFrameReachTheRaceOneAPass) {
     }
 }
 
+// A key pressed while the race sleeps after a pass is the next pass's: the pass takes the
+// window's events when it begins, before it reads its keys.
+TEST_F(WindowKeys, AKeyPressedBetweenPassesReachesTheNextPass) {
+    backendBeginPass(1);
+    pacePass(0);
+    pushKey(SDL_SCANCODE_LEFT);
+    EXPECT_FALSE(keyPressed());
+    backendBeginPass(2);
+    Codes got;
+    while (keyPressed()) got.push_back(readKey());
+    EXPECT_EQ(got, (Codes{0, 75}));
+}
+
 TEST_F(WindowKeys, KeyStillInTheBufferHoldsTheNextBack) {
     pushText("a");
     pushText("d");
