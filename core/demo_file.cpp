@@ -2,7 +2,13 @@
 // Reading and writing demo files.
 #include "core/demo_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 
 namespace {
 
@@ -72,77 +78,172 @@ std::string escapeAnswer(std::string_view text) {
     return out;
 }
 
-}  // namespace
+// One demo read line by line, so a file is never held whole: its lines go in one at a time.
+class DemoReader {
+public:
+    explicit DemoReader(Demo& demo) : demo_(demo) { demo_ = Demo{}; }
 
-bool parseDemo(const std::string& text, Demo& demo, std::string& error) {
-    demo = Demo{};
-    bool sawHeader = false;
-    bool sawSeeds = false;
-    bool sawEsc = false;
-    int lineNo = 0;
-    std::size_t pos = 0;
-    auto fail = [&](const std::string& what) {
-        error = "line " + std::to_string(lineNo) + ": " + what;
-        return false;
-    };
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        std::string_view line(text.data() + pos, end - pos);
-        pos = end + 1;
-        ++lineNo;
+    bool line(std::string_view line) {
+        ++lineNo_;
         // "\r\n" ends a line as "\n" does, as on the console; a "\r" that belongs to an answer
         // is written "\x0d".
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        for (char c : line)
-            if (c == '\0') return fail("holds a NUL byte");
-        if (line.empty() || line.front() == '#') continue;
-        if (!sawHeader) {
+        if (line.find('\0') != std::string_view::npos) return fail("holds a NUL byte");
+        if (line.empty() || line.front() == '#') return true;
+        if (!sawHeader_) {
             const auto w = words(line);
             if (w.size() != 2 || w[0] != "demo" || w[1] != "1") return fail("a demo starts with \"demo 1\"");
-            sawHeader = true;
-            continue;
+            sawHeader_ = true;
+            return true;
         }
         if (line.substr(0, 6) == "answer" && (line.size() == 6 || line[6] == ' ')) {
-            demo.answers.push_back({unescapeAnswer(line.size() > 7 ? line.substr(7) : std::string_view{}), lineNo});
-            continue;
+            demo_.answers.push_back({unescapeAnswer(line.size() > 7 ? line.substr(7) : std::string_view{}), lineNo_});
+            return true;
         }
-        const auto w = words(line);
-        if (w.empty()) return fail("holds nothing but blanks");
-        if (w[0] == "seeds") {
-            if (sawSeeds) return fail("a second \"seeds\" line");
-            if (w.size() != 3) return fail("\"seeds\" takes two numbers");
-            for (int i = 0; i < 2; ++i) {
-                std::uint64_t v;
-                if (!parseUnsigned(w[static_cast<std::size_t>(i) + 1], 4294967295ULL, v))
-                    return fail("a seed is a whole number from 0 to 4294967295");
-                demo.seeds[i] = static_cast<std::uint32_t>(v);
-            }
-            sawSeeds = true;
-        } else if (w[0] == "keys") {
-            if (w.size() < 3) return fail("\"keys\" takes a pass and at least one key code");
-            std::uint64_t pass;
-            if (!parseUnsigned(w[1], static_cast<std::uint64_t>(maxDemoPass), pass) || pass < 1)
-                return fail("a pass is a whole number from 1 to " + std::to_string(maxDemoPass));
-            if (!demo.keys.empty() && static_cast<std::int64_t>(pass) < demo.keys.back().pass)
-                return fail("the pass of a \"keys\" line never decreases");
-            for (std::size_t i = 2; i < w.size(); ++i) {
-                std::uint64_t code;
-                if (!parseUnsigned(w[i], 255, code)) return fail("a key code is a whole number from 0 to 255");
-                if (code == 27) sawEsc = true;
-                demo.keys.push_back({static_cast<std::int64_t>(pass), static_cast<std::uint8_t>(code)});
-            }
-        } else {
-            return fail("unknown record \"" + std::string(w[0].substr(0, 40)) + "\"");
-        }
+        std::size_t at = 0;
+        const std::string_view record = nextWord(line, at);
+        if (record.empty()) return fail("holds nothing but blanks");
+        if (record == "seeds") return seeds(line.substr(at));
+        if (record == "keys") return keys(line.substr(at));
+        return fail("unknown record \"" + std::string(record.substr(0, 40)) + "\"");
     }
-    demo.lastLine = lineNo;
-    // An empty file has no line 0 to name: its header belongs on line 1.
-    if (lineNo == 0) lineNo = 1;
-    if (!sawHeader) return fail("a demo starts with \"demo 1\"");
-    if (!sawSeeds) return fail("the demo has no \"seeds\" line");
-    if (!sawEsc) return fail("the demo's keys never hold Esc (27), so its race would never end");
-    return true;
+
+    bool finish(std::string& error) {
+        demo_.lastLine = lineNo_;
+        // An empty file has no line 0 to name: its header belongs on line 1.
+        if (lineNo_ == 0) lineNo_ = 1;
+        if (error_.empty() && !sawHeader_) fail("a demo starts with \"demo 1\"");
+        if (error_.empty() && !sawSeeds_) fail("the demo has no \"seeds\" line");
+        if (error_.empty() && !sawEsc_) fail("the demo's keys never hold Esc (27), so its race would never end");
+        error = error_;
+        return error_.empty();
+    }
+
+    const std::string& error() const { return error_; }
+
+private:
+    static std::string_view nextWord(std::string_view s, std::size_t& at) {
+        while (at < s.size() && (s[at] == ' ' || s[at] == '\t')) ++at;
+        const std::size_t start = at;
+        while (at < s.size() && s[at] != ' ' && s[at] != '\t') ++at;
+        return s.substr(start, at - start);
+    }
+
+    bool fail(const std::string& what) {
+        error_ = "line " + std::to_string(lineNo_) + ": " + what;
+        return false;
+    }
+
+    bool seeds(std::string_view rest) {
+        if (sawSeeds_) return fail("a second \"seeds\" line");
+        const auto w = words(rest);
+        if (w.size() != 2) return fail("\"seeds\" takes two numbers");
+        for (int i = 0; i < 2; ++i) {
+            std::uint64_t v;
+            if (!parseUnsigned(w[static_cast<std::size_t>(i)], 4294967295ULL, v))
+                return fail("a seed is a whole number from 0 to 4294967295");
+            demo_.seeds[i] = static_cast<std::uint32_t>(v);
+        }
+        sawSeeds_ = true;
+        return true;
+    }
+
+    // The codes are taken one word at a time: a line of millions of them costs no list of words.
+    bool keys(std::string_view rest) {
+        std::size_t at = 0;
+        const std::string_view passWord = nextWord(rest, at);
+        std::size_t probe = at;
+        if (passWord.empty() || nextWord(rest, probe).empty())
+            return fail("\"keys\" takes a pass and at least one key code");
+        std::uint64_t pass;
+        if (!parseUnsigned(passWord, static_cast<std::uint64_t>(maxDemoPass), pass) || pass < 1)
+            return fail("a pass is a whole number from 1 to " + std::to_string(maxDemoPass));
+        if (!demo_.keys.empty() && static_cast<std::int64_t>(pass) < demo_.keys.back().pass)
+            return fail("the pass of a \"keys\" line never decreases");
+        for (std::string_view w = nextWord(rest, at); !w.empty(); w = nextWord(rest, at)) {
+            std::uint64_t code;
+            if (!parseUnsigned(w, 255, code)) return fail("a key code is a whole number from 0 to 255");
+            if (code == 27) sawEsc_ = true;
+            demo_.keys.push_back({static_cast<std::int64_t>(pass), static_cast<std::uint8_t>(code)});
+        }
+        return true;
+    }
+
+    Demo& demo_;
+    std::string error_;
+    int lineNo_ = 0;
+    bool sawHeader_ = false;
+    bool sawSeeds_ = false;
+    bool sawEsc_ = false;
+};
+
+}  // namespace
+
+bool parseDemo(const std::string& text, Demo& demo, std::string& error) {
+    DemoReader reader(demo);
+    for (std::size_t pos = 0; pos < text.size();) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        if (!reader.line(std::string_view(text.data() + pos, end - pos))) return reader.finish(error);
+        pos = end + 1;
+    }
+    return reader.finish(error);
+}
+
+bool readDemoFile(const std::string& path, Demo& demo, std::string& error) {
+    // Never blocks: a FIFO or a device is refused before it is read.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        error = std::string("cannot open it: ") + std::strerror(errno);
+        return false;
+    }
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        error = "it is not a regular file";
+        return false;
+    }
+    if (info.st_size > maxDemoBytes) {
+        error = "it is larger than a demo can be (" + std::to_string(maxDemoBytes) + " bytes)";
+        return false;
+    }
+    DemoReader reader(demo);
+    std::string pending;  // the line read so far
+    std::vector<char> buffer(1 << 16);
+    std::int64_t total = 0;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            error = std::string("cannot read it: ") + std::strerror(errno);
+            return false;
+        }
+        if (n == 0) break;
+        // A file that grows while it is read is held to the same bound.
+        total += n;
+        if (total > maxDemoBytes) {
+            error = "it is larger than a demo can be (" + std::to_string(maxDemoBytes) + " bytes)";
+            return false;
+        }
+        std::string_view chunk(buffer.data(), static_cast<std::size_t>(n));
+        for (std::size_t end; (end = chunk.find('\n')) != std::string_view::npos; chunk.remove_prefix(end + 1)) {
+            bool ok;
+            if (pending.empty()) {
+                ok = reader.line(chunk.substr(0, end));
+            } else {
+                pending.append(chunk.substr(0, end));
+                ok = reader.line(pending);
+                pending.clear();
+            }
+            if (!ok) return reader.finish(error);
+        }
+        pending.append(chunk);
+    }
+    if (!pending.empty() && !reader.line(pending)) return reader.finish(error);
+    return reader.finish(error);
 }
 
 std::string formatDemo(const Demo& demo) {

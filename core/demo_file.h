@@ -9,15 +9,12 @@
 #include <string>
 #include <vector>
 
-struct DemoAnswer {
-    std::string text;
-    int line;
-};
+#include "platform/console.h"
+#include "platform/keyboard.h"
 
-struct DemoKey {
-    std::int64_t pass;
-    std::uint8_t code;
-};
+// The same records as the console's and the keyboard's scripts, so a replay moves them over.
+using DemoAnswer = ScriptedAnswer;
+using DemoKey = ScriptedKey;
 
 struct Demo {
     std::uint32_t seeds[2];
@@ -26,9 +23,17 @@ struct Demo {
     int lastLine;
 };
 
-constexpr std::int64_t maxDemoPass = 1'000'000'000'000'000LL;
+// A replay races at most this many passes: in the window at most a thousand passes a second,
+// so over 27 hours of racing; headless about 13 minutes at Speed 0.
+constexpr std::int64_t maxDemoPass = 100'000'000;
+// A demo file is at most this long (16 MiB), whatever it holds; a recording of hours of racing
+// is a few hundred kilobytes.
+constexpr std::int64_t maxDemoBytes = 16 << 20;
 
 // Parses a demo. On a fault returns false with "line N: what is wrong" in error.
 bool parseDemo(const std::string& text, Demo& demo, std::string& error);
+// Reads a demo file line by line: it must be a regular file of at most maxDemoBytes. On a fault
+// returns false with the reason ("line N: ..." for a fault of a line) in error.
+bool readDemoFile(const std::string& path, Demo& demo, std::string& error);
 // The text of a demo, as parseDemo reads it back.
 std::string formatDemo(const Demo& demo);

@@ -5,9 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "core/answers.h"
@@ -160,19 +158,14 @@ Options parseOptions(const Edition& ed, int argc, char** argv) {
 }
 
 void loadDemo(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) fatalError(2, "cannot open the demo \"" + path + "\"");
-    std::ostringstream text;
-    text << in.rdbuf();
     Demo demo;
     std::string error;
-    if (!parseDemo(text.str(), demo, error)) fatalError(2, path + ": " + error);
-    std::vector<ScriptedAnswer> answers;
-    for (const DemoAnswer& a : demo.answers) answers.push_back({a.text, a.line});
-    consoleUseScript(std::move(answers), path, demo.lastLine);
-    std::vector<ScriptedKey> keys;
-    for (const DemoKey& k : demo.keys) keys.push_back({k.pass, k.code});
-    keyboardUseScript(std::move(keys));
+    if (!readDemoFile(path, demo, error)) {
+        if (error.rfind("line ", 0) == 0) fatalError(2, path + ": " + error);
+        fatalError(2, "cannot open the demo \"" + path + "\": " + error);
+    }
+    consoleUseScript(std::move(demo.answers), path, demo.lastLine);
+    keyboardUseScript(std::move(demo.keys));
     randomUseSeeds({demo.seeds[0], demo.seeds[1]});
 }
 

@@ -2,7 +2,9 @@
 // File access over stdio.
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <vector>
@@ -23,14 +25,17 @@ void fileOpen(TypedFile& file, const std::string& name, int recordSize, bool str
     file.name = name;
     file.recordSize = recordSize;
     file.strict = strict;
-    file.handle = std::fopen(findGameFile(name).c_str(), "rb");
-    // A folder opens with fopen on this system, but it is no file to read: not found, as a
-    // track or picture name that names a folder would be on DOS.
+    file.handle = nullptr;
+    // Only a regular file is a file to read. A folder, a FIFO or a device is not found, as a
+    // track or picture name that names a folder would be on DOS: opened without waiting, so a
+    // FIFO nobody writes never blocks the game, and refused before anything is read.
+    const int fd = ::open(findGameFile(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     struct stat info {};
-    if (file.handle != nullptr && (::fstat(::fileno(file.handle), &info) != 0 || S_ISDIR(info.st_mode))) {
-        std::fclose(file.handle);
-        file.handle = nullptr;
+    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        file.handle = ::fdopen(fd, "rb");
     }
+    if (file.handle == nullptr && fd >= 0) ::close(fd);
     if (file.handle == nullptr) fail(file, 2, "opening");
 }
 

@@ -81,7 +81,7 @@ std::string findGameFile(const std::string& name, const std::vector<fs::path>& f
         const fs::path candidate = folder == "." ? fs::path(name) : folder / name;
         std::error_code ec;
         const fs::file_status status = fs::status(candidate, ec);
-        if (!ec && fs::exists(status) && !fs::is_directory(status)) return candidate.string();
+        if (!ec && fs::is_regular_file(status)) return candidate.string();
     }
     return name;
 }

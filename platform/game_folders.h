@@ -11,9 +11,10 @@
 // ~/.local/share/duorace) and the data folder installed beside the program. A folder whose
 // place cannot be known (no home, no program path) is left out.
 std::vector<std::filesystem::path> gameFileFolders();
-// The first of the folders that holds a file (anything but a folder) of that name, as a path
-// to open; the name itself when none does, or when it names a place of its own (it holds a
-// '/'), so that a file missing everywhere is reported under the name the game asked for.
+// The first of the folders that holds a regular file of that name (a folder, a FIFO or a
+// device is passed over), as a path to open; the name itself when none does, or when it names
+// a place of its own (it holds a '/'), so that a file missing everywhere is reported under the
+// name the game asked for.
 std::string findGameFile(const std::string& name, const std::vector<std::filesystem::path>& folders);
 std::string findGameFile(const std::string& name);
 

@@ -2,8 +2,12 @@
 // Bad demo files given to the real programs: each is refused before anything is drawn, with
 // a message naming the file and the line, exit code 2, and nothing written.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -35,7 +39,8 @@ const std::vector<DemoCase>& demoCases() {
         {"a seed of thirty digits", "demo 1\nseeds 1 " + std::string(30, '7') + "\n" + answers + "keys 1 27\n", 2},
         {"a second seeds line", head + "seeds 3 4\n" + answers + "keys 1 27\n", 3},
         {"pass 0", head + answers + "keys 0 27\n", 8},
-        {"a pass past the largest", head + answers + "keys 1000000000000001 27\n", 8},
+        {"a pass past the largest", head + answers + "keys 100000001 27\n", 8},
+        {"a pass of centuries", head + answers + "keys 1000000000000000 27\n", 8},
         {"a pass of forty digits", head + answers + "keys " + std::string(40, '9') + " 27\n", 8},
         {"a pass with a sign", head + answers + "keys +5 27\n", 8},
         {"passes that decrease", head + answers + "keys 5 1\nkeys 4 27\n", 9},
@@ -94,7 +99,7 @@ TEST(DemoFiles, HugePassesAndManyKeysAreHandled) {
     manyKeys += "\nkeys 4 27\n";
     const Case cases[] = {
         {"a hundred thousand keys in one pass", manyKeys, "4"},
-        {"keys far beyond the Esc are never reached", "keys 2 27\nkeys 1000000000000000 1\n", "2"},
+        {"keys far beyond the Esc are never reached", "keys 2 27\nkeys 100000000 1\n", "2"},
         {"CRLF line ends and comments", "# end\r\nkeys 2 27\r\n", "2"},
     };
     for (const Case& c : cases) {
@@ -132,6 +137,59 @@ TEST(DemoFiles, OneCarriageReturnBeforeTheLineEndGoesAndTheRestComeBack) {
     ASSERT_EQ(again.answers.size(), 2u);
     EXPECT_EQ(again.answers[0].text, demo.answers[0].text);
     EXPECT_EQ(again.answers[1].text, demo.answers[1].text);
+}
+
+// What is not a demo file is refused at once and in little memory: a device that never ends,
+// a FIFO nobody writes, a folder, a file past the largest size a demo can have (a sparse one,
+// so the test writes nothing). The program runs with 60 MB of address space.
+TEST(DemoFiles, WhatIsNoDemoFileIsRefusedQuicklyInLittleMemory) {
+    struct Case {
+        const char* what;
+        const char* path;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"an endless device", "/dev/zero", "not a regular file"},
+        {"a FIFO nobody writes", "fifo", "not a regular file"},
+        {"a folder", "folder", "not a regular file"},
+        {"one byte past the largest demo", "big.demo", "larger than a demo can be (16777216 bytes)"},
+        {"a hundred megabytes", "huge.demo", "larger than a demo can be"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        writeRaceFiles();
+        ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+        std::filesystem::create_directory("folder");
+        writeFile("big.demo", std::vector<std::uint8_t>(head.begin(), head.end()));
+        std::filesystem::resize_file("big.demo", maxDemoBytes + 1);
+        writeFile("huge.demo", std::vector<std::uint8_t>(head.begin(), head.end()));
+        std::filesystem::resize_file("huge.demo", 100 << 20);
+        const auto start = std::chrono::steady_clock::now();
+        const ProgramRun run = runProgram(
+            "/bin/sh", {"-c", "ulimit -v 60000; exec \"$0\" \"$@\"", DUORACE_BINARY, "--headless", "--replay", c.path},
+            "", 5000);
+        ASSERT_FALSE(run.timedOut);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+        EXPECT_EQ(run.exitCode, 2) << run.err;
+        EXPECT_NE(run.err.find(c.path), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+// The largest demo is read: a line of eight million key codes, in one pass.
+TEST(DemoFiles, ADemoOfTheLargestSizeIsRead) {
+    TempDir dir;
+    writeRaceFiles();
+    std::string text = head + answers + "keys 2 27\nkeys 3";
+    text.reserve(maxDemoBytes);
+    while (text.size() + 3 <= static_cast<std::size_t>(maxDemoBytes)) text += " 1";
+    text += "\n";
+    ASSERT_LE(text.size(), static_cast<std::size_t>(maxDemoBytes));
+    writeFile("d.demo", std::vector<std::uint8_t>(text.begin(), text.end()));
+    const ProgramRun run = runProgram(DUORACE_BINARY, {"--headless", "--replay", "d.demo"}, "", 10000);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
 }
 
 }  // namespace
