@@ -5,7 +5,8 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { serve, launch, openPage, runInPage, runNative, siteDir } from "./support.mjs";
+import { join } from "node:path";
+import { serve, launch, openPage, runNative, siteDir, gamedataDir } from "./support.mjs";
 
 let server;
 let browser;
@@ -113,6 +114,45 @@ test("the set-up form answers the dialogue; the race downloads as a demo", async
   const native = runNative("solorace", ["--headless", "--replay", "race.demo"], { "race.demo": demo });
   assert.equal(native.exitCode, 0, native.stderr);
   assert.ok(text.endsWith(native.stdout.slice(native.stdout.indexOf(" Prvni"))), "the page's results are not the replay's");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test("a track opened in the page is kept in the browser and raced on; a dropped demo replays", async () => {
+  const page = await openPage(browser, server.url, "duorace");
+  const track = readFileSync(join(gamedataDir, "beach.ort"));
+  await page.setInputFiles("#file", { name: "mine.ort", mimeType: "application/octet-stream", buffer: track });
+  await page.locator("#track option[value=mine]").waitFor({ state: "attached" });
+  await page.reload();
+  await page.evaluate(() => window.game.loaded);
+  assert.equal(await page.inputValue("#track"), "b");
+  await page.selectOption("#track", "mine");
+  await page.selectOption("select[name=players]", "0");
+  await page.fill("input[name=speed]", "30000");
+  await page.click("#start");
+  await page.waitForFunction(() => document.querySelectorAll("#standing li").length === 4);
+  await page.click("#stop");
+  await page.locator("#demo").waitFor({ state: "visible" });
+  const raced = await page.textContent("#console");
+  assert.match(raced, /trat\(e,b,beach,zakl,osm,\.\.\)mine\n/);
+  assert.doesNotMatch(raced, /not found/);
+  const download = page.waitForEvent("download");
+  await page.click("#demo");
+  const demo = readFileSync(await (await download).path());
+  const native = runNative("duorace", ["--headless", "--replay", "race.demo"], { "race.demo": demo, "mine.ort": track });
+  assert.equal(native.exitCode, 0, native.stderr);
+  assert.equal(native.stderr, "");
+
+  // The demo dropped onto the page replays there, on the track kept in the browser.
+  await page.evaluate((bytes) => {
+    const data = new DataTransfer();
+    data.items.add(new File([new Uint8Array(bytes)], "race.demo"));
+    document.dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true }));
+  }, Array.from(demo));
+  await page.waitForFunction(() => /Pocitac {4}: \d+\n$/.test(document.getElementById("console").textContent));
+  const replayed = await page.textContent("#console");
+  assert.ok(replayed.endsWith(native.stdout.slice(native.stdout.indexOf(" Prvni"))), replayed);
+  assert.ok(!/exit code/.test(replayed), replayed);
   assert.deepEqual(page.errors, []);
   await page.close();
 });
