@@ -10,15 +10,13 @@ install(TARGETS duorace solorace RUNTIME DESTINATION ${DUORACE_INSTALL_GAMESDIR}
 
 # The track authors' tools are installed beside the games (the developers' generators are
 # built in a folder of their own and are not).
-if(EXISTS ${PROJECT_SOURCE_DIR}/tools/CMakeLists.txt)
-  get_property(duorace_tool_targets DIRECTORY ${PROJECT_SOURCE_DIR}/tools PROPERTY BUILDSYSTEM_TARGETS)
-  foreach(tool IN LISTS duorace_tool_targets)
-    get_target_property(tool_type ${tool} TYPE)
-    if(tool_type STREQUAL "EXECUTABLE")
-      install(TARGETS ${tool} RUNTIME DESTINATION ${DUORACE_INSTALL_GAMESDIR})
-    endif()
-  endforeach()
-endif()
+get_property(duorace_tool_targets DIRECTORY ${PROJECT_SOURCE_DIR}/tools PROPERTY BUILDSYSTEM_TARGETS)
+foreach(tool IN LISTS duorace_tool_targets)
+  get_target_property(tool_type ${tool} TYPE)
+  if(tool_type STREQUAL "EXECUTABLE")
+    install(TARGETS ${tool} RUNTIME DESTINATION ${DUORACE_INSTALL_GAMESDIR})
+  endif()
+endforeach()
 
 # The programs find the installed data from their own place.
 install(DIRECTORY ${DUORACE_GAMEDATA_DIR}/ DESTINATION ${DUORACE_DATA_DESTINATION} OPTIONAL

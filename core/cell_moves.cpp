@@ -56,7 +56,6 @@ void moveComputerCar(Car& car) {
     const Step s = headingStep(car.heading);
     car.x = wrap16(car.x + s.dx);
     car.y = wrap16(car.y + s.dy);
-    car.blocked = false;
 }
 
 bool playerMoveRefused(std::int16_t x, std::int16_t y, std::int16_t heading) {

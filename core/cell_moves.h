@@ -7,8 +7,8 @@ struct Car;
 
 // True when the move from (x, y) in heading would be refused; changes nothing.
 bool probeMove(std::int16_t x, std::int16_t y, std::int16_t heading);
-// Moves the car one cell in its heading when the rule allows it, then clears blocked; a
-// refused move changes nothing, blocked included. Called by the race loop for cars 3 and 4.
+// Moves the car one cell in its heading when the rule allows it; a refused move changes
+// nothing. Called by the race loop for cars 3 and 4.
 void moveComputerCar(Car& car);
 // The player move's tests (cars 1 and 2, whoever steers them): occupancy, passability and
 // border limits of their own that keep the view car within columns and rows 10 to 90. True

@@ -26,7 +26,8 @@ int aimHeading(int dx, int dy) {
 }
 
 // First detour phase: guided by where the waypoint lies. West falls back to 5 or 3 (not 5 or
-// 7) when the waypoint is level with the car: the original's table says so, and so do we.
+// 7) when the waypoint is level with the car: every race ever recorded was driven with this
+// table, so its one lopsided entry stays as it is.
 int guidedDetour(int heading, const Car& car, const Cell& w) {
     switch (heading) {
         case 0: return w.x > car.x ? 1 : (w.x < car.x ? 7 : coinFlip(1, 7));
@@ -42,7 +43,7 @@ int guidedDetour(int heading, const Car& car, const Cell& w) {
 }
 
 // Second detour phase: a coin flip between the neighbours, except west, which again turns to
-// 5 or 3.
+// 5 or 3, the same lopsided entry.
 int randomDetour(int heading) {
     switch (heading) {
         case 0: return coinFlip(1, 7);
@@ -80,8 +81,8 @@ void steerComputerCar(Car& car) {
         aim = aimHeading(dx, dy);
         break;
     }
-    // The original wraps only on equality, after the aim: the car is aimed at the last
-    // waypoint for one pass, then at waypoint 1.
+    // On reaching the route's length the index goes back to 1 only after the aim: the car is
+    // aimed at the last waypoint for this one pass, then at waypoint 1.
     if (car.nextWaypoint >= n) car.nextWaypoint = 1;
     car.heading = wrap16(aim);
 

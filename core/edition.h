@@ -60,7 +60,6 @@ struct Edition {
     bool computerTurnMatchesDelay;  // a computer car's turn lowers its delay towards its reference car's
     int firstSaveCount;
     int firstSaveCars[3];  // non-view cars whose backdrops the set-up saves, in order
-    int screenshotHeight;
 };
 
 extern const Edition* edition;

@@ -183,7 +183,5 @@ void readNamedTrack(const std::string& trackName, const bool carTakesStart[5], i
         car.x = world.track.startCells[k].x;
         car.y = world.track.startCells[k].y;
         car.heading = world.track.startCells[k].heading;
-        car.laps = 0;
-        car.checkpointSeen = false;
     }
 }

@@ -20,7 +20,6 @@ struct Car {
     bool checkpointSeen;
     std::int16_t laps;
     bool human;
-    bool blocked;
     std::int16_t nextWaypoint;
 };
 
@@ -71,5 +70,5 @@ constexpr Step headingStep(int heading) { return headingSteps[heading]; }
 
 inline bool insideGrid(int x, int y) { return x >= 1 && x <= gridSize && y >= 1 && y <= gridSize; }
 
-// 16-bit arithmetic that wraps around as the original's integers did.
+// The race counts in 16-bit integers that wrap around; every counter goes through this.
 constexpr std::int16_t wrap16(int value) { return static_cast<std::int16_t>(static_cast<std::uint16_t>(value)); }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Car drawing. The backdrop rectangle starts one pixel in from the cell's left edge: that is
-// where the original saved it, and what it draws always lies inside it, so a restore erases a
-// car completely. The first fill of a backdrop (41 x 41, or 81 x 41 wide) is larger and, put
+// Car drawing. The backdrop rectangle starts one pixel in from the cell's left edge: nothing a
+// car draws (picture or arrow) reaches that column, and all of it lies inside the rectangle,
+// so a restore erases a car completely. The first fill of a backdrop (41 x 41, or 81 x 41 wide) is larger and, put
 // back before the car's first save, reaches past its cell.
 #include "display/car_drawing.h"
 

@@ -40,5 +40,4 @@ const Edition splitEdition = {
     .computerTurnMatchesDelay = true,
     .firstSaveCount = 2,
     .firstSaveCars = {3, 4, 0},
-    .screenshotHeight = 480,
 };

@@ -11,7 +11,7 @@ const Edition wideEdition = {
     .maxPlayers = 1,
     .loadPrompt = "load : (  Zadejte trat (e,b,beach,zakl,osm..) ",
     .pixelWidth = 2,
-    // 42 wide and 82 high, as the original asked for it: large enough for an 80 x 40 tile.
+    // 42 x 82: the buffer imageSize gives for it holds more than the 80 x 40 of a wide tile.
     .tileBufferRect = {0, 0, 41, 81},
     .allocateAllTileBuffers = false,
     .tileStaging =
@@ -43,5 +43,4 @@ const Edition wideEdition = {
     .computerTurnMatchesDelay = false,
     .firstSaveCount = 3,
     .firstSaveCars = {3, 4, 2},
-    .screenshotHeight = 200,
 };

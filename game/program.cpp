@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Both programs start here. With no flags they behave as the original did; the flags drive
-// them for tests, replays and track authors.
+// Both programs start here. With no flags they ask their questions, race and print the laps;
+// the flags drive them for launchers, tests, replays and track authors.
 #include "game/program.h"
 
 #include <cstdio>

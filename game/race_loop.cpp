@@ -67,7 +67,6 @@ void computerCarTurn(int k) {
     if (car.heading % 2 == 0) car.spriteHeading = car.heading;
     if (edition->computerTurnMatchesDelay && world.cars[referenceCar(k)].delay > car.delay) lowerDelay(car);
     carInAllViews(CarAction::restoreBackdrop, k);
-    car.blocked = true;
     moveComputerCar(car);
     carInAllViews(CarAction::saveBackdrop, k);
     carInAllViews(CarAction::draw, k);
@@ -149,6 +148,7 @@ bool runPass() {
     backendBeginPass(raceLoop.pass);
     for (int i = 0; i < edition->turnCarCount; ++i) turnCar(edition->turnCars[i]);
     readSteeringKeys();
+    // Dropped on purpose: every race ever recorded was driven with terrain that never slows a car.
     for (int k : {2, 1, 3, 4}) {
         volatile std::int16_t ignored = terrainDrag(world.cars[k]);
         (void)ignored;

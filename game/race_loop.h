@@ -22,8 +22,8 @@ void runRace();
 // One pass of the loop; returns false when it was the last (Esc read).
 bool runPass();
 void readSteeringKeys();
-// The terrain rule: works out how far the tile under the car would raise its delay. Nothing
-// stores the result: the original computed it and threw it away, so terrain never slows a car.
+// The terrain rule: how far the tile under the car would raise its delay (mud, sand, grass,
+// water). The pass works it out and drops it, so terrain never slows a car.
 std::int16_t terrainDrag(const Car& car);
 void checkpointTest(Car& car);
 void lapTest(Car& car);

@@ -94,12 +94,10 @@ TEST(ComputerMove, BorderLimitsOfEveryHeading) {
         car.x = c.x;
         car.y = c.y;
         car.heading = c.heading;
-        car.blocked = true;
         moveComputerCar(car);
         const Step s = headingStep(c.heading);
         EXPECT_EQ(car.x, c.refused ? c.x : c.x + s.dx);
         EXPECT_EQ(car.y, c.refused ? c.y : c.y + s.dy);
-        EXPECT_EQ(car.blocked, c.refused);
         EXPECT_EQ(car.heading, c.heading);
     }
 }
@@ -153,7 +151,7 @@ TEST(BothMoves, OnlyCodesBelowTenArePassable) {
     }
 }
 
-TEST(ComputerMove, ARefusedMoveLeavesTheBlockedFlagAsItWas) {
+TEST(ComputerMove, ARefusedMoveChangesNothing) {
     struct Case {
         const char* what;
         std::int16_t x, y, heading;
@@ -165,32 +163,28 @@ TEST(ComputerMove, ARefusedMoveLeavesTheBlockedFlagAsItWas) {
         {"tree ahead", 50, 50, 2},          {"border", 50, 5, 0},
     };
     for (const Case& c : refused) {
-        for (bool before : {false, true}) {
-            SCOPED_TRACE(::testing::Message() << c.what << ", blocked before " << before);
-            fixture::roadWorld();
-            world.track.grid[51][50] = 10;
-            Car& car = world.cars[4];
-            car = Car{};
-            car.x = c.x;
-            car.y = c.y;
-            car.heading = c.heading;
-            car.blocked = before;
-            car.tick = 7;
-            car.prevX = 3;
-            car.prevY = 4;
-            car.spriteHeading = 6;
-            const Car was = car;
-            moveComputerCar(car);
-            EXPECT_EQ(car.x, was.x);
-            EXPECT_EQ(car.y, was.y);
-            EXPECT_EQ(car.blocked, before);
-            EXPECT_EQ(car.heading, was.heading);
-            EXPECT_EQ(car.tick, 7);
-            EXPECT_EQ(car.prevX, 3);
-            EXPECT_EQ(car.prevY, 4);
-            EXPECT_EQ(car.spriteHeading, 6);
-            EXPECT_TRUE(probeMove(c.x, c.y, c.heading));
-        }
+        SCOPED_TRACE(c.what);
+        fixture::roadWorld();
+        world.track.grid[51][50] = 10;
+        Car& car = world.cars[4];
+        car = Car{};
+        car.x = c.x;
+        car.y = c.y;
+        car.heading = c.heading;
+        car.tick = 7;
+        car.prevX = 3;
+        car.prevY = 4;
+        car.spriteHeading = 6;
+        const Car was = car;
+        moveComputerCar(car);
+        EXPECT_EQ(car.x, was.x);
+        EXPECT_EQ(car.y, was.y);
+        EXPECT_EQ(car.heading, was.heading);
+        EXPECT_EQ(car.tick, 7);
+        EXPECT_EQ(car.prevX, 3);
+        EXPECT_EQ(car.prevY, 4);
+        EXPECT_EQ(car.spriteHeading, 6);
+        EXPECT_TRUE(probeMove(c.x, c.y, c.heading));
     }
 }
 
@@ -203,20 +197,18 @@ TEST(BothMoves, HeadingsOutsideZeroToSevenNeverMove) {
     }
 }
 
-// An allowed move clears a blocked flag the loop set, and touches nothing but the position.
-TEST(ComputerMove, AnAllowedMoveClearsBlockedAndKeepsTheOtherFields) {
+// An allowed move touches nothing but the position.
+TEST(ComputerMove, AnAllowedMoveKeepsTheOtherFields) {
     fixture::roadWorld();
     Car& car = world.cars[3];
     car.x = 50;
     car.y = 50;
     car.heading = 3;
-    car.blocked = true;
     car.tick = 5;
     car.spriteHeading = 2;
     moveComputerCar(car);
     EXPECT_EQ(car.x, 51);
     EXPECT_EQ(car.y, 51);
-    EXPECT_FALSE(car.blocked);
     EXPECT_EQ(car.heading, 3);
     EXPECT_EQ(car.tick, 5);
     EXPECT_EQ(car.spriteHeading, 2);

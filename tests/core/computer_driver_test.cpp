@@ -58,30 +58,26 @@ TEST(Driver, AimsByTheBandsOfTheDifferences) {
     }
 }
 
-// Steering changes the heading and the waypoint index only: not the position, the delay or the
-// blocked flag, whatever the probes found.
+// Steering changes the heading and the waypoint index only: not the position or the delay,
+// whatever the probes found.
 TEST(Driver, ChangesOnlyHeadingAndWaypointIndex) {
-    for (bool blocked : {false, true}) {
-        Car& car = carAtFifty();
-        fixture::paintMap(world.track.grid, 49, 49, {"###", "# #", "###"});
-        world.track.waypointCount = 10;
-        world.track.waypoints[1] = {51, 50};
-        world.track.waypoints[2] = {60, 60};
-        car.blocked = blocked;
-        car.delay = 17;
-        car.tick = 3;
-        car.spriteHeading = 2;
-        car.laps = 4;
-        steerComputerCar(car);
-        EXPECT_EQ(car.blocked, blocked);
-        EXPECT_EQ(car.delay, 17);
-        EXPECT_EQ(car.tick, 3);
-        EXPECT_EQ(car.spriteHeading, 2);
-        EXPECT_EQ(car.laps, 4);
-        EXPECT_EQ(car.x, 50);
-        EXPECT_EQ(car.y, 50);
-        EXPECT_EQ(car.nextWaypoint, 2);
-    }
+    Car& car = carAtFifty();
+    fixture::paintMap(world.track.grid, 49, 49, {"###", "# #", "###"});
+    world.track.waypointCount = 10;
+    world.track.waypoints[1] = {51, 50};
+    world.track.waypoints[2] = {60, 60};
+    car.delay = 17;
+    car.tick = 3;
+    car.spriteHeading = 2;
+    car.laps = 4;
+    steerComputerCar(car);
+    EXPECT_EQ(car.delay, 17);
+    EXPECT_EQ(car.tick, 3);
+    EXPECT_EQ(car.spriteHeading, 2);
+    EXPECT_EQ(car.laps, 4);
+    EXPECT_EQ(car.x, 50);
+    EXPECT_EQ(car.y, 50);
+    EXPECT_EQ(car.nextWaypoint, 2);
 }
 
 struct RouteCase {

@@ -244,7 +244,6 @@ TEST(SetUp, DefaultPlacement) {
             EXPECT_EQ(car.nextWaypoint, 1);
             EXPECT_EQ(car.laps, 0);
             EXPECT_FALSE(car.checkpointSeen);
-            EXPECT_FALSE(car.blocked);
             EXPECT_EQ(car.spriteHeading, 0);
             EXPECT_EQ(car.prevX, 0);
             EXPECT_EQ(car.prevY, 0);

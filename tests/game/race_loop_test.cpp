@@ -503,21 +503,6 @@ TEST(RaceLoop, SpriteHeadingFollowsEvenHeadings) {
     EXPECT_EQ(world.cars[2].y, 50);
 }
 
-// The blocked flag: set in every turn of cars 3 and 4 and cleared by a move; cars 1 and 2
-// never have it.
-TEST(RaceLoop, BlockedFlagOfTheComputerCars) {
-    TempDir dir;
-    Track track = trackWith({{50, 50, 0}, {60, 50, 0}, {50, 70, 0}, {60, 70, 0}}, 0, {50, 60});
-    paintMap(track.grid, 49, 69, {"###", "#.#", "###"});  // car 3 boxed in
-    paintMap(track.grid, 49, 49, {"###", "#.#", "###"});  // so is car 1
-    setUpRaceWith(splitEdition, 1, 0, openGrid(), &track);
-    ASSERT_TRUE(runPasses(1));
-    EXPECT_TRUE(world.cars[3].blocked);
-    EXPECT_FALSE(world.cars[4].blocked);
-    EXPECT_FALSE(world.cars[1].blocked);
-    EXPECT_FALSE(world.cars[2].blocked);
-}
-
 TEST(RaceLoop, TraceLine) {
     TempDir dir;
     const Track track = trackWith({{54, 53, 0}, {55, 53, 8}, {56, 53, 5}, {57, 53, 5}}, 0, {40, 66});
@@ -569,6 +554,25 @@ TEST(WideRace, OnlyCarsOneAndThreeTakeTurns) {
         EXPECT_EQ(world.cars[2].spriteHeading, 0);
         EXPECT_EQ(world.cars[4].spriteHeading, 0);
     }
+}
+
+// The terrain rule works out a higher delay on mud, sand, grass and water, but the pass drops
+// it: on a track of any of them the race runs pass for pass as on road.
+TEST(RaceLoop, TerrainNeverChangesADelay) {
+    auto race = [](TileCode ground) {
+        TempDir dir;
+        const Track track = trackWith({{50, 50, 2}, {60, 50, 6}, {50, 70, 0}, {60, 70, 4}}, ground, {55, 60});
+        setUpRaceWith(splitEdition, 0, 0, uniformTrack(ground), &track);
+        if (ground != 0) {
+            EXPECT_GT(terrainDrag(world.cars[1]), world.cars[1].delay) << "ground " << ground;
+        }
+        std::vector<std::string> lines;
+        for (int i = 0; i < 120 && runPasses(1); ++i) lines.push_back(fixture::traceLine());
+        return lines;
+    };
+    const std::vector<std::string> road = race(0);
+    ASSERT_EQ(road.size(), 120u);
+    for (TileCode ground : {1, 2, 3, 4}) EXPECT_EQ(race(ground), road) << "ground " << ground;
 }
 
 }  // namespace
