@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <memory>
 
-#include "core/computer_driver.h"
 #include "platform/files.h"
 #include "platform/random.h"
 #include "platform/runtime_error.h"

@@ -2,10 +2,8 @@
 // Putting cars on the screen and taking them off: a car picture centred in its cell with an
 // optional yellow heading arrow, and the backdrop that erases it again.
 #pragma once
-#include <cstdint>
 
 #include "core/edition.h"
-#include "platform/graphics.h"
 
 enum class CarAction { restoreBackdrop, draw, saveBackdrop };
 

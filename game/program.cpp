@@ -4,7 +4,6 @@
 #include "game/program.h"
 
 #include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 

@@ -3,7 +3,6 @@
 // or a strict mode in which a failure ends the program through the run-time error report
 // (picture files).
 #pragma once
-#include <cstdint>
 #include <cstdio>
 #include <string>
 

@@ -3,7 +3,6 @@
 // and the program's own place, read each time they are asked for.
 #include "platform/game_folders.h"
 
-#include <unistd.h>
 
 #include <cstdlib>
 #include <fstream>

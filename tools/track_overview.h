@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-#include "core/track_files.h"
+#include "core/world.h"
 
 // Draws the track 8 pixels a cell (792 x 792). The tiles come from the summer pictures in
 // pictureDir ("sroad.ksp", ...) where they can be read, else each code gets a flat colour.

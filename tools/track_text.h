@@ -16,7 +16,7 @@
 #pragma once
 #include <string>
 
-#include "core/track_files.h"
+#include "core/world.h"
 
 // The map character of a tile code, or '?' for a code without one.
 char mapCharacter(int code);

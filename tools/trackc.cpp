@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/track_files.h"
 #include "tools/picture_text.h"
 #include "tools/tool_help.h"
 #include "tools/track_text.h"

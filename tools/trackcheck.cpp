@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "core/track_files.h"
 #include "tools/picture_text.h"
 #include "tools/tool_help.h"
 #include "tools/track_overview.h"

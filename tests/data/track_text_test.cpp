@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "core/track_files.h"
+
 namespace {
 
 std::string mapOf(char fill) {
