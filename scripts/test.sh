@@ -20,8 +20,9 @@ ctest --test-dir "$top/build-test" --output-on-failure -j "$jobs"
 cmake -S "$top" -B "$top/build-sanitize" -G Ninja -DBUILD_TESTING=ON -DDUORACE_WERROR=ON \
   -DDUORACE_SANITIZE=ON -DDUORACE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build "$top/build-sanitize" -j "$jobs"
+# The installation tests ran above; a sanitizer build installs nothing else.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$top/build-sanitize" --output-on-failure -j "$jobs"
+  ctest --test-dir "$top/build-sanitize" --output-on-failure -j "$jobs" -LE install
 
 # A short run of every fuzz target (they run side by side); longer runs: sh scripts/fuzz.sh 600.
 if command -v clang++ >/dev/null 2>&1; then

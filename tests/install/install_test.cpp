@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The installation: cmake --install into a temporary prefix puts the programs, data, man pages,
-// desktop entries and icon in place, and each installed program started the way its desktop
-// entry starts it races; cpack builds a Debian package that holds the same files.
+// The installation: cmake --install into a temporary prefix puts the programs, the listed
+// game data, man pages, desktop entries, icons and metainfo in place, and each installed
+// program, started from another folder as its desktop entry starts it, races on the installed
+// data. (debian_package_test.sh does the same with the Debian package and apt.)
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -110,18 +111,33 @@ TEST(Install, programsStartedFromTheirDesktopEntriesRaceOnTheInstalledData) {
     const Outcome install = run("cmake --install " + shellWord(buildDir) + " --prefix " + shellWord(prefix));
     ASSERT_EQ(install.status, 0) << install.output;
 
-    for (const char* file :
-         {"share/man/man6/duorace.6", "share/man/man6/solorace.6", "share/icons/hicolor/64x64/apps/duorace.png",
-          "share/games/duorace/zakl.ort", "share/games/duorace/car0.ksp", "share/games/duorace/sroad.ksp"}) {
+    for (const char* file : {"share/man/man6/duorace.6", "share/man/man6/solorace.6", "share/games/duorace/zakl.ort",
+                             "share/games/duorace/car0.ksp", "share/games/duorace/sroad.ksp"}) {
         SCOPED_TRACE(file);
         EXPECT_TRUE(fs::is_regular_file(prefix / file));
     }
-    // Every file of the game data is installed.
-    for (const auto& f : fs::directory_iterator(buildDir / "gamedata")) {
-        if (f.is_regular_file()) {
-            EXPECT_TRUE(fs::exists(prefix / "share/games/duorace" / f.path().filename())) << f.path();
-        }
+    // The game data is the 44 tiles, 12 cars and the shipped tracks, and nothing else: a
+    // stray file in the build's data folder is not installed.
+    std::ofstream(buildDir / "gamedata" / "duorace-2026-12-23-120000.png") << "stray";
+    const Outcome again = run("cmake --install " + shellWord(buildDir) + " --prefix " + shellWord(prefix));
+    fs::remove(buildDir / "gamedata" / "duorace-2026-12-23-120000.png");
+    ASSERT_EQ(again.status, 0) << again.output;
+    int tiles = 0, cars = 0, tracks = 0;
+    for (const auto& f : fs::directory_iterator(prefix / "share/games/duorace")) {
+        const std::string name = f.path().filename().string();
+        EXPECT_TRUE(f.is_regular_file()) << name;
+        if (name.rfind("car", 0) == 0 && f.path().extension() == ".ksp")
+            ++cars;
+        else if (f.path().extension() == ".ksp")
+            ++tiles;
+        else if (f.path().extension() == ".ort")
+            ++tracks;
+        else
+            ADD_FAILURE() << "not game data: " << name;
     }
+    EXPECT_EQ(tiles, 44);
+    EXPECT_EQ(cars, 12);
+    EXPECT_GE(tracks, 5);
 
     // The track authors' tools are installed beside the games, each with its man page; the
     // developers' generators are not.
@@ -145,11 +161,31 @@ TEST(Install, programsStartedFromTheirDesktopEntriesRaceOnTheInstalledData) {
         }
     }
 
-    // The icon is a 64 x 64 PNG: the signature, then the IHDR chunk with width and height.
-    const std::string icon = fileText(prefix / "share/icons/hicolor/64x64/apps/duorace.png");
-    ASSERT_GE(icon.size(), 24u);
-    EXPECT_EQ(icon.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-    EXPECT_EQ(icon.substr(12, 12), std::string("IHDR\0\0\0\x40\0\0\0\x40", 12));
+    // Each program has its icon in every hicolor size: an RGBA PNG (the signature, then the
+    // IHDR chunk: width, height, bit depth 8, colour type 6).
+    for (const char* program : {"duorace", "solorace"}) {
+        for (unsigned size : {16u, 32u, 48u, 64u, 128u, 256u}) {
+            const std::string dir = std::to_string(size) + "x" + std::to_string(size);
+            SCOPED_TRACE(std::string(program) + " " + dir);
+            const std::string icon =
+                fileText(prefix / "share/icons/hicolor" / dir / "apps" / (std::string(program) + ".png"));
+            ASSERT_GE(icon.size(), 26u);
+            EXPECT_EQ(icon.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+            const std::string side{'\0', '\0', static_cast<char>(size >> 8), static_cast<char>(size & 0xFF)};
+            EXPECT_EQ(icon.substr(12, 14), "IHDR" + side + side + std::string("\x08\x06", 2));
+        }
+    }
+    if (run("command -v desktop-file-validate").status == 0) {
+        const Outcome valid = run("desktop-file-validate " + shellWord(prefix / "share/applications/duorace.desktop") +
+                                  " " + shellWord(prefix / "share/applications/solorace.desktop"));
+        EXPECT_EQ(valid.status, 0) << valid.output;
+        EXPECT_EQ(valid.output, "");
+    }
+    if (run("command -v appstreamcli").status == 0) {
+        const Outcome valid =
+            run("appstreamcli validate --pedantic --no-net " + shellWord(prefix) + "/share/metainfo/*.metainfo.xml");
+        EXPECT_EQ(valid.status, 0) << valid.output;
+    }
 
     std::ofstream(fs::path(temp.path()) / "race.demo") << demoText;
     for (const Program& p : programs) {
@@ -158,11 +194,10 @@ TEST(Install, programsStartedFromTheirDesktopEntriesRaceOnTheInstalledData) {
         ASSERT_TRUE(fs::is_regular_file(entryFile));
         auto entry = desktopEntry(fileText(entryFile));
         EXPECT_EQ(entry["Type"], "Application");
-        EXPECT_EQ(entry["Terminal"], "true");  // the dialogue needs a terminal
-        EXPECT_EQ(entry["Icon"], "duorace");
-        EXPECT_EQ(fs::path(entry["Path"]), prefix / "share/games/duorace");
+        EXPECT_EQ(entry["Terminal"], "false");  // the dialogue is in the window
+        EXPECT_EQ(entry["Icon"], p.name);
+        EXPECT_EQ(entry.count("Path"), 0u);  // no folder to start in: the data is found anywhere
         EXPECT_EQ(fs::path(entry["Exec"]), prefix / "games" / p.name);
-        ASSERT_TRUE(fs::is_directory(entry["Path"]));
 
         // Started in another folder, the installed program finds the installed data and races
         // exactly as the built one does on the built data.
@@ -173,46 +208,6 @@ TEST(Install, programsStartedFromTheirDesktopEntriesRaceOnTheInstalledData) {
         EXPECT_TRUE(endsWithResults(installed.output)) << installed.output;
         const Outcome built = run("cd " + shellWord(buildDir / "gamedata") + " && " + shellWord(p.buildBinary) + flags);
         EXPECT_EQ(installed.output, built.output);
-    }
-}
-
-TEST(Install, debianPackageHoldsTheProgramsDataAndManPages) {
-    if (!gameDataBuilt())
-        GTEST_SKIP() << "no game data in " << (buildDir / "gamedata") << " yet: build the gamedata target";
-    if (run("command -v cpack && command -v dpkg-deb").status != 0)
-        GTEST_SKIP() << "cpack or dpkg-deb is not installed";
-    TempDir temp;
-    const Outcome pack =
-        run("cd " + shellWord(buildDir) + " && cpack -G DEB -B " + shellWord(fs::path(temp.path()) / "packages"));
-    ASSERT_EQ(pack.status, 0) << pack.output;
-    fs::path deb;
-    for (const auto& f : fs::directory_iterator(fs::path(temp.path()) / "packages"))
-        if (f.path().extension() == ".deb") deb = f.path();
-    ASSERT_FALSE(deb.empty()) << pack.output;
-
-    const Outcome listing = run("dpkg-deb -c " + shellWord(deb));
-    ASSERT_EQ(listing.status, 0) << listing.output;
-    for (const char* file :
-         {"./usr/games/duorace", "./usr/games/solorace", "./usr/share/games/duorace/zakl.ort",
-          "./usr/share/games/duorace/car0.ksp", "./usr/share/man/man6/duorace.6", "./usr/share/man/man6/solorace.6",
-          "./usr/share/applications/duorace.desktop", "./usr/share/applications/solorace.desktop",
-          "./usr/share/icons/hicolor/64x64/apps/duorace.png"}) {
-        SCOPED_TRACE(file);
-        EXPECT_NE(listing.output.find(std::string(" ") + file + "\n"), std::string::npos) << listing.output;
-    }
-
-    const Outcome depends = run("dpkg-deb -f " + shellWord(deb) + " Depends");
-    EXPECT_NE(depends.output.find("libsdl2-2.0-0"), std::string::npos) << depends.output;
-    EXPECT_NE(depends.output.find("libpng16-16"), std::string::npos) << depends.output;
-
-    // The packaged entries point at the packaged places, not at the build's or a test's prefix.
-    for (const Program& p : programs) {
-        SCOPED_TRACE(p.name);
-        const Outcome text = run("dpkg-deb --fsys-tarfile " + shellWord(deb) + " | tar -xO ./usr/share/applications/" +
-                                 p.name + ".desktop");
-        auto entry = desktopEntry(text.output);
-        EXPECT_EQ(entry["Path"], "/usr/share/games/duorace");
-        EXPECT_EQ(entry["Exec"], std::string("/usr/games/") + p.name);
     }
 }
 

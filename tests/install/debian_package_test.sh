@@ -1,0 +1,133 @@
+#!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# The Debian package as a player gets it: built with dpkg-buildpackage from the source tree's
+# files (or the .deb named by DUORACE_DEB), checked with lintian, desktop-file-validate and
+# appstreamcli, installed with apt, raced from an empty folder on the installed data, an F12
+# picture taken in its window under Xvfb, and purged leaving no file of the package behind.
+# Usage: debian_package_test.sh SOURCE_DIR BUILT_DUORACE BUILT_GAMEDATA
+# Exit code 77 (skipped, with the reason) where it cannot run: not root, no apt, or a duorace
+# package already installed on the machine (the test would remove it).
+set -eu
+src=$1
+built=$2
+gamedata=$3
+
+skip() {
+  echo "SKIPPED: $*"
+  exit 77
+}
+fail() {
+  echo "FAIL: $*"
+  exit 1
+}
+[ "$(id -u)" -eq 0 ] || skip "installing the package needs root"
+for tool in apt-get dpkg-deb Xvfb xdotool; do
+  command -v "$tool" >/dev/null 2>&1 || skip "$tool is missing (sh scripts/deps.sh test installs it)"
+done
+if dpkg-query -W -f='${Status}' duorace 2>/dev/null | grep -q "ok installed"; then
+  skip "a duorace package is installed on this machine; the test would remove it"
+fi
+
+tmp=$(mktemp -d)
+xvfb=""
+game=""
+cleanup() {
+  [ -n "$game" ] && kill "$game" 2>/dev/null || true
+  [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
+  if dpkg-query -W -f='${Status}' duorace 2>/dev/null | grep -q "ok installed"; then
+    apt-get purge -y -qq duorace >/dev/null 2>&1 || true
+  fi
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+# The package.
+deb=${DUORACE_DEB:-}
+if [ -z "$deb" ]; then
+  for tool in git dpkg-buildpackage dh; do
+    command -v "$tool" >/dev/null 2>&1 || skip "$tool is missing (sh scripts/deps.sh test installs it)"
+  done
+  # The source tree's own files (tracked or new, not ignored), as a clean clone holds them.
+  mkdir "$tmp/src"
+  (cd "$src" && git ls-files -z --cached --others --exclude-standard |
+    tar --null --ignore-failed-read -T - -cf - 2>/dev/null) | tar -xf - -C "$tmp/src"
+  # The unit tests run in the suite already: nocheck keeps the package build short.
+  if ! (cd "$tmp/src" && DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" \
+        dpkg-buildpackage -us -uc -b >"$tmp/build.log" 2>&1); then
+    tail -40 "$tmp/build.log"
+    fail "dpkg-buildpackage failed"
+  fi
+  deb=$(ls "$tmp"/duorace_*.deb)
+fi
+echo "package: $deb"
+
+if command -v lintian >/dev/null 2>&1; then
+  lintian --pedantic "$deb" >"$tmp/lintian.txt" 2>/dev/null || true
+  if grep -E '^(E|W):' "$tmp/lintian.txt"; then fail "lintian reports errors or warnings"; fi
+fi
+mkdir "$tmp/contents"
+dpkg-deb -x "$deb" "$tmp/contents"
+if command -v desktop-file-validate >/dev/null 2>&1; then
+  desktop-file-validate "$tmp"/contents/usr/share/applications/*.desktop || fail "desktop-file-validate"
+fi
+if command -v appstreamcli >/dev/null 2>&1; then
+  # --no-net: the home page and screenshots are not fetched here.
+  appstreamcli validate --pedantic --no-net "$tmp"/contents/usr/share/metainfo/*.xml >"$tmp/appstream.txt" 2>&1 ||
+    { cat "$tmp/appstream.txt"; fail "appstreamcli validate"; }
+fi
+
+case "$deb" in /*) ;; *) deb="$(pwd)/$deb" ;; esac
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" >"$tmp/apt.log" 2>&1 ||
+  { cat "$tmp/apt.log"; fail "apt-get install"; }
+dpkg-query -L duorace >"$tmp/files"
+
+# A race with no player on the shipped track zakl, from an empty folder and a fresh home: the
+# data is found in /usr/share/games/duorace, and the race is the built program's.
+mkdir -p "$tmp/run" "$tmp/home"
+printf 'demo 1\nseeds 11 22\nanswer 0\nanswer n\nanswer zakl\nanswer 0\nanswer s\nkeys 400 27\n' >"$tmp/race.demo"
+(cd "$tmp/run" && HOME="$tmp/home" /usr/games/duorace --headless --replay "$tmp/race.demo" >"$tmp/installed.out" 2>&1) ||
+  { cat "$tmp/installed.out"; fail "the installed duorace did not race"; }
+(cd "$gamedata" && "$built" --headless --replay "$tmp/race.demo" >"$tmp/built.out" 2>&1) || fail "the built duorace"
+cmp -s "$tmp/installed.out" "$tmp/built.out" || { diff "$tmp/built.out" "$tmp/installed.out" | head; fail "races differ"; }
+grep -q "Prvni hrac" "$tmp/installed.out" || fail "no results"
+[ -z "$(ls -A "$tmp/run")" ] || fail "the race wrote into the current folder: $(ls -A "$tmp/run")"
+
+# F12 in the window on an X server of its own: the picture goes to the pictures folder.
+: >"$tmp/display"
+Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset 5>"$tmp/display" >/dev/null 2>&1 &
+xvfb=$!
+for _ in $(seq 150); do [ -s "$tmp/display" ] && break; sleep 0.1; done
+[ -s "$tmp/display" ] || skip "no Xvfb could be started"
+export DISPLAY=":$(head -n 1 "$tmp/display")"
+printf 'demo 1\nseeds 11 22\nanswer 0\nanswer n\nanswer zakl\nanswer 0\nanswer s\nkeys 100000 27\n' >"$tmp/long.demo"
+(cd "$tmp/run" && HOME="$tmp/home" XDG_PICTURES_DIR="$tmp/home/shots" SDL_RENDER_DRIVER=software \
+  exec /usr/games/duorace --replay "$tmp/long.demo" >"$tmp/window.out" 2>&1) &
+game=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --class duorace | head -n 1) || true
+[ -n "$window" ] || { cat "$tmp/window.out"; fail "no duorace window appeared"; }
+shot=""
+for _ in $(seq 100); do
+  xdotool windowfocus --sync "$window" key F12 2>/dev/null || true
+  shot=$(ls "$tmp"/home/shots/duorace-*.png 2>/dev/null | head -n 1) || true
+  [ -n "$shot" ] && break
+  sleep 0.1
+done
+kill "$game" 2>/dev/null || true
+wait "$game" 2>/dev/null || true
+game=""
+[ -n "$shot" ] || { ls -R "$tmp/home" "$tmp/run"; cat "$tmp/window.out"; fail "F12 left no picture in the pictures folder"; }
+[ "$(head -c 4 "$shot" | od -An -tx1 | tr -d ' ')" = "89504e47" ] || fail "$shot is no PNG"
+[ -z "$(ls -A "$tmp/run")" ] || fail "the window run wrote into the current folder: $(ls -A "$tmp/run")"
+
+# Purged, the package leaves none of its files, and no folder that no other package holds.
+DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq duorace >"$tmp/apt.log" 2>&1 ||
+  { cat "$tmp/apt.log"; fail "apt-get purge"; }
+left=""
+while IFS= read -r path; do
+  [ "$path" = "/." ] && continue
+  [ -e "$path" ] || continue
+  if [ -d "$path" ] && dpkg-query -S "$path" >/dev/null 2>&1; then continue; fi
+  left="$left $path"
+done <"$tmp/files"
+[ -z "$left" ] || fail "left after purge:$left"
+echo "installed, raced, took an F12 picture and purged: fine"
