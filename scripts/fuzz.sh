@@ -14,9 +14,9 @@ if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz.sh: clang++ is needed (apt-get install clang)" >&2
   exit 1
 fi
-CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DDUORACE_FUZZ=ON -DBUILD_TESTING=OFF \
-  -DDUORACE_BENCH=OFF >/dev/null
-cmake --build "$build" --target $targets >/dev/null
+# The fuzz preset (CMakePresets.json) builds in build-fuzz; ctest --preset fuzz replays the
+# seed corpora.
+(cd "$top" && cmake --preset fuzz >/dev/null && cmake --build --preset fuzz >/dev/null)
 
 pids=""
 for t in $targets; do

@@ -9,7 +9,7 @@ program=duorace
 case "${1:-}" in
   duorace|solorace) program=$1; shift ;;
 esac
-cmake -S "$top" -B "$top/build" -G Ninja -DBUILD_TESTING=OFF -DDUORACE_BENCH=OFF >/dev/null
-cmake --build "$top/build"
+# The release preset (CMakePresets.json) builds in build/.
+(cd "$top" && cmake --preset release >/dev/null && cmake --build --preset release)
 cd "$top/build/gamedata"
 exec "$top/build/programs/$program" "$@"

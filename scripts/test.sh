@@ -12,19 +12,19 @@ jobs=$(nproc)
 DUORACE_WERROR=1 sh "$top/scripts/web.sh"
 npm ci --prefix "$top/tests/browser" --no-audit --no-fund --loglevel=error
 
-cmake -S "$top" -B "$top/build-test" -G Ninja -DBUILD_TESTING=ON -DDUORACE_WERROR=ON \
-  -DDUORACE_WEB_SITE="$top/build-web/site" >/dev/null
-cmake --build "$top/build-test" -j "$jobs"
-ctest --test-dir "$top/build-test" --output-on-failure -j "$jobs"
+# The presets are in CMakePresets.json; each builds in build-PRESET.
+cd "$top"
+cmake --preset test -DDUORACE_WEB_SITE="$top/build-web/site" >/dev/null
+cmake --build --preset test -j "$jobs"
+ctest --preset test -j "$jobs"
 
-cmake -S "$top" -B "$top/build-sanitize" -G Ninja -DBUILD_TESTING=ON -DDUORACE_WERROR=ON \
-  -DDUORACE_SANITIZE=ON -DDUORACE_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build "$top/build-sanitize" -j "$jobs"
-# The installation tests ran above; a sanitizer build installs nothing else.
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir "$top/build-sanitize" --output-on-failure -j "$jobs" -LE install
+# The installation tests ran above; the sanitize preset leaves them out.
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize -j "$jobs"
+ctest --preset sanitize -j "$jobs"
 
 # A short run of every fuzz target (they run side by side); longer runs: sh scripts/fuzz.sh 600.
 if command -v clang++ >/dev/null 2>&1; then
   sh "$top/scripts/fuzz.sh" 15
+  ctest --preset fuzz -j "$jobs"
 fi
