@@ -17,6 +17,7 @@
 #include "platform/keyboard.h"
 #include "platform/pace.h"
 #include "platform/random.h"
+#include "platform/terminal.h"
 #include "platform/text_screen.h"
 
 void resetProgram(const Edition& ed) {
@@ -33,6 +34,7 @@ void resetProgram(const Edition& ed) {
     resetPace();
     resetTextScreen();
     resetBackend();
+    resetRaceSignal();
 }
 
 namespace {

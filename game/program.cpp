@@ -182,6 +182,13 @@ int runProgram(const Edition& ed, int argc, char** argv, const Backend* window) 
     if (!o.replay.empty()) loadDemo(o.replay);
     startOutputs();
     setUpRace(o.given);
+    setDisplayLostEnd(finishRun);
+    signalsEndTheRace(true);
     runRace();
-    return finishRun();
+    signalsEndTheRace(false);
+    const int code = finishRun();
+    // A race ended by a signal says so in its exit code (128 + the signal, as a shell shows a
+    // program it ended), once the results and the outputs are out.
+    if (const int sig = signalThatEndedTheRace(); sig != 0 && code == 0) return 128 + sig;
+    return code;
 }

@@ -2,6 +2,7 @@
 // The run's outputs, from the checks before the dialogue to the last rename.
 #include "game/program_outputs.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -58,6 +59,12 @@ std::string recordingText() {
     for (std::size_t i = 0; i < 2 && i < seeds.size(); ++i) demo.seeds[i] = seeds[i];
     for (const std::string& a : consoleRecording()) demo.answers.push_back({a, 0});
     for (const RecordedKey& k : keyboardRecording()) demo.keys.push_back({k.pass, k.code});
+    // A race that ended without its Esc read (the window's display went away) ends with one
+    // in the recording, at the pass it reached, so the recording replays.
+    if (demo.keys.empty() || demo.keys.back().code != 27) {
+        const std::int64_t last = demo.keys.empty() ? 1 : demo.keys.back().pass;
+        demo.keys.push_back({std::max(raceLoop.pass, last), 27});
+    }
     return formatDemo(demo);
 }
 

@@ -10,9 +10,8 @@ struct RequestedOutputs {
     std::string demo;  // the demo a replay reads, which no output may name
 };
 
-// Exit codes of a run that raced to its end.
+// The exit code of a run whose outputs (or stdout) failed.
 constexpr int exitOutputFailed = 2;
-constexpr int exitDisplayLost = 5;
 
 // Refuses (exit code 2, before the dialogue) an output that names a folder, a file the
 // program reads (the demo, the default track) or another output, or whose folder is missing.

@@ -253,6 +253,9 @@ std::uint8_t consoleReadKey() {
         }
     } else {
         int c;
+        // The prompt is out before the terminal changes: whoever watches the terminal sees the
+        // question first, and nothing written is left in the buffer of a raw terminal.
+        std::fflush(stdout);
         {
             RawTerminal raw;
             c = nextByte();

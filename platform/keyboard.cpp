@@ -3,6 +3,7 @@
 #include "platform/keyboard.h"
 
 #include <array>
+#include <csignal>
 #include <cstddef>
 
 #include "platform/backend.h"
@@ -33,6 +34,12 @@ struct KeyboardState {
 };
 
 KeyboardState kb;
+// Set by a signal handler: the race ends as Esc does at the next look at the keyboard.
+volatile std::sig_atomic_t quitBySignal = 0;
+
+void takeSignalQuit() {
+    if (quitBySignal && !kb.quit) keyboardRequestQuit();
+}
 
 std::uint8_t take() {
     const std::uint8_t code = kb.ring[static_cast<std::size_t>(kb.head)];
@@ -89,8 +96,11 @@ void keyboardRequestQuit() {
 
 bool keyboardQuitRequested() { return kb.quit; }
 
+void keyboardQuitFromSignal() { quitBySignal = 1; }
+
 void keyboardBeginPass(std::int64_t pass) {
     kb.pass = pass;
+    takeSignalQuit();
     if (!kb.scripted) return;
     while (kb.nextScripted < kb.script.size() && kb.script[kb.nextScripted].pass <= pass) {
         if (kb.keys >= keyboardBufferSize && !kb.halfOpen) break;  // the rest follows as the poll drains the buffer
@@ -103,6 +113,7 @@ void keyboardBeginPass(std::int64_t pass) {
 }
 
 bool keyPressed() {
+    takeSignalQuit();
     if (kb.count > 0) return true;
     if (kb.scripted && kb.nextScripted < kb.script.size() && kb.script[kb.nextScripted].pass <= kb.pass) {
         put(kb.script[kb.nextScripted++].code);
@@ -122,6 +133,8 @@ std::uint8_t readKey() {
         }
     }
     while (kb.count == 0) {
+        takeSignalQuit();
+        if (kb.count > 0) break;
         // Headless no key can ever come: the wait ends the race as Esc does.
         if (!backendWaitEvents(10)) {
             keyboardRequestQuit();
@@ -148,4 +161,7 @@ void keyboardStartRecording() {
 
 const std::vector<RecordedKey>& keyboardRecording() { return kb.recorded; }
 
-void resetKeyboard() { kb = KeyboardState{}; }
+void resetKeyboard() {
+    kb = KeyboardState{};
+    quitBySignal = 0;
+}

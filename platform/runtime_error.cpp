@@ -3,15 +3,19 @@
 // terminal and close the window.
 #include "platform/runtime_error.h"
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "platform/backend.h"
 #include "platform/message_text.h"
 
 namespace {
 std::string name = "duorace";
-}
+int (*displayLostEnd)() = nullptr;
+}  // namespace
 
 void setProgramName(std::string_view n) { name = std::string(n); }
 const char* programName() { return name.c_str(); }
@@ -34,3 +38,20 @@ void reportError(std::string_view message) {
 void fatalError(int code, std::string_view message) { endProgram(code, name + ": " + printableText(message)); }
 
 void quietExit(int code) { endProgram(code, {}); }
+
+void setDisplayLostEnd(int (*end)()) { displayLostEnd = end; }
+
+void displayLost() {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: the window's display is gone; the race ends here\n", name.c_str());
+    // The window is forgotten, not closed: closing it would talk to the lost display. Only
+    // once: whatever touches the display again must not come back here.
+    resetBackend();
+    if (int (*const end)() = displayLostEnd) {
+        displayLostEnd = nullptr;
+        end();
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::_exit(exitDisplayLost);
+}

@@ -16,3 +16,12 @@ void reportError(std::string_view message);
 [[noreturn]] void quietExit(int code);
 void setProgramName(std::string_view name);
 const char* programName();
+
+// The exit code of a race whose window lost its display.
+constexpr int exitDisplayLost = 5;
+// What must still happen when the display is lost (the results and the outputs); it returns
+// the run's exit code, which the loss replaces.
+void setDisplayLostEnd(int (*end)());
+// The window's display is gone: the registered end runs, then the program ends at once with
+// exitDisplayLost and no exit handlers (they would talk to the lost display).
+[[noreturn]] void displayLost();

@@ -7,7 +7,10 @@
 
 #include <csignal>
 #include <cstdlib>
-#include <initializer_list>
+#include <vector>
+
+#include "platform/keyboard.h"
+#include "platform/output_file.h"
 
 namespace {
 termios saved{};
@@ -15,14 +18,39 @@ termios rawSettings{};
 volatile std::sig_atomic_t rawActive = 0;
 bool guardsInstalled = false;
 
+// SIGINT, SIGTERM and SIGHUP while the race runs: the first one ends the race as Esc does.
+volatile std::sig_atomic_t raceListening = 0;
+volatile std::sig_atomic_t raceSignal = 0;
+
+bool endsTheRace(int sig) { return sig == SIGINT || sig == SIGTERM || sig == SIGHUP; }
+
 void onSignal(int sig) {
+    if (raceListening && raceSignal == 0 && endsTheRace(sig)) {
+        raceSignal = sig;
+        keyboardQuitFromSignal();
+        return;
+    }
     if (rawActive) {
         tcsetattr(STDIN_FILENO, TCSANOW, &saved);
         rawActive = 0;
     }
+    removeOutputTemporaries();
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
+
+// Every signal whose default action ends the program (SIGKILL and SIGSTOP cannot be caught).
+std::vector<int> endingSignals() {
+    std::vector<int> sigs = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+                             SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+                             SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS};
+#ifdef SIGSTKFLT
+    sigs.push_back(SIGSTKFLT);
+#endif
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) sigs.push_back(sig);
+    return sigs;
+}
+
 // Ctrl+Z during the single-key read: the shell gets its terminal back while the program is
 // stopped, and the raw mode returns when it is continued.
 void onStop(int) {
@@ -51,7 +79,10 @@ void installTerminalGuards() {
     if (guardsInstalled) return;
     guardsInstalled = true;
     std::atexit(restoreTerminal);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    for (int sig : endingSignals()) {
+        struct sigaction old {};
+        // A signal the program was started with ignored (nohup, a background job) stays ignored.
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
         struct sigaction sa {};
         sa.sa_handler = onSignal;
         sigemptyset(&sa.sa_mask);
@@ -78,3 +109,9 @@ RawTerminal::RawTerminal() {
 }
 
 RawTerminal::~RawTerminal() { restoreTerminal(); }
+
+void signalsEndTheRace(bool on) { raceListening = on ? 1 : 0; }
+
+int signalThatEndedTheRace() { return raceSignal; }
+
+void resetRaceSignal() { raceSignal = 0; }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Raw terminal mode for the single-key read, put back on every way out of the program.
+// Raw terminal mode for the single-key read, put back on every way out of the program, and
+// the signals that end the race.
 #pragma once
 
 // While one lives, stdin (when it is a terminal) delivers each key at once, without echo.
@@ -11,6 +12,12 @@ public:
     RawTerminal& operator=(const RawTerminal&) = delete;
 };
 
-// Installs the handlers that put the terminal back on exit and on fatal signals.
+// Installs the handlers that put the terminal back (and remove the outputs' temporary files)
+// on exit and on every signal whose default action ends the program.
 void installTerminalGuards();
 void restoreTerminal();
+// While on, the first SIGINT, SIGTERM or SIGHUP ends the race as Esc does (a second one ends
+// the program); signalThatEndedTheRace tells which, or 0.
+void signalsEndTheRace(bool on);
+int signalThatEndedTheRace();
+void resetRaceSignal();

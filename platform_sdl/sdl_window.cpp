@@ -4,6 +4,7 @@
 // own surface (PictureScaler); with one, a renderer takes the surface as a texture, scales it
 // by whole multiples nearest-neighbour and then smoothly down to the 4:3 picture.
 #include <SDL2/SDL.h>
+#include <dlfcn.h>
 
 #include <algorithm>
 #include <array>
@@ -334,6 +335,25 @@ void sdlSetProgramName(const std::string& name) {
     applyTitle();
 }
 
+namespace {
+
+// A lost X connection (the server ended, the session closed) is an I/O error of Xlib, whose
+// default ends the program at once with exit code 1 and the race lost. The game's own handler
+// ends the race as Esc does, with results and outputs, and its own exit code. Xlib is SDL's,
+// loaded by SDL already; it is asked for by name so the game does not link it.
+int onXConnectionLost(void*) { displayLost(); }
+
+void watchTheXConnection() {
+    void* xlib = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
+    if (!xlib) return;
+    using Handler = int (*)(void*);
+    using SetHandler = Handler (*)(Handler);
+    if (const auto set = reinterpret_cast<SetHandler>(::dlsym(xlib, "XSetIOErrorHandler"))) set(onXConnectionLost);
+    ::dlclose(xlib);
+}
+
+}  // namespace
+
 void sdlOpenWindow() {
     if (sdl.window) return;
     if (!sdl.exitHandlerSet) {
@@ -344,6 +364,8 @@ void sdlOpenWindow() {
         });
     }
     SDL_SetHint(SDL_HINT_APP_NAME, sdl.programName.c_str());
+    // SIGINT and SIGTERM are the game's own: they end the race as Esc does (platform/terminal.h).
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) cannotOpen();
     // Without a display SDL falls back to drivers whose windows nobody can see; they serve
     // only whoever names them (the tests do).
@@ -353,6 +375,7 @@ void sdlOpenWindow() {
         (!asked || std::string(asked).find(driver) == std::string::npos)) {
         cannotOpen("no display found; only SDL's invisible \"" + driver + "\" driver is available");
     }
+    if (driver == "x11") watchTheXConnection();
     // Without pads the game plays on the keys.
     SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER);
     const int scale = initialScale();

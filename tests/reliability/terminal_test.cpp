@@ -12,8 +12,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "reliability/race_dir.h"
 #include "support/fixtures.h"
@@ -65,8 +67,9 @@ public:
         if (tcgetattr(slave_, &t) != 0) return false;
         return (t.c_lflag & ICANON) && (t.c_lflag & ECHO);
     }
-    // Waits, draining what the program writes, until the terminal is cooked (or not).
-    bool waitForCooked(bool wanted, int ms = 3000) {
+    // Waits, draining what the program writes, until the terminal is cooked (or not). The
+    // limits are generous: under a full parallel test run a start can take seconds.
+    bool waitForCooked(bool wanted, int ms = 15000) {
         const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
         while (Clock::now() < deadline) {
             drain();
@@ -75,8 +78,19 @@ public:
         }
         return false;
     }
+    // Waits until the program has written text (the pty passes it on a moment later than it
+    // was written).
+    bool waitForOutput(const std::string& text, int ms = 15000) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < deadline) {
+            drain();
+            if (output_.find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
     // Waits for the program to end; returns its wait status, or -1 on a timeout.
-    int waitForEnd(int ms = 3000) {
+    int waitForEnd(int ms = 15000) {
         const auto deadline = Clock::now() + std::chrono::milliseconds(ms);
         while (Clock::now() < deadline) {
             drain();
@@ -111,11 +125,23 @@ private:
 // Answers every question but the weather: no players, no arrow, no track, speed 100.
 const char* const answersBeforeWeather = "0\nn\n\n100\n";
 
+// Every signal whose default action ends the program (SIGKILL aside, which no program can
+// catch), sent while the weather read waits in raw mode: the program ends by that signal and
+// the terminal is line by line with echo again.
+std::vector<int> endingSignals() {
+    std::vector<int> sigs = {SIGHUP,  SIGINT,  SIGQUIT, SIGILL,  SIGTRAP,   SIGABRT,  SIGBUS,  SIGFPE,
+                             SIGUSR1, SIGSEGV, SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM,  SIGXCPU, SIGXFSZ,
+                             SIGIO,   SIGPWR,  SIGSYS,  SIGPROF, SIGVTALRM, SIGRTMIN, SIGRTMAX};
+#ifdef SIGSTKFLT
+    sigs.push_back(SIGSTKFLT);
+#endif
+    return sigs;
+}
+
 TEST(Terminal, ASignalDuringTheKeyReadPutsTheTerminalBack) {
-    const int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT};
     for (const char* binary : {DUORACE_BINARY, SOLORACE_BINARY}) {
-        for (int sig : signals) {
-            SCOPED_TRACE(std::string(binary) + ", signal " + std::to_string(sig));
+        for (int sig : endingSignals()) {
+            SCOPED_TRACE(std::string(binary) + ", signal " + std::to_string(sig) + " (" + strsignal(sig) + ")");
             TempDir dir;
             writeRaceFiles();
             PtyProgram program(binary);
@@ -123,7 +149,8 @@ TEST(Terminal, ASignalDuringTheKeyReadPutsTheTerminalBack) {
             ASSERT_TRUE(program.cooked());
             program.type(answersBeforeWeather);
             ASSERT_TRUE(program.waitForCooked(false)) << program.output();
-            EXPECT_NE(program.output().find("Pocasi (s,w,o,c)"), std::string::npos) << program.output();
+            // The prompt is written before the terminal goes raw.
+            EXPECT_TRUE(program.waitForOutput("Pocasi (s,w,o,c)")) << program.output();
             // An ignored key leaves the read waiting in raw mode.
             program.type("x");
             ASSERT_TRUE(program.waitForCooked(false));
