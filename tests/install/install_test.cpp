@@ -4,6 +4,7 @@
 // program, started from another folder as its desktop entry starts it, races on the installed
 // data. (debian_package_test.sh does the same with the Debian package and apt.)
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -73,6 +74,19 @@ std::map<std::string, std::string> desktopEntry(const std::string& text) {
         if (inGroup && eq != std::string::npos) keys[line.substr(0, eq)] = line.substr(eq + 1);
     }
     return keys;
+}
+
+// The pixels of a PNG as RGBA, row by row; empty when it cannot be read.
+std::vector<std::uint8_t> rgbaPixels(const fs::path& path, unsigned& width, unsigned& height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr)) return {};
+    width = image.width;
+    height = image.height;
+    return pixels;
 }
 
 bool gameDataBuilt() { return fs::exists(buildDir / "gamedata" / "zakl.ort"); }
@@ -173,6 +187,20 @@ TEST(Install, programsStartedFromTheirDesktopEntriesRaceOnTheInstalledData) {
             EXPECT_EQ(icon.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
             const std::string side{'\0', '\0', static_cast<char>(size >> 8), static_cast<char>(size & 0xFF)};
             EXPECT_EQ(icon.substr(12, 14), "IHDR" + side + side + std::string("\x08\x06", 2));
+            // The ground around the cars is transparent, the cars opaque.
+            unsigned w = 0, h = 0;
+            const std::vector<std::uint8_t> px =
+                rgbaPixels(prefix / "share/icons/hicolor" / dir / "apps" / (std::string(program) + ".png"), w, h);
+            ASSERT_EQ(px.size(), std::size_t{size} * size * 4);
+            std::size_t opaque = 0, clear = 0;
+            for (std::size_t i = 3; i < px.size(); i += 4) {
+                if (px[i] == 255) ++opaque;
+                if (px[i] == 0) ++clear;
+            }
+            EXPECT_EQ(px[3], 0);  // the top-left corner
+            EXPECT_EQ(opaque + clear, std::size_t{size} * size);
+            EXPECT_GT(opaque, std::size_t{size} * size / 5);
+            EXPECT_GT(clear, std::size_t{size} * size / 5);
         }
     }
     if (run("command -v desktop-file-validate").status == 0) {
