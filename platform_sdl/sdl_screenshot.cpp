@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "platform/game_folders.h"
+#include "platform/output_file.h"
 #include "platform/png_file.h"
 #include "platform/screenshot.h"
 #include "platform_sdl/sdl_state.h"
@@ -24,15 +25,21 @@ void sdlTakeScreenshot() {
     if (const char* home = std::getenv("HOME"); home && *home == '/' && (places.empty() || places[0] != home))
         places.emplace_back(home);
     if (places.empty()) places.push_back(std::filesystem::current_path(ec));
+    std::string bytes;
+    if (!encodePng(width, height, pixels.data(), bytes)) {
+        sdlShowMessage("cannot make the screenshot");
+        return;
+    }
+    const std::string stem = base.substr(0, base.size() - 4);
+    std::string error;
     for (const std::filesystem::path& dir : places) {
-        // Two shots in one second keep both.
-        std::filesystem::path name = dir / base;
-        for (int n = 2; std::filesystem::exists(name, ec) && n < 100; ++n)
-            name = dir / (base.substr(0, base.size() - 4) + "-" + std::to_string(n) + ".png");
-        if (writePng(name.string(), width, height, pixels.data())) {
-            sdlShowMessage("screenshot saved to " + name.string());
+        // A name nobody has taken, made with O_EXCL: two shots in one second keep both, and a
+        // file or a link already of that name is never written through.
+        std::string name;
+        if (writeNewFile(dir.string(), stem, ".png", bytes, name, error)) {
+            sdlShowMessage("screenshot saved to " + name);
             return;
         }
     }
-    sdlShowMessage("cannot write the screenshot " + (places.front() / base).string());
+    sdlShowMessage("cannot write the screenshot " + (places.front() / base).string() + ": " + error);
 }

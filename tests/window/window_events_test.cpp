@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -341,6 +342,39 @@ TEST_F(WindowKeys, F12SavesThe43PictureAndSaysWhereForTwoSeconds) {
     SDL_Delay(2050);
     backendPumpEvents();
     EXPECT_EQ(sdlWindowTitle(), "duorace \u2014 1: 1 laps");
+}
+
+// Many shots in one second each get a name of their own (the hundredth used to overwrite the
+// ninety-ninth), and a link planted at a shot's name is never written through.
+TEST_F(WindowKeys, F12NeverOverwritesAFileOrFollowsALink) {
+    TempDir started;
+    TempDir home;
+    const std::filesystem::path pictures = std::filesystem::path(home.path()) / "shots";
+    std::filesystem::create_directory(pictures);
+    const PicturesIn where(home.path(), pictures.c_str());
+    writeFile(home.path() + "/victim", {'k', 'e', 'e', 'p'});
+    const std::string stem = screenshotFileName("duorace", static_cast<std::int64_t>(std::time(nullptr)));
+    const std::string next = stem.substr(0, stem.size() - 4) + "-2.png";
+    std::filesystem::create_symlink(home.path() + "/victim", pictures / stem);
+    std::filesystem::create_symlink(home.path() + "/victim", pictures / next);
+    setGraphMode(0);
+    constexpr int shots = 120;
+    for (int i = 0; i < shots; ++i) {
+        pushKey(SDL_SCANCODE_F12);
+        backendPumpEvents();
+    }
+    EXPECT_EQ(readFile(home.path() + "/victim"), (std::vector<std::uint8_t>{'k', 'e', 'e', 'p'}));
+    int pngs = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(pictures)) {
+        if (std::filesystem::is_symlink(entry.symlink_status())) continue;
+        int w = 0;
+        int h = 0;
+        std::vector<std::uint8_t> px;
+        std::string error;
+        EXPECT_TRUE(readPng(entry.path().string(), w, h, px, error)) << entry.path() << ": " << error;
+        ++pngs;
+    }
+    EXPECT_EQ(pngs, shots);
 }
 
 TEST_F(WindowKeys, F12InTheDetectedModeKeepsEveryPixel) {
