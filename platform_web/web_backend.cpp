@@ -27,9 +27,14 @@
 #include "platform/png_file.h"
 #include "platform/screenshot.h"
 
-// The page's side (web/page.js): what the module was given as Module.page.
-EM_JS(void, pageDraw, (const std::uint8_t* rgba, int width, int height), {
-    if (Module.page) Module.page.draw(HEAPU8.subarray(rgba, rgba + width * height * 4), width, height);
+// The page's side (web/page.js): what the module was given as Module.page. The page turns the
+// colour numbers into the canvas's pixels itself: a loop in JavaScript costs less there than
+// one through Asyncify's instrumented code.
+EM_JS(void, pageDraw, (const std::uint8_t* pixels, int width, int height), {
+    if (Module.page) Module.page.draw(HEAPU8.subarray(pixels, pixels + width * height), width, height);
+});
+EM_JS(void, pagePalette, (const std::uint8_t* rgb), {
+    if (Module.page) Module.page.palette(HEAPU8.slice(rgb, rgb + 48));
 });
 EM_JS(void, pageStanding, (const char* text), {
     if (Module.page) Module.page.standing(UTF8ToString(text));
@@ -58,7 +63,6 @@ struct WebState {
     std::string programName = "duorace";
     bool open = false;
     bool mustPresent = false;
-    std::vector<std::uint8_t> rgba;
     // Keys wait here and reach the keyboard buffer one a pass, as the window's do; an extended
     // key's two codes stay together.
     std::deque<std::vector<std::uint8_t>> typed;
@@ -214,6 +218,13 @@ void webOpen() {
     web.lastYield = emscripten_get_now();
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKeyDown);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onBlur);
+    std::array<std::uint8_t, 48> rgb{};
+    for (std::size_t i = 0; i < 16; ++i) {
+        rgb[i * 3] = defaultPalette[i].r;
+        rgb[i * 3 + 1] = defaultPalette[i].g;
+        rgb[i * 3 + 2] = defaultPalette[i].b;
+    }
+    pagePalette(rgb.data());
     pageOpen(1);
     web.mustPresent = true;
 }
@@ -233,18 +244,8 @@ void webModeChanged() { web.mustPresent = true; }
 void webPresent() {
     if (!screen.changed && !web.mustPresent) return;
     if (screen.pixels.empty() || screen.height <= 0) return;
-    const std::size_t count = static_cast<std::size_t>(screen.width) * static_cast<std::size_t>(screen.height);
-    web.rgba.resize(count * 4);
     // Only the visible rows: the hidden strip of mode 0 is never shown.
-    for (std::size_t i = 0; i < count; ++i) {
-        const Rgb c = defaultPalette[screen.pixels[i] & 15];
-        std::uint8_t* out = &web.rgba[i * 4];
-        out[0] = c.r;
-        out[1] = c.g;
-        out[2] = c.b;
-        out[3] = 255;
-    }
-    pageDraw(web.rgba.data(), screen.width, screen.height);
+    pageDraw(screen.pixels.data(), screen.width, screen.height);
     screen.changed = false;
     web.mustPresent = false;
 }

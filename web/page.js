@@ -134,13 +134,29 @@ async function run(args = [], files = {}, options = {}) {
 // What the program's backend calls (platform_web/web_backend.cpp).
 const screenCanvas = document.getElementById("screen");
 const frame = document.getElementById("frame");
+let colours = new Uint32Array(16);
+let context = null;
+let image = null;
+let imagePixels = null;
 const pageHooks = {
-  draw(rgba, width, height) {
-    if (screenCanvas.width !== width || screenCanvas.height !== height) {
+  // The palette's 16 colours as the canvas's 32-bit pixels (RGBA in memory order).
+  palette(rgb) {
+    const bytes = new Uint8Array(64);
+    for (let i = 0; i < 16; i++) bytes.set([rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2], 255], i * 4);
+    colours = new Uint32Array(bytes.buffer);
+  },
+  // The surface's colour numbers, one byte a pixel, drawn through the palette.
+  draw(pixels, width, height) {
+    if (screenCanvas.width !== width || screenCanvas.height !== height || !image) {
       screenCanvas.width = width;
       screenCanvas.height = height;
+      // Opaque and off the page's compositing sync: the cheapest canvas to update often.
+      context = screenCanvas.getContext("2d", { alpha: false, desynchronized: true });
+      image = context.createImageData(width, height);
+      imagePixels = new Uint32Array(image.data.buffer);
     }
-    screenCanvas.getContext("2d").putImageData(new ImageData(new Uint8ClampedArray(rgba), width, height), 0, 0);
+    for (let i = 0; i < imagePixels.length; i++) imagePixels[i] = colours[pixels[i] & 15];
+    context.putImageData(image, 0, 0);
   },
   standing(text) {
     // "duorace — 1: 2 laps  2: 1  3: 3  4: 0": one line a car.
