@@ -120,7 +120,7 @@ test("the set-up form answers the dialogue; the race downloads as a demo", async
 
 test("a track opened in the page is kept in the browser and raced on; a dropped demo replays", async () => {
   const page = await openPage(browser, server.url, "duorace");
-  const track = readFileSync(join(gamedataDir, "beach.ort"));
+  const track = readFileSync(join(gamedataDir(), "beach.ort"));
   await page.setInputFiles("#file", { name: "mine.ort", mimeType: "application/octet-stream", buffer: track });
   await page.locator("#track option[value=mine]").waitFor({ state: "attached" });
   await page.reload();

@@ -33,11 +33,12 @@ export async function serve(dir) {
 
 export const chromiumPath = process.env.DUORACE_CHROMIUM || "/usr/bin/chromium";
 
+// DUORACE_CHROMIUM_ARGS replaces the browser's flags (to compare how chromium draws).
 export async function launch() {
   return chromium.launch({
     executablePath: chromiumPath,
     headless: true,
-    args: ["--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage"],
+    args: (process.env.DUORACE_CHROMIUM_ARGS ?? "--no-sandbox --disable-gpu --disable-dev-shm-usage").split(" ").filter(Boolean),
   });
 }
 
@@ -69,18 +70,18 @@ const here = new URL(".", import.meta.url).pathname;
 export const siteDir = process.env.DUORACE_WEB_SITE || join(here, "../../build-web/site");
 export const goldenDir = process.env.DUORACE_GOLDEN || join(here, "../golden");
 // The native programs and their data folder, to compare the page with.
-export const nativeDir = process.env.DUORACE_NATIVE || join(here, "../../build/programs");
-export const gamedataDir = process.env.DUORACE_GAMEDATA || join(here, "../../build/gamedata");
+export const nativeDir = () => process.env.DUORACE_NATIVE || join(here, "../../build/programs");
+export const gamedataDir = () => process.env.DUORACE_GAMEDATA || join(here, "../../build/gamedata");
 
 // Runs the native program in a copy of the data folder with these files beside the data, as
 // runInPage does in the page. Returns {exitCode, stdout, stderr, files} (files: written ones).
 export function runNative(program, args, files = {}, input = "") {
   const dir = mkdtempSync(join(tmpdir(), "duorace-native-"));
   try {
-    cpSync(gamedataDir, dir, { recursive: true });
+    cpSync(gamedataDir(), dir, { recursive: true });
     for (const [name, bytes] of Object.entries(files)) writeFileSync(join(dir, name), bytes);
     const before = new Set(readdirSync(dir));
-    const r = spawnSync(join(nativeDir, program), args, { cwd: dir, input, timeout: 60000 });
+    const r = spawnSync(join(nativeDir(), program), args, { cwd: dir, input, timeout: 60000 });
     const written = {};
     for (const name of readdirSync(dir)) if (!before.has(name)) written[name] = readFileSync(join(dir, name));
     const result = { exitCode: r.status, stdout: r.stdout.toString(), stderr: r.stderr.toString() };

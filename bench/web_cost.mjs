@@ -1,0 +1,188 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the browser edition costs beside the native programs, in Debian's chromium:
+// 1. a headless replay of a long race (no players, Speed 0: every car turns every pass) in the
+//    page's game.run against the native program on the command line, wall time of the whole
+//    run, best of a few; the target is at most 4 times the native time;
+// 2. a paced race shown in the page at 640 x 480 against the native window of the same size on
+//    Xvfb: the share of a core of every chromium process together, and of the native program.
+//
+//   node bench/web_cost.mjs BUILD_DIR [SITE] [SECONDS] [ROUNDS]
+// BUILD_DIR is a native build (programs and gamedata), SITE the built page (build-web/site).
+// Uses tests/browser's playwright-core (npm ci --prefix tests/browser) and Xvfb.
+import { spawn } from "node:child_process";
+import { existsSync, readFileSync, readdirSync } from "node:fs";
+import { join, resolve } from "node:path";
+import { serve, launch, openPage, runNative } from "../tests/browser/support.mjs";
+
+const [buildArg, siteArg, secondsArg, roundsArg] = process.argv.slice(2);
+if (!buildArg) {
+  console.error("usage: node bench/web_cost.mjs BUILD_DIR [SITE] [SECONDS] [ROUNDS]");
+  process.exit(2);
+}
+const build = resolve(buildArg);
+const site = resolve(siteArg || join(new URL("..", import.meta.url).pathname, "build-web/site"));
+const seconds = Number(secondsArg || 5);
+const rounds = Number(roundsArg || 3);
+const replayTarget = 4;
+process.env.DUORACE_NATIVE = join(build, "programs");
+process.env.DUORACE_GAMEDATA = join(build, "gamedata");
+for (const f of [join(build, "programs/duorace"), join(build, "gamedata/zakl.ort"), join(site, "duorace.wasm")]) {
+  if (!existsSync(f)) {
+    console.error(`web_cost.mjs: ${f} is not built`);
+    process.exit(2);
+  }
+}
+
+const demo = (lastPass) => Buffer.from(`demo 1\nseeds 1 2\nanswer 0\nanswer n\nanswer zakl\nanswer 0\nanswer s\nkeys ${lastPass} 27\n`);
+const ticks = 100;  // clock ticks a second of /proc's times (getconf CLK_TCK on Linux)
+const median = (v) => [...v].sort((a, b) => a - b)[Math.floor((v.length - 1) / 2)];
+
+// The processor time (user + system, in ticks) of a process and of every process below it.
+function treeTime(root) {
+  const parent = new Map();
+  const time = new Map();
+  for (const name of readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, "utf8");
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      parent.set(Number(name), Number(fields[1]));
+      time.set(Number(name), Number(fields[11]) + Number(fields[12]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  let total = 0;
+  for (const [pid, t] of time) {
+    for (let p = pid; p > 1; p = parent.get(p) ?? 0) {
+      if (p === root) {
+        total += t;
+        break;
+      }
+    }
+  }
+  return total;
+}
+
+// Every chromium process this script started (playwright starts the browser as our child).
+function chromiumTime() {
+  let total = 0;
+  for (const name of readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, "utf8");
+      const ppid = Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]);
+      if (ppid === process.pid && readFileSync(`/proc/${name}/cmdline`, "utf8").includes("chrom")) total += treeTime(Number(name));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return total;
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function replays(page) {
+  const passes = 100000;
+  const files = { "race.demo": demo(passes) };
+  const native = [];
+  const web = [];
+  for (let i = 0; i < rounds; i++) {
+    let t = performance.now();
+    const n = runNative("duorace", ["--headless", "--replay", "race.demo"], files);
+    native.push(performance.now() - t);
+    if (n.exitCode !== 0) throw new Error(n.stderr);
+    t = performance.now();
+    const w = await page.evaluate(async (bytes) => {
+      const start = performance.now();
+      const r = await window.game.run(["--headless", "--replay", "race.demo"], { "race.demo": new Uint8Array(bytes) });
+      return { code: r.exitCode, ms: performance.now() - start, err: r.stderr };
+    }, Array.from(files["race.demo"]));
+    if (w.code !== 0) throw new Error(w.err);
+    web.push(w.ms);
+  }
+  const nb = Math.min(...native);
+  const wb = Math.min(...web);
+  const ratio = wb / nb;
+  console.log(`headless replay of ${passes} passes (best of ${rounds}; the native time includes its process start)`);
+  console.log(`  native   ${nb.toFixed(0)} ms`);
+  console.log(`  page     ${wb.toFixed(0)} ms   ${ratio.toFixed(2)}x native [<= ${replayTarget}x] ${ratio <= replayTarget ? "met" : "MISSED"}`);
+  return ratio <= replayTarget;
+}
+
+async function startXvfb() {
+  const x = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
+    { stdio: ["ignore", "ignore", "ignore", "pipe"] });
+  const display = await new Promise((resolve, reject) => {
+    let text = "";
+    x.stdio[3].on("data", (d) => {
+      text += d;
+      if (text.includes("\n")) resolve(`:${text.trim()}`);
+    });
+    x.on("exit", () => reject(new Error("Xvfb did not start")));
+  });
+  return { display, stop: () => x.kill() };
+}
+
+// The native window at 640 x 480 (its size on a 1024 x 768 screen), racing paced.
+async function nativeWindowCpu(display) {
+  const { mkdtempSync, cpSync, writeFileSync, rmSync } = await import("node:fs");
+  const { tmpdir } = await import("node:os");
+  const dir = mkdtempSync(join(tmpdir(), "duorace-bench-"));
+  cpSync(join(build, "gamedata"), dir, { recursive: true });
+  writeFileSync(join(dir, "race.demo"), demo(100000000));
+  const p = spawn(join(build, "programs/duorace"), ["--replay", "race.demo"], { cwd: dir, env: { ...process.env, DISPLAY: display }, stdio: "ignore" });
+  await sleep(1500);
+  const before = treeTime(p.pid);
+  await sleep(seconds * 1000);
+  const after = treeTime(p.pid);
+  p.kill();
+  await new Promise((r) => p.on("exit", r));
+  rmSync(dir, { recursive: true, force: true });
+  return (100 * (after - before)) / ticks / seconds;
+}
+
+// The same race paced in the page, its canvas shown at 640 x 480.
+async function pageCpu(browser, url) {
+  const page = await openPage(browser, url, "duorace");
+  await page.addStyleTag({ content: "#frame { width: 640px !important; }" });
+  page.evaluate((bytes) => window.game.run(["--replay", "race.demo"], { "race.demo": new Uint8Array(bytes) }),
+    Array.from(demo(100000000))).catch(() => {});
+  await sleep(1500);
+  const before = chromiumTime();
+  await sleep(seconds * 1000);
+  const after = chromiumTime();
+  await page.close();
+  return (100 * (after - before)) / ticks / seconds;
+}
+
+const server = await serve(site);
+// The paced comparison needs a browser that draws: chromium's headless mode renders its
+// pages as a shown window does, without a display.
+const browser = await launch();
+let ok = true;
+try {
+  const page = await openPage(browser, server.url, "duorace");
+  ok = (await replays(page)) && ok;
+  await page.close();
+  const x = await startXvfb();
+  const native = [];
+  const web = [];
+  try {
+    for (let i = 0; i < rounds; i++) {
+      native.push(await nativeWindowCpu(x.display));
+      web.push(await pageCpu(browser, server.url));
+    }
+  } finally {
+    x.stop();
+  }
+  const n = median(native);
+  const w = median(web);
+  console.log(`paced race at 640 x 480, per cent of a core (median of ${rounds} rounds of ${seconds} s)`);
+  console.log(`  native window   ${n.toFixed(1)}   (${native.map((v) => v.toFixed(1)).join(" ")})`);
+  console.log(`  page (chromium) ${w.toFixed(1)}   (${web.map((v) => v.toFixed(1)).join(" ")})   ${(w / n).toFixed(2)}x native`);
+} finally {
+  await browser.close();
+  await server.close();
+}
+process.exit(ok ? 0 : 1);
