@@ -24,6 +24,13 @@ fail() {
 for tool in apt-get dpkg-deb Xvfb xdotool; do
   command -v "$tool" >/dev/null 2>&1 || skip "$tool is missing (sh scripts/deps.sh test installs it)"
 done
+# One run at a time on a machine (several build folders may run their suites at once), and
+# apt waits for another apt to finish.
+if command -v flock >/dev/null 2>&1; then
+  exec 9>/run/lock/duorace-debian-package-test.lock
+  flock -w 400 9 || skip "another run of this test kept the machine's package lock for 400 s"
+fi
+apt_wait="-o DPkg::Lock::Timeout=300"
 if dpkg-query -W -f='${Status}' duorace 2>/dev/null | grep -q "ok installed"; then
   skip "a duorace package is installed on this machine; the test would remove it"
 fi
@@ -35,7 +42,7 @@ cleanup() {
   [ -n "$game" ] && kill "$game" 2>/dev/null || true
   [ -n "$xvfb" ] && kill "$xvfb" 2>/dev/null || true
   if dpkg-query -W -f='${Status}' duorace 2>/dev/null | grep -q "ok installed"; then
-    apt-get purge -y -qq duorace >/dev/null 2>&1 || true
+    apt-get purge -y -qq $apt_wait duorace >/dev/null 2>&1 || true
   fi
   rm -rf "$tmp"
 }
@@ -77,7 +84,7 @@ if command -v appstreamcli >/dev/null 2>&1; then
 fi
 
 case "$deb" in /*) ;; *) deb="$(pwd)/$deb" ;; esac
-DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "$deb" >"$tmp/apt.log" 2>&1 ||
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $apt_wait --no-install-recommends "$deb" >"$tmp/apt.log" 2>&1 ||
   { cat "$tmp/apt.log"; fail "apt-get install"; }
 dpkg-query -L duorace >"$tmp/files"
 
@@ -120,7 +127,7 @@ game=""
 [ -z "$(ls -A "$tmp/run")" ] || fail "the window run wrote into the current folder: $(ls -A "$tmp/run")"
 
 # Purged, the package leaves none of its files, and no folder that no other package holds.
-DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq duorace >"$tmp/apt.log" 2>&1 ||
+DEBIAN_FRONTEND=noninteractive apt-get purge -y -qq $apt_wait duorace >"$tmp/apt.log" 2>&1 ||
   { cat "$tmp/apt.log"; fail "apt-get purge"; }
 left=""
 while IFS= read -r path; do
