@@ -1,0 +1,23 @@
+#!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Every benchmark in one run, then every target with "met" or "MISSED":
+#   the headless pass and scrolls beside memcpy (bench_race),
+#   the window's cost beside the reference program (window_cost.sh),
+#   key to heading in the window (key_latency).
+#
+#   bench/run.sh BUILD_DIR      (a Release build: cmake -DCMAKE_BUILD_TYPE=Release)
+set -eu
+build=$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+"$build/bench/bench_race" --benchmark_repetitions=3 --benchmark_display_aggregates_only=true \
+    --benchmark_filter='pass_|scroll_heading|set_up' | sed -n '/^summary/,$p' | tee -a "$log"
+echo
+"$here/window_cost.sh" "$build" 5 3 | tee -a "$log"
+echo
+"$build/bench/key_latency" 40 | tee -a "$log"
+echo
+echo "targets:"
+grep -E ' (met|MISSED)$' "$log" | sed 's/^ */  /'
+if grep -q 'MISSED$' "$log"; then echo "some target MISSED"; else echo "every target met"; fi
