@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/edition.h"
+#include "core/picture_names.h"
 #include "core/track_files.h"
 #include "game/game_flow.h"
 #include "platform/backend.h"
@@ -78,17 +79,14 @@ void writeBytes(const std::string& name, const std::vector<std::uint8_t>& bytes)
 
 // Plain pictures: each tile one colour with a white first column, each car set one colour.
 void writePlainPictures() {
-    static const char* tileNames[] = {"road",  "grass", "sand",  "hlina", "water2", "jump",
-                                      "whole", "tree",  "tree2", "tree3", "water1"};
     for (int k = 0; k < 11; ++k) {
         std::vector<std::uint8_t> b(1600, static_cast<std::uint8_t>(k + 1));
         for (int i = 0; i < 40; ++i) b[static_cast<std::size_t>(i)] = 15;
-        writeBytes(std::string("s") + tileNames[k] + ".ksp", b);
+        writeBytes(std::string("s") + tilePictures[k].name + ".ksp", b);
     }
-    static const char* carPrefixes[] = {"car", "car0", "car1"};
     for (int set = 0; set < 3; ++set)
         for (int h = 0; h <= 6; h += 2)
-            writeBytes(carPrefixes[set] + std::to_string(h) + ".ksp",
+            writeBytes(carPicturePrefixes[set] + std::to_string(h) + ".ksp",
                        std::vector<std::uint8_t>(900, static_cast<std::uint8_t>(12 + set)));
 }
 

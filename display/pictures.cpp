@@ -5,16 +5,12 @@
 #include <cstdint>
 
 #include "core/answers.h"
+#include "core/picture_names.h"
 #include "platform/files.h"
 
 Pictures pictures;
 
 namespace {
-
-constexpr const char* tileNames[11] = {"road.ksp",  "grass.ksp", "sand.ksp",  "hlina.ksp", "water2.ksp", "jump.ksp",
-                                       "whole.ksp", "tree.ksp",  "tree2.ksp", "tree3.ksp", "water1.ksp"};
-constexpr int tileEntries[11] = {0, 1, 2, 3, 4, 5, 12, 10, 13, 14, 11};
-constexpr const char* carPrefixes[3] = {"car", "car0", "car1"};
 
 constexpr int tileSide = 40;
 constexpr int carSide = 30;
@@ -79,9 +75,9 @@ void loadPictures() {
     const std::string weatherPrefix = answers.weather != 0 ? std::string(1, answers.weather) : std::string();
     for (int k = 0; k < 11; ++k) {
         const ScreenPoint p = edition->tileStaging[k];
-        loadTilePicture(p.x, p.y, weatherPrefix + tileNames[k]);
-        getImage(p.x, p.y, p.x + tileW - 1, p.y + tileSide - 1, pictures.tileImages[tileEntries[k]]);
-        filled[tileEntries[k]] = true;
+        loadTilePicture(p.x, p.y, weatherPrefix + tilePictures[k].name + ".ksp");
+        getImage(p.x, p.y, p.x + tileW - 1, p.y + tileSide - 1, pictures.tileImages[tilePictures[k].code]);
+        filled[tilePictures[k].code] = true;
     }
     const int carW = carSide * edition->pixelWidth;
     for (int set = 1; set <= 3; ++set) {
@@ -89,7 +85,7 @@ void loadPictures() {
             const ScreenPoint p = edition->carStaging[(set - 1) * 4 + h];
             PictureBuffer& slot = pictures.carSprites[set][h * 2];
             allocatePicture(slot, edition->carSpriteRect);
-            loadCarPicture(p.x, p.y, std::string(carPrefixes[set - 1]) + std::to_string(h * 2) + ".ksp");
+            loadCarPicture(p.x, p.y, std::string(carPicturePrefixes[set - 1]) + std::to_string(h * 2) + ".ksp");
             getImage(p.x, p.y, p.x + carW - 1, p.y + carSide - 1, slot);
         }
     }

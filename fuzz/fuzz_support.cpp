@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/edition.h"
+#include "core/picture_names.h"
 #include "core/track_files.h"
 #include "game/game_flow.h"
 #include "platform/backend.h"
@@ -44,17 +45,14 @@ void enterFuzzDirectory() {
         std::filesystem::remove_all(removeAtExit, ec);
     });
 
-    const char* tiles[] = {"road",  "grass", "sand",  "hlina", "water2", "jump",
-                           "whole", "tree",  "tree2", "tree3", "water1"};
     for (int k = 0; k < 11; ++k) {
         std::vector<std::uint8_t> b(1600, static_cast<std::uint8_t>(k + 1));
-        writeBytes(std::string("s") + tiles[k] + ".ksp", b.data(), b.size());
+        writeBytes(std::string("s") + tilePictures[k].name + ".ksp", b.data(), b.size());
     }
-    const char* prefixes[] = {"car", "car0", "car1"};
     for (int set = 0; set < 3; ++set)
         for (int h = 0; h <= 6; h += 2) {
             std::vector<std::uint8_t> b(900, static_cast<std::uint8_t>(12 + set));
-            writeBytes(std::string(prefixes[set]) + std::to_string(h) + ".ksp", b.data(), b.size());
+            writeBytes(std::string(carPicturePrefixes[set]) + std::to_string(h) + ".ksp", b.data(), b.size());
         }
     auto road = std::make_unique<Track>();
     *road = Track{};

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/picture_names.h"
 #include "platform/png_file.h"
 #include "tools/picture_text.h"
 
@@ -51,14 +52,13 @@ constexpr std::uint8_t flatColour[16] = {8, 2, 14, 6, 3, 7, 5, 5, 5, 5, 10, 1, 0
 }  // namespace
 
 bool writeTrackOverview(const Track& t, const std::string& pictureDir, const std::string& pngPath) {
-    static const char* names[16] = {"road",  "grass", "sand", "hlina",  "water2", "jump",  nullptr, nullptr,
-                                    nullptr, nullptr, "tree", "water1", "whole",  "tree2", "tree3", nullptr};
     Picture tiles[16];
     bool have[16] = {};
     for (int c = 0; c < 16; ++c) {
         std::vector<std::uint8_t> bytes;
         std::string error;
-        if (names[c] && readBinaryFile(pictureDir + "/s" + names[c] + ".ksp", bytes) && bytes.size() >= 1600)
+        if (tilePictureName(c) && readBinaryFile(pictureDir + "/s" + tilePictureName(c) + ".ksp", bytes) &&
+            bytes.size() >= 1600)
             have[c] = decodeKsp(bytes, 40, tiles[c], error);
     }
     Sheet s;
@@ -75,7 +75,7 @@ bool writeTrackOverview(const Track& t, const std::string& pictureDir, const std
                             for (int a = 0; a < 5; ++a)
                                 for (int b = 0; b < 5; ++b)
                                     if (tiles[code].at(i * 5 + a, j * 5 + b) == 0) colour = 0;
-                        if (!names[code]) colour = 13;
+                        if (!tilePictureName(code)) colour = 13;
                     }
                     s.set((x - 1) * cellPixels + i, (y - 1) * cellPixels + j, colour);
                 }

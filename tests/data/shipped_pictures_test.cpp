@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/picture_names.h"
 #include "support/fixtures.h"
 #include "tools/picture_text.h"
 
@@ -19,14 +20,10 @@ std::vector<std::uint8_t> load(const std::string& name) {
     return bytes;
 }
 
-constexpr const char* tileNames[] = {"road",  "grass", "sand",  "hlina", "water2", "jump",
-                                     "whole", "tree",  "tree2", "tree3", "water1"};
-constexpr const char* carSets[] = {"car", "car0", "car1"};
-
 TEST(ShippedPictures, TilesAre40By40InTheSixteenColours) {
     for (const char* weather : {"s", "w", "o", "c"})
-        for (const char* tile : tileNames) {
-            const std::string name = std::string(weather) + tile + ".ksp";
+        for (const TilePicture& tile : tilePictures) {
+            const std::string name = std::string(weather) + tile.name + ".ksp";
             SCOPED_TRACE(name);
             const auto bytes = load(name);
             ASSERT_EQ(bytes.size(), 1600u);
@@ -35,12 +32,12 @@ TEST(ShippedPictures, TilesAre40By40InTheSixteenColours) {
 }
 
 TEST(ShippedPictures, WeathersLookDifferent) {
-    for (const char* tile : tileNames)
+    for (const TilePicture& tile : tilePictures)
         for (const char* a : {"s", "w", "o", "c"})
             for (const char* b : {"s", "w", "o", "c"})
                 if (std::string(a) < b) {
-                    SCOPED_TRACE(std::string(tile) + " " + a + " " + b);
-                    EXPECT_TRUE(load(a + std::string(tile) + ".ksp") != load(b + std::string(tile) + ".ksp"))
+                    SCOPED_TRACE(std::string(tile.name) + " " + a + " " + b);
+                    EXPECT_TRUE(load(a + std::string(tile.name) + ".ksp") != load(b + std::string(tile.name) + ".ksp"))
                         << "the same picture in two weathers";
                 }
 }
@@ -52,7 +49,7 @@ std::uint8_t pixel(const std::vector<std::uint8_t>& ksp, int n, int column, int 
 
 TEST(ShippedPictures, CarsAreFourTurnsOfOneDrawing) {
     constexpr int n = 30;
-    for (const char* set : carSets) {
+    for (const char* set : carPicturePrefixes) {
         SCOPED_TRACE(set);
         std::vector<std::uint8_t> heading[4];
         for (int h = 0; h < 4; ++h) {
@@ -78,8 +75,8 @@ TEST(ShippedPictures, CarsKeepAMarginAndDiffer) {
     constexpr int n = 30;
     std::vector<std::uint8_t> north[3];
     for (int s = 0; s < 3; ++s) {
-        SCOPED_TRACE(carSets[s]);
-        north[s] = load(std::string(carSets[s]) + "0.ksp");
+        SCOPED_TRACE(carPicturePrefixes[s]);
+        north[s] = load(std::string(carPicturePrefixes[s]) + "0.ksp");
         ASSERT_EQ(north[s].size(), 900u);
         const std::uint8_t background = pixel(north[s], n, 0, 0);
         for (int k = 0; k < n; ++k) {

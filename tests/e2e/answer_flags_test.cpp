@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "e2e/program_runner.h"
 #include "support/fixtures.h"
+#include "support/run.h"
 
 namespace {
 
@@ -76,12 +76,12 @@ TEST_F(AnswerFlags, AFlagsAnswerRacesAsTheSameAnswerTyped) {
         SCOPED_TRACE(c.what);
         writeText("typed.demo", demoWith(c.typedAnswers));
         writeText("flags.demo", demoWith(c.demoAnswers));
-        const RunResult typed =
+        const ProgramRun typed =
             runBinary(*c.binary, {"--headless", "--replay", "typed.demo", "--trace", "typed.trace"});
         std::vector<std::string> args{"--headless",  "--replay", "flags.demo", "--trace",
                                       "flags.trace", "--record", "flags.rec"};
         args.insert(args.end(), c.flags.begin(), c.flags.end());
-        const RunResult flags = runBinary(*c.binary, args);
+        const ProgramRun flags = runBinary(*c.binary, args);
         ASSERT_EQ(typed.exitCode, 0) << typed.err;
         ASSERT_EQ(flags.exitCode, 0) << flags.err;
         // Standard output that is no terminal holds no echoes, typed or given.
@@ -100,7 +100,8 @@ TEST_F(AnswerFlags, AFlagsAnswerRacesAsTheSameAnswerTyped) {
             recorded[3] = "-5";
         }
         EXPECT_EQ(recorded, expected);
-        const RunResult again = runBinary(*c.binary, {"--headless", "--replay", "flags.rec", "--trace", "again.trace"});
+        const ProgramRun again =
+            runBinary(*c.binary, {"--headless", "--replay", "flags.rec", "--trace", "again.trace"});
         EXPECT_EQ(again.exitCode, 0) << again.err;
         EXPECT_EQ(readText("again.trace"), trace);
     }
@@ -135,7 +136,7 @@ TEST_F(AnswerFlags, AValueTheDialogueWouldRefuseEndsWithCodeTwoBeforeAnythingSta
         // A window would be the first thing to start: it must not.
         std::vector<std::string> args{"--record", "r.demo"};
         args.insert(args.end(), c.flags.begin(), c.flags.end());
-        const RunResult r = runBinary(*c.binary, args, "1\nn\n\n100\ns", 20.0, {"SDL_VIDEODRIVER=dummy"});
+        const ProgramRun r = runBinary(*c.binary, args, "1\nn\n\n100\ns", 20.0, {"SDL_VIDEODRIVER=dummy"});
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;

@@ -6,8 +6,8 @@
 
 #include <filesystem>
 
-#include "e2e/program_runner.h"
 #include "support/fixtures.h"
+#include "support/run.h"
 
 namespace fs = std::filesystem;
 
@@ -34,7 +34,7 @@ protected:
         fs::create_directories(elsewhere);
         fs::current_path(elsewhere);
     }
-    RunResult race(const std::string& binary, const std::vector<std::string>& env, const std::string& track = "mine") {
+    ProgramRun race(const std::string& binary, const std::vector<std::string>& env, const std::string& track = "mine") {
         writeText("race.demo", demoOn(track));
         return runBinary(binary, {"--replay", "race.demo", "--headless", "--trace", "race.trace"}, "", 20, env);
     }
@@ -63,12 +63,12 @@ TEST_F(DataFolderTest, APlayersTrackIsRacedByNameFromAnyFolder) {
         for (const std::string& binary : {duorace, solorace}) {
             // The race from the data folder itself, then from another folder: the same race.
             fs::current_path(c.folder);
-            const RunResult inPlace = race(binary, {});
+            const ProgramRun inPlace = race(binary, {});
             const std::string inPlaceTrace = readText("race.trace");
             fs::remove("race.trace");
             fs::remove("race.demo");
             fs::current_path(elsewhere);
-            const RunResult r = race(binary, c.env);
+            const ProgramRun r = race(binary, c.env);
             EXPECT_EQ(r.exitCode, 0) << binary << ": " << r.err;
             EXPECT_EQ(r.out, inPlace.out);
             EXPECT_EQ(readText("race.trace"), inPlaceTrace);
@@ -86,7 +86,7 @@ TEST_F(DataFolderTest, TheCurrentFolderComesFirstAndAFileFoundNowhereIsRuntimeEr
     const std::vector<std::string> env{"HOME=" + home.string()};
     // A broken picture in the current folder is read in place of the player's good one.
     writeFile("sroad.ksp", {1, 2, 3});
-    RunResult r = race(duorace, env);
+    ProgramRun r = race(duorace, env);
     EXPECT_EQ(r.exitCode, 100) << r.err;
     fs::remove("sroad.ksp");
 

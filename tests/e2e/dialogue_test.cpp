@@ -5,8 +5,8 @@
 
 #include <filesystem>
 
-#include "e2e/program_runner.h"
 #include "support/fixtures.h"
+#include "support/run.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ TEST_F(DialogueTest, DuoraceAsksOnceRejectsAndReachesTheRace) {
     writeText("race.demo",
               "demo 1\nseeds 1 5\nanswer 3\nanswer -1\nanswer 2\nanswer A\nanswer a\nanswer \nanswer 100\n"
               "answer Sw\nkeys 1 27\n");
-    const RunResult r = runBinary(duorace, {"--replay", "race.demo", "--headless", "--trace", "race.trace"});
+    const ProgramRun r = runBinary(duorace, {"--replay", "race.demo", "--headless", "--trace", "race.trace"});
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -57,7 +57,7 @@ TEST_F(DialogueTest, DuoraceRejectedAnswersOfEveryKindAreReadAgainSilently) {
               "answer 7\nanswer \nanswer    \nanswer  1 extra words\n"
               "# arrow: only exactly a or n\nanswer yes\nanswer \nanswer  n\nanswer n \nanswer N\nanswer n\n"
               "answer nosuchtrack\nanswer -5\nanswer SXW\nanswer o\nkeys 1 27\n");
-    const RunResult r = runBinary(duorace, {"--replay", "race.demo", "--headless", "--trace", "race.trace"});
+    const ProgramRun r = runBinary(duorace, {"--replay", "race.demo", "--headless", "--trace", "race.trace"});
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     // A track that does not exist is skipped with a word on stderr only; the weather answer
@@ -77,7 +77,7 @@ TEST_F(DialogueTest, DefaultPlacementWithNoPlayersInTheFirstPasses) {
     // its north-west cell is free. With no player car 1's delay falls in every pass, car 2's
     // follows one pass later, car 4's at once (it compares with car 1) and car 3's after car 2's.
     writeText("race.demo", "demo 1\nseeds 0 0\nanswer 0\nanswer n\nanswer \nanswer 100\nanswer c\nkeys 3 27\n");
-    const RunResult r = runBinary(duorace, {"--replay", "race.demo", "--headless", "--trace", "race.trace"});
+    const ProgramRun r = runBinary(duorace, {"--replay", "race.demo", "--headless", "--trace", "race.trace"});
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(afterTitle(r.out), duoPrompts + results0);
@@ -90,7 +90,7 @@ TEST_F(DialogueTest, DefaultPlacementWithNoPlayersInTheFirstPasses) {
 TEST_F(DialogueTest, SoloraceAsksForOnePlayerAtMostAndParksCarsTwoAndFour) {
     writeText("race.demo",
               "demo 1\nseeds 1 5\nanswer 2\nanswer 1\nanswer a\nanswer \nanswer 100\nanswer w\nkeys 1 27\n");
-    const RunResult r = runBinary(solorace, {"--replay", "race.demo", "--headless", "--trace", "race.trace"});
+    const ProgramRun r = runBinary(solorace, {"--replay", "race.demo", "--headless", "--trace", "race.trace"});
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
@@ -106,14 +106,14 @@ TEST_F(DialogueTest, SoloraceAsksForOnePlayerAtMostAndParksCarsTwoAndFour) {
 
 TEST_F(DialogueTest, PipedAnswersShowEachPromptOnceUpToANonNumericAnswer) {
     // Console input from a pipe, no replay: the dialogue ends before any window opens.
-    const RunResult r = runBinary(duorace, {}, "3\n-1\n2\nA\na\n\nfast\nw", 10);
+    const ProgramRun r = runBinary(duorace, {}, "3\n-1\n2\nA\na\n\nfast\nw", 10);
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 106);
     EXPECT_EQ(afterTitle(r.out),
               "Hrac : (0,1,2)Zluta sipka (a/n)load : (  Zadejte trat(e,b,beach,zakl,osm,..)Speed : ");
     EXPECT_EQ(r.err.rfind("Runtime error 106 at ", 0), 0u) << r.err;
 
-    const RunResult solo = runBinary(solorace, {}, "one\n", 10);
+    const ProgramRun solo = runBinary(solorace, {}, "one\n", 10);
     EXPECT_EQ(solo.exitCode, 106);
     EXPECT_EQ(afterTitle(solo.out), "Hrac : (0,1)");
 }
@@ -123,7 +123,7 @@ TEST_F(DialogueTest, PipedAnswersReachTheRaceSetUp) {
     // ends right after the pictures are loaded, with code 1 and nothing on stderr, which shows
     // the last answer was taken and graphics started.
     std::filesystem::remove("zakl.ort");
-    const RunResult r = runBinary(duorace, {}, "3\n-1\n2\nA\na\n\n100\nSw", 10, {"SDL_VIDEODRIVER=dummy"});
+    const ProgramRun r = runBinary(duorace, {}, "3\n-1\n2\nA\na\n\n100\nSw", 10, {"SDL_VIDEODRIVER=dummy"});
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_EQ(r.err, "");
@@ -150,7 +150,7 @@ TEST_F(DialogueTest, EndOfPipedInputDuringTheDialogueEndsWithCodeThree) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "input \"" << c.input << "\"");
-        const RunResult r = runBinary(duorace, {}, c.input, 10);
+        const ProgramRun r = runBinary(duorace, {}, c.input, 10);
         ASSERT_FALSE(r.timedOut) << "the dialogue waited for input that can never come";
         EXPECT_EQ(r.exitCode, 3);
         EXPECT_EQ(afterTitle(r.out), c.shown);

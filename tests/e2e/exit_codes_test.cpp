@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "e2e/program_runner.h"
 #include "support/fixtures.h"
+#include "support/run.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ protected:
         writeGameData();
         writeText("race.demo", goodDemo);
     }
-    RunResult replay(const std::string& binary = duorace) {
+    ProgramRun replay(const std::string& binary = duorace) {
         return runBinary(binary, {"--replay", "race.demo", "--headless"});
     }
 };
@@ -32,7 +32,7 @@ TEST_F(ExitCodeTest, EscEndsWithCodeZeroForBothPrograms) {
     for (const std::string& binary : {duorace, solorace}) {
         SCOPED_TRACE(binary);
         writeText("race.demo", "demo 1\nseeds 1 2\nanswer 1\nanswer a\nanswer \nanswer 100\nanswer w\nkeys 1 27\n");
-        const RunResult r = replay(binary);
+        const ProgramRun r = replay(binary);
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_EQ(r.err, "");
     }
@@ -51,7 +51,7 @@ TEST_F(ExitCodeTest, DefaultTrackMissingOrShortEndsWithCodeOneAndNoMessage) {
             if (c.bytes == 1) writeFile("zakl.ort", {});
             if (c.bytes > 1) writeFile("zakl.ort", std::vector<std::uint8_t>(c.bytes, 0));
             writeText("race.demo", "demo 1\nseeds 1 2\nanswer 1\nanswer a\nanswer \nanswer 100\nanswer w\nkeys 1 27\n");
-            const RunResult r = replay(binary);
+            const ProgramRun r = replay(binary);
             EXPECT_EQ(r.exitCode, 1) << binary;
             EXPECT_EQ(r.err, "") << binary;
             // The dialogue ran to its end; no results are printed.
@@ -86,7 +86,7 @@ TEST_F(ExitCodeTest, PictureMissingIsRuntimeErrorTwoAndShortOneHundred) {
                 bytes.resize(bytes.size() - 1);
                 writeFile(c.file, bytes);
             }
-            const RunResult r = replay(binary);
+            const ProgramRun r = replay(binary);
             EXPECT_EQ(r.exitCode, c.exitCode) << binary << ": " << r.err;
             const std::string report = "Runtime error " + std::to_string(c.exitCode) + " at ";
             EXPECT_EQ(r.err.rfind(report, 0), 0u) << r.err;
@@ -109,7 +109,7 @@ TEST_F(ExitCodeTest, NonNumericAnswerIsRuntimeError106) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answers);
         writeText("race.demo", std::string("demo 1\nseeds 1 2\n") + c.answers + "keys 1 27\n");
-        const RunResult r = replay();
+        const ProgramRun r = replay();
         EXPECT_EQ(r.exitCode, 106);
         EXPECT_EQ(r.err.rfind("Runtime error 106 at ", 0), 0u) << r.err;
     }
@@ -118,11 +118,11 @@ TEST_F(ExitCodeTest, NonNumericAnswerIsRuntimeError106) {
 TEST_F(ExitCodeTest, FlagsHelpVersionAndUsageErrors) {
     for (const std::string& binary : {duorace, solorace}) {
         SCOPED_TRACE(binary);
-        const RunResult help = runBinary(binary, {"--help"});
+        const ProgramRun help = runBinary(binary, {"--help"});
         EXPECT_EQ(help.exitCode, 0);
         for (const char* flag : {"--replay", "--record", "--headless", "--trace", "--screenshot"})
             EXPECT_NE(help.out.find(flag), std::string::npos) << flag;
-        const RunResult version = runBinary(binary, {"--version"});
+        const ProgramRun version = runBinary(binary, {"--version"});
         EXPECT_EQ(version.exitCode, 0);
         EXPECT_FALSE(version.out.empty());
 
@@ -148,7 +148,7 @@ TEST_F(ExitCodeTest, FlagsHelpVersionAndUsageErrors) {
             std::string shown;
             for (const std::string& a : c.args) shown += a + " ";
             SCOPED_TRACE(shown);
-            const RunResult r = runBinary(binary, c.args, "", 10);
+            const ProgramRun r = runBinary(binary, c.args, "", 10);
             ASSERT_FALSE(r.timedOut);
             EXPECT_EQ(r.exitCode, 2);
             EXPECT_EQ(r.out, "");  // refused before the dialogue
@@ -158,18 +158,19 @@ TEST_F(ExitCodeTest, FlagsHelpVersionAndUsageErrors) {
 }
 
 TEST_F(ExitCodeTest, FlagValuesAttachedOrApartDoubleDashAndShortHelp) {
-    const RunResult apart = runBinary(duorace, {"--replay", "race.demo", "--headless", "--trace", "apart.trace"});
+    const ProgramRun apart = runBinary(duorace, {"--replay", "race.demo", "--headless", "--trace", "apart.trace"});
     ASSERT_EQ(apart.exitCode, 0) << apart.err;
-    const RunResult attached = runBinary(duorace, {"--replay=race.demo", "--headless", "--trace=attached.trace", "--"});
+    const ProgramRun attached =
+        runBinary(duorace, {"--replay=race.demo", "--headless", "--trace=attached.trace", "--"});
     EXPECT_EQ(attached.exitCode, 0) << attached.err;
     EXPECT_EQ(attached.out, apart.out);
     EXPECT_EQ(readText("attached.trace"), readText("apart.trace"));
     EXPECT_FALSE(readText("apart.trace").empty());
 
-    const RunResult shortHelp = runBinary(solorace, {"-h"});
+    const ProgramRun shortHelp = runBinary(solorace, {"-h"});
     EXPECT_EQ(shortHelp.exitCode, 0);
     EXPECT_EQ(shortHelp.out, runBinary(solorace, {"--help"}).out);
-    const RunResult version = runBinary(duorace, {"--version"});
+    const ProgramRun version = runBinary(duorace, {"--version"});
     EXPECT_EQ(version.out.rfind("duorace ", 0), 0u) << version.out;
     EXPECT_NE(version.out.find("GPL-3.0-or-later"), std::string::npos) << version.out;
 
@@ -187,7 +188,7 @@ TEST_F(ExitCodeTest, FlagValuesAttachedOrApartDoubleDashAndShortHelp) {
     };
     for (const Case& c : refused) {
         SCOPED_TRACE(c.args.front());
-        const RunResult r = runBinary(duorace, c.args, "", 10);
+        const ProgramRun r = runBinary(duorace, c.args, "", 10);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.out, "");
         EXPECT_NE(r.err.find(c.inMessage), std::string::npos) << r.err;
@@ -197,7 +198,7 @@ TEST_F(ExitCodeTest, FlagValuesAttachedOrApartDoubleDashAndShortHelp) {
     // Help and version written to a full disk end with a failure, not with code 0.
     if (std::filesystem::exists("/dev/full")) {
         for (const char* flag : {"--help", "-h", "--version"}) {
-            const RunResult full = runBinary("/bin/sh", {"-c", "\"$0\" \"$1\" >/dev/full", duorace, flag});
+            const ProgramRun full = runBinary("/bin/sh", {"-c", "\"$0\" \"$1\" >/dev/full", duorace, flag});
             EXPECT_NE(full.exitCode, 0) << flag;
             EXPECT_NE(full.err, "") << flag;
         }
@@ -242,7 +243,7 @@ TEST_F(ExitCodeTest, MalformedDemoIsRefusedNamingItsLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeText("bad.demo", c.text);
-        const RunResult r = runBinary(duorace, {"--replay", "bad.demo", "--headless"}, "", 10);
+        const ProgramRun r = runBinary(duorace, {"--replay", "bad.demo", "--headless"}, "", 10);
         ASSERT_FALSE(r.timedOut);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_EQ(r.out, "") << "a refused demo shows nothing";
@@ -259,7 +260,7 @@ TEST_F(ExitCodeTest, DemoCommentsBlankLinesAndCrLfAreAccepted) {
     writeText("race.demo",
               "# a demo written by hand\r\ndemo 1\r\n\r\n# the seeds\r\nseeds 1 2\r\nanswer 2\r\nanswer a\r\n"
               "answer \r\nanswer 100\r\nanswer w\r\nkeys 1 27\r\n");
-    const RunResult r = replay();
+    const ProgramRun r = replay();
     EXPECT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(r.err, "");
 }
@@ -279,7 +280,7 @@ TEST_F(ExitCodeTest, DemoThatRunsOutOfAnswersIsRefusedNamingItsLastLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.answers);
         writeText("short.demo", std::string("demo 1\nseeds 1 2\n") + c.answers + "keys 1 27\n");
-        const RunResult r = runBinary(duorace, {"--replay", "short.demo", "--headless"}, "", 10);
+        const ProgramRun r = runBinary(duorace, {"--replay", "short.demo", "--headless"}, "", 10);
         ASSERT_FALSE(r.timedOut);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_NE(r.err.find("short.demo: line " + std::to_string(c.lastLine) + ":"), std::string::npos) << r.err;
@@ -293,7 +294,7 @@ TEST_F(ExitCodeTest, NamedTrackThatCannotBeOpenedIsSkippedWithALineOnStderr) {
         SCOPED_TRACE(name);
         writeText("race.demo", std::string("demo 1\nseeds 1 2\nanswer 1\nanswer a\nanswer ") + name +
                                    "\nanswer 100\nanswer w\nkeys 1 27\n");
-        const RunResult r = runBinary(duorace, {"--replay", "race.demo", "--headless", "--trace", "t"});
+        const ProgramRun r = runBinary(duorace, {"--replay", "race.demo", "--headless", "--trace", "t"});
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(r.err, std::string("duorace: ") + name + ".ort: not found; racing on the default track\n");
         // The default placement stays.
@@ -305,7 +306,7 @@ TEST_F(ExitCodeTest, NamedTrackThatCannotBeOpenedIsSkippedWithALineOnStderr) {
 TEST_F(ExitCodeTest, OutputFileThatCannotBeWrittenIsCodeTwoNamingIt) {
     for (const char* flag : {"--trace", "--screenshot", "--record"}) {
         SCOPED_TRACE(flag);
-        const RunResult r = runBinary(duorace, {"--replay", "race.demo", "--headless", flag, "no-such-folder/out"});
+        const ProgramRun r = runBinary(duorace, {"--replay", "race.demo", "--headless", flag, "no-such-folder/out"});
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_NE(r.err.find("no-such-folder/out"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("its folder does not exist"), std::string::npos) << r.err;

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "e2e/program_runner.h"
 #include "platform/png_file.h"
 #include "support/fixtures.h"
+#include "support/run.h"
 
 namespace {
 
@@ -73,8 +73,8 @@ TEST_F(RaceTest, ComputerCarsLapTheRingAndTheRaceRepeatsExactly) {
     // No players, speed 0: every car is the driver's and soon takes a turn in every pass.
     writeText("race.demo",
               "demo 1\nseeds 77 4242\nanswer 0\nanswer n\nanswer ring\nanswer 0\nanswer s\nkeys 3000 27\n");
-    const RunResult first = runBinary(duorace, {"--replay", "race.demo", "--headless", "--trace", "first.trace"});
-    const RunResult second = runBinary(duorace, {"--replay", "race.demo", "--headless", "--trace", "second.trace"});
+    const ProgramRun first = runBinary(duorace, {"--replay", "race.demo", "--headless", "--trace", "first.trace"});
+    const ProgramRun second = runBinary(duorace, {"--replay", "race.demo", "--headless", "--trace", "second.trace"});
     ASSERT_FALSE(first.timedOut);
     EXPECT_EQ(first.exitCode, 0) << first.err;
     EXPECT_EQ(first.err, "");
@@ -105,7 +105,7 @@ TEST_F(RaceTest, ComputerCarsLapTheRingAndTheRaceRepeatsExactly) {
 
 TEST_F(RaceTest, SoloraceRingRaceCountsOnlyCarsOneAndThree) {
     writeText("race.demo", "demo 1\nseeds 9 10\nanswer 0\nanswer a\nanswer ring\nanswer 0\nanswer w\nkeys 3000 27\n");
-    const RunResult r = runBinary(solorace, {"--replay", "race.demo", "--headless", "--trace", "solo.trace"});
+    const ProgramRun r = runBinary(solorace, {"--replay", "race.demo", "--headless", "--trace", "solo.trace"});
     ASSERT_FALSE(r.timedOut);
     EXPECT_EQ(r.exitCode, 0) << r.err;
     const Laps laps = resultLaps(r.out);
@@ -136,7 +136,7 @@ TEST_F(RaceTest, RecordingOfARaceReplaysToTheSameTraceAndResults) {
               "75 0 75 0 75 0 75 0 75 0 75\n"
               "keys 400 27\n");
 
-    const RunResult played =
+    const ProgramRun played =
         runBinary(duorace, {"--replay", "race.demo", "--headless", "--trace", "played.trace", "--record", "rec.demo"});
     ASSERT_FALSE(played.timedOut);
     ASSERT_EQ(played.exitCode, 0) << played.err;
@@ -145,7 +145,7 @@ TEST_F(RaceTest, RecordingOfARaceReplaysToTheSameTraceAndResults) {
     const std::string recording = readText("rec.demo");
     EXPECT_EQ(recording.rfind("demo 1\nseeds 123456789 4000000000\n", 0), 0u) << recording;
 
-    const RunResult replayed = runBinary(duorace, {"--replay", "rec.demo", "--headless", "--trace", "replayed.trace"});
+    const ProgramRun replayed = runBinary(duorace, {"--replay", "rec.demo", "--headless", "--trace", "replayed.trace"});
     ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
     EXPECT_EQ(replayed.out, played.out);
     const std::string playedTrace = readText("played.trace");
@@ -153,7 +153,7 @@ TEST_F(RaceTest, RecordingOfARaceReplaysToTheSameTraceAndResults) {
     EXPECT_EQ(readText("replayed.trace"), playedTrace);
 
     // A recording of the recording is the recording.
-    const RunResult again = runBinary(duorace, {"--replay", "rec.demo", "--headless", "--record", "rec2.demo"});
+    const ProgramRun again = runBinary(duorace, {"--replay", "rec.demo", "--headless", "--record", "rec2.demo"});
     ASSERT_EQ(again.exitCode, 0) << again.err;
     EXPECT_EQ(readText("rec2.demo"), recording);
 }
@@ -162,10 +162,11 @@ TEST_F(RaceTest, SoloraceRecordingReplaysToTheSameTrace) {
     writeText("race.demo",
               "demo 1\nseeds 5 6\nanswer 7\nanswer 1\nanswer n\nanswer ring\nanswer 2\nanswer c\n"
               "keys 4 0 77\nkeys 20 0 77\nkeys 50 0 75 100\nkeys 120 27\n");
-    const RunResult played =
+    const ProgramRun played =
         runBinary(solorace, {"--replay", "race.demo", "--headless", "--trace", "played.trace", "--record", "rec.demo"});
     ASSERT_EQ(played.exitCode, 0) << played.err;
-    const RunResult replayed = runBinary(solorace, {"--replay", "rec.demo", "--headless", "--trace", "replayed.trace"});
+    const ProgramRun replayed =
+        runBinary(solorace, {"--replay", "rec.demo", "--headless", "--trace", "replayed.trace"});
     ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
     EXPECT_EQ(replayed.out, played.out);
     EXPECT_EQ(readText("replayed.trace"), readText("played.trace"));
@@ -173,7 +174,7 @@ TEST_F(RaceTest, SoloraceRecordingReplaysToTheSameTrace) {
 
 TEST_F(RaceTest, FailedRunLeavesNoRecording) {
     writeText("race.demo", "demo 1\nseeds 1 2\nanswer 1\nanswer a\nanswer \nanswer soon\nkeys 1 27\n");
-    const RunResult r = runBinary(duorace, {"--replay", "race.demo", "--headless", "--record", "rec.demo"});
+    const ProgramRun r = runBinary(duorace, {"--replay", "race.demo", "--headless", "--record", "rec.demo"});
     EXPECT_EQ(r.exitCode, 106);
     EXPECT_FALSE(std::filesystem::exists("rec.demo"));
     EXPECT_FALSE(std::filesystem::exists("rec.demo.tmp"));
@@ -189,7 +190,7 @@ TEST_F(RaceTest, ScreenshotIsTheVisibleScreenAsAPng) {
         SCOPED_TRACE(*c.binary);
         std::filesystem::remove("shot.png");
         writeText("race.demo", "demo 1\nseeds 1 2\nanswer 1\nanswer a\nanswer ring\nanswer 3\nanswer w\nkeys 20 27\n");
-        const RunResult r = runBinary(*c.binary, {"--replay", "race.demo", "--headless", "--screenshot", "shot.png"});
+        const ProgramRun r = runBinary(*c.binary, {"--replay", "race.demo", "--headless", "--screenshot", "shot.png"});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         int width = 0, height = 0;
         pngSize("shot.png", width, height);
@@ -224,7 +225,7 @@ TEST_F(RaceTest, ReplayKeysTurnCarOneAtTheirPass) {
         SCOPED_TRACE(c.what);
         writeText("race.demo",
                   std::string("demo 1\nseeds 1 5\nanswer 1\nanswer a\nanswer \nanswer 100\nanswer w\n") + c.keys);
-        const RunResult r = runBinary(duorace, {"--replay", "race.demo", "--headless", "--trace", "keys.trace"});
+        const ProgramRun r = runBinary(duorace, {"--replay", "race.demo", "--headless", "--trace", "keys.trace"});
         ASSERT_EQ(r.exitCode, 0) << r.err;
         const auto lines = linesOf(readText("keys.trace"));
         ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.passes));

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "e2e/program_runner.h"
 #include "support/fixtures.h"
+#include "support/run.h"
 
 namespace {
 
@@ -32,17 +32,17 @@ TEST(ToolHelp, HelpIsPrintedAndNothingIsWritten) {
         for (const auto& args : asks) {
             SCOPED_TRACE(args.size());
             TempDir dir;
-            const RunResult r = runBinary(tool, args, "", 20);
+            const ProgramRun r = runBinary(tool, args, "", 20);
             EXPECT_EQ(r.exitCode, 0) << r.err;
             EXPECT_EQ(r.out.rfind("usage: " + name + " ", 0), 0u) << r.out;
             EXPECT_EQ(r.err, "");
             EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
         }
-        const RunResult bare = runBinary(tool, {}, "", 20);
+        const ProgramRun bare = runBinary(tool, {}, "", 20);
         EXPECT_NE(bare.exitCode, 0);
         EXPECT_EQ(bare.out, "");
         EXPECT_NE(bare.err.find("usage: " + name), std::string::npos) << bare.err;
-        const RunResult full = runBinary("/bin/sh", {"-c", "\"$0\" --help >/dev/full", tool});
+        const ProgramRun full = runBinary("/bin/sh", {"-c", "\"$0\" --help >/dev/full", tool});
         EXPECT_NE(full.exitCode, 0);
     }
 }

@@ -13,9 +13,10 @@
 #include <thread>
 
 #include "tests/model/demo_maker.h"
-#include "tests/model/program_run.h"
 #include "tests/model/race_model.h"
-#include "tests/support/fixtures.h"
+#include "tests/support/files.h"
+#include "tests/support/pictures.h"
+#include "tests/support/run.h"
 
 namespace {
 
@@ -55,8 +56,9 @@ struct Verdict {
 Verdict compare(const ModelCase& c, const std::string& dir, const std::string& binary) {
     Verdict v;
     writeText(dir + "/d.demo", model::demoText(c.demo));
-    for (const auto& [name, bytes] : c.files) writeBytes(dir + "/" + name, bytes);
-    const ProgramRun run = runIn(dir, binary, {"--headless", "--replay", "d.demo", "--trace", "t.txt"}, 60.0);
+    for (const auto& [name, bytes] : c.files) writeFile(dir + "/" + name, bytes);
+    const ProgramRun run =
+        runBinary(binary, {"--headless", "--replay", "d.demo", "--trace", "t.txt"}, "", 60.0, {}, dir);
     const model::Outcome expected = model::play(c.program, c.demo, c.files);
     std::ostringstream m;
     m << c.note << " (run directory " << dir << ")\n";
@@ -67,7 +69,7 @@ Verdict compare(const ModelCase& c, const std::string& dir, const std::string& b
         v.ok = false;
         m << "exit code " << run.exitCode << ", stderr: " << run.err;
     } else {
-        const std::vector<std::string> got = splitLines(fileText(dir + "/t.txt"));
+        const std::vector<std::string> got = splitLines(readText(dir + "/t.txt"));
         const std::size_t n = std::max(got.size(), expected.trace.size());
         for (std::size_t i = 0; i < n && v.ok; ++i) {
             const std::string g = i < got.size() ? got[i] : "(no line)";
@@ -115,7 +117,7 @@ std::vector<Verdict> runAll(const std::vector<ModelCase>& cases, const std::stri
 
 void expectAgreement(const std::vector<ModelCase>& cases) {
     TempDir dir;
-    for (char weather : {'s', 'w', 'o', 'c'}) writeFixtureTiles(weather);
+    for (char weather : weatherLetters) writeFixtureTiles(weather);
     writeFixtureCars();
     const std::vector<Verdict> verdicts = runAll(cases, dir.path());
     int shown = 0, failed = 0;

@@ -7,9 +7,10 @@
 #include <sstream>
 
 #include "tests/model/demo_maker.h"
-#include "tests/model/program_run.h"
 #include "tests/model/race_model.h"
-#include "tests/support/fixtures.h"
+#include "tests/support/files.h"
+#include "tests/support/pictures.h"
+#include "tests/support/run.h"
 
 namespace {
 
@@ -328,19 +329,20 @@ TEST(RaceRules, handWorkedPassesHoldForTheModelAndTheProgram) {
             c.track(t);
             files["t.ort"] = trackBytes(t.words(true));
         }
-        for (const auto& [name, bytes] : files) writeBytes(dir.path() + "/" + name, bytes);
+        for (const auto& [name, bytes] : files) writeFile(dir.path() + "/" + name, bytes);
         const model::Demo demo = demoFor(c);
         writeText(dir.path() + "/d.demo", model::demoText(demo));
         const model::Outcome expected = model::play(c.program, demo, files);
         ASSERT_TRUE(expected.finished) << expected.failure;
         EXPECT_EQ(expected.namedTrackUsed, static_cast<bool>(c.track));
         const bool isDuo = c.program == duo;
-        const ProgramRun run = runIn(dir.path(), isDuo ? DUORACE_BINARY : SOLORACE_BINARY,
-                                     {"--headless", "--replay", "d.demo", "--trace", "t.txt"}, 20.0);
+        const ProgramRun run =
+            runBinary(isDuo ? DUORACE_BINARY : SOLORACE_BINARY,
+                      {"--headless", "--replay", "d.demo", "--trace", "t.txt"}, "", 20.0, {}, dir.path());
         ASSERT_EQ(run.exitCode, 0) << run.err;
         std::vector<std::string> got;
         {
-            std::istringstream in(fileText(dir.path() + "/t.txt"));
+            std::istringstream in(readText(dir.path() + "/t.txt"));
             for (std::string l; std::getline(in, l);) got.push_back(l);
         }
         ASSERT_EQ(expected.trace.size(), static_cast<std::size_t>(c.lastPass));

@@ -46,11 +46,6 @@ private:
     std::map<std::string, std::optional<std::string>> saved_;
 };
 
-void writeText(const fs::path& path, const std::string& text) {
-    if (path.has_parent_path()) fs::create_directories(path.parent_path());
-    std::ofstream(path) << text;
-}
-
 class GameFoldersTest : public ::testing::Test {
 protected:
     void SetUp() override {

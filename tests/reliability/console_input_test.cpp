@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "reliability/program_runner.h"
 #include "reliability/race_dir.h"
+#include "support/files.h"
 #include "support/fixtures.h"
+#include "support/run.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ TEST(ConsoleInput, EachAnswerIsTakenOrRefusedByTheRules) {
         TempDir dir;
         writeRaceFiles();
         const std::vector<std::string> before = directoryNames();
-        const ProgramRun run = runProgram(DUORACE_BINARY, {}, c.input, 5000);
+        const ProgramRun run = runBinary(DUORACE_BINARY, {}, c.input, 5.0);
         ASSERT_FALSE(run.timedOut);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         EXPECT_NE(run.out.find(c.lastPrompt), std::string::npos) << run.out;
@@ -95,7 +96,7 @@ TEST(ConsoleInput, EachAnswerIsTakenOrRefusedByTheRules) {
 TEST(ConsoleInput, SoloraceEndsTheSameWayAtTheEndOfInput) {
     TempDir dir;
     writeRaceFiles();
-    const ProgramRun run = runProgram(SOLORACE_BINARY, {}, "1\nn\n", 5000);
+    const ProgramRun run = runBinary(SOLORACE_BINARY, {}, "1\nn\n", 5.0);
     EXPECT_EQ(run.exitCode, 3);
     EXPECT_NE(run.out.find(loadPrompt), std::string::npos) << run.out;
     EXPECT_NE(run.err.find("end of input"), std::string::npos) << run.err;
@@ -108,7 +109,8 @@ TEST(ConsoleInput, AHundredThousandCharacterTrackNameIsSkipped) {
     writeRaceFiles();
     const std::string demo = raceDemo(repeated('t', 100000));
     writeFile("d.demo", std::vector<std::uint8_t>(demo.begin(), demo.end()));
-    const ProgramRun run = runProgram(DUORACE_BINARY, {"--headless", "--replay", "d.demo", "--trace", "t.txt"}, "");
+    const ProgramRun run =
+        runBinary(DUORACE_BINARY, {"--headless", "--replay", "d.demo", "--trace", "t.txt"}, "", 10.0);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     // The name read is cut at 255 characters; no such file is found.
     EXPECT_EQ(run.err, "duorace: " + repeated('t', 255) + ".ort: not found; racing on the default track\n");

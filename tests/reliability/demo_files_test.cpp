@@ -12,9 +12,10 @@
 #include <vector>
 
 #include "core/demo_file.h"
-#include "reliability/program_runner.h"
 #include "reliability/race_dir.h"
+#include "support/files.h"
 #include "support/fixtures.h"
+#include "support/run.h"
 
 namespace {
 
@@ -66,10 +67,10 @@ TEST(DemoFiles, EachMalformedDemoIsRefusedWithItsLine) {
             writeRaceFiles();
             writeFile("bad.demo", std::vector<std::uint8_t>(c.text.begin(), c.text.end()));
             const std::vector<std::string> before = directoryNames();
-            const ProgramRun run = runProgram(binary,
-                                              {"--headless", "--replay", "bad.demo", "--record", "r.demo",
-                                               "--screenshot", "s.png", "--trace", "t.txt"},
-                                              "");
+            const ProgramRun run = runBinary(binary,
+                                             {"--headless", "--replay", "bad.demo", "--record", "r.demo",
+                                              "--screenshot", "s.png", "--trace", "t.txt"},
+                                             "", 10.0);
             const int expectedExit = std::string(c.what) == "answers that never give a number" ? 106 : 2;
             EXPECT_EQ(run.exitCode, expectedExit) << run.err;
             if (expectedExit == 2) {
@@ -109,7 +110,7 @@ TEST(DemoFiles, HugePassesAndManyKeysAreHandled) {
         const std::string text = head + answers + c.keys;
         writeFile("d.demo", std::vector<std::uint8_t>(text.begin(), text.end()));
         const ProgramRun run =
-            runProgram(DUORACE_BINARY, {"--headless", "--replay", "d.demo", "--trace", "t.txt"}, "", 5000);
+            runBinary(DUORACE_BINARY, {"--headless", "--replay", "d.demo", "--trace", "t.txt"}, "", 5.0);
         ASSERT_FALSE(run.timedOut);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         const std::vector<std::uint8_t> trace = readFile("t.txt");
@@ -166,9 +167,9 @@ TEST(DemoFiles, WhatIsNoDemoFileIsRefusedQuicklyInLittleMemory) {
         writeFile("huge.demo", std::vector<std::uint8_t>(head.begin(), head.end()));
         std::filesystem::resize_file("huge.demo", 100 << 20);
         const auto start = std::chrono::steady_clock::now();
-        const ProgramRun run = runProgram(
+        const ProgramRun run = runBinary(
             "/bin/sh", {"-c", "ulimit -v 60000; exec \"$0\" \"$@\"", DUORACE_BINARY, "--headless", "--replay", c.path},
-            "", 5000);
+            "", 5.0);
         ASSERT_FALSE(run.timedOut);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
         EXPECT_EQ(run.exitCode, 2) << run.err;
@@ -188,7 +189,7 @@ TEST(DemoFiles, ADemoOfTheLargestSizeIsRead) {
     text += "\n";
     ASSERT_LE(text.size(), static_cast<std::size_t>(maxDemoBytes));
     writeFile("d.demo", std::vector<std::uint8_t>(text.begin(), text.end()));
-    const ProgramRun run = runProgram(DUORACE_BINARY, {"--headless", "--replay", "d.demo"}, "", 10000);
+    const ProgramRun run = runBinary(DUORACE_BINARY, {"--headless", "--replay", "d.demo"}, "", 10.0);
     EXPECT_EQ(run.exitCode, 0) << run.err;
 }
 

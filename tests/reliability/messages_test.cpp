@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "reliability/program_runner.h"
 #include "reliability/race_dir.h"
+#include "support/files.h"
 #include "support/fixtures.h"
+#include "support/run.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ TEST(Messages, QuotedInputShowsItsControlBytesEscaped) {
         writeRaceFiles();
         writeFile("short" + hostile + ".ort", bytesOf("tiny"));
         if (!c.demo.empty()) writeFile("d.demo", bytesOf(c.demo));
-        const ProgramRun run = runProgram(DUORACE_BINARY, c.args, "");
+        const ProgramRun run = runBinary(DUORACE_BINARY, c.args, "", 10.0);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         EXPECT_NE(run.err.find(shown), std::string::npos) << run.err;
         for (const char ch : run.err) EXPECT_TRUE(static_cast<unsigned char>(ch) >= 32 || ch == '\n') << run.err;

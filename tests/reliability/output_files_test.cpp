@@ -8,9 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "reliability/program_runner.h"
 #include "reliability/race_dir.h"
+#include "support/files.h"
 #include "support/fixtures.h"
+#include "support/run.h"
 
 namespace {
 
@@ -33,8 +34,8 @@ TEST(OutputFiles, AFailedRunLeavesTheOldFilesAsTheyWere) {
             writeFile("r.demo", bytesOf("old demo\n"));
             writeFile("s.png", bytesOf("old picture"));
             const std::vector<std::string> before = directoryNames();
-            const ProgramRun run = runProgram(
-                binary, {"--headless", "--replay", "d.demo", "--record", "r.demo", "--screenshot", "s.png"}, "");
+            const ProgramRun run = runBinary(
+                binary, {"--headless", "--replay", "d.demo", "--record", "r.demo", "--screenshot", "s.png"}, "", 10.0);
             EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
             EXPECT_EQ(directoryNames(), before);
             EXPECT_EQ(readFile("r.demo"), bytesOf("old demo\n"));
@@ -52,7 +53,7 @@ TEST(OutputFiles, AFileThatCannotBeWrittenIsReportedAndLeavesNothing) {
         writeFile("d.demo", bytesOf(raceDemo("")));
         const std::vector<std::string> before = directoryNames();
         const ProgramRun run =
-            runProgram(DUORACE_BINARY, {"--headless", "--replay", "d.demo", flag, "no/such/dir/f"}, "");
+            runBinary(DUORACE_BINARY, {"--headless", "--replay", "d.demo", flag, "no/such/dir/f"}, "", 10.0);
         EXPECT_EQ(run.exitCode, 2) << run.err;
         EXPECT_NE(run.err.find("no/such/dir/f"), std::string::npos) << run.err;
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
@@ -67,10 +68,10 @@ TEST(OutputFiles, ASuccessfulRunReplacesThemWholeAndLeavesNoTemporaryFile) {
         writeRaceFiles();
         writeFile("d.demo", bytesOf(raceDemo("")));
         writeFile("r.demo", bytesOf("old demo\n"));
-        const ProgramRun first = runProgram(
+        const ProgramRun first = runBinary(
             binary,
             {"--headless", "--replay", "d.demo", "--record", "r.demo", "--screenshot", "s.png", "--trace", "t1.txt"},
-            "");
+            "", 10.0);
         ASSERT_EQ(first.exitCode, 0) << first.err;
         std::vector<std::string> names = directoryNames();
         const std::vector<std::string> expected = {"d.demo", "r.demo", "s.png", "t1.txt"};
@@ -81,7 +82,7 @@ TEST(OutputFiles, ASuccessfulRunReplacesThemWholeAndLeavesNoTemporaryFile) {
         names.erase(std::remove(names.begin(), names.end(), "zakl.ort"), names.end());
         EXPECT_EQ(names, expected);
         // The recording replays to the same race.
-        const ProgramRun again = runProgram(binary, {"--headless", "--replay", "r.demo", "--trace", "t2.txt"}, "");
+        const ProgramRun again = runBinary(binary, {"--headless", "--replay", "r.demo", "--trace", "t2.txt"}, "", 10.0);
         ASSERT_EQ(again.exitCode, 0) << again.err;
         EXPECT_EQ(readFile("t2.txt"), readFile("t1.txt"));
         EXPECT_EQ(again.out, first.out);

@@ -16,9 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "reliability/program_runner.h"
 #include "reliability/race_dir.h"
+#include "support/files.h"
 #include "support/fixtures.h"
+#include "support/run.h"
 
 namespace fs = std::filesystem;
 
@@ -46,7 +47,7 @@ ProgramRun race(const std::vector<std::string>& more, int passes = 2) {
     writeFile("d.demo", bytesOf(longDemo(passes)));
     std::vector<std::string> args = {"--headless", "--replay", "d.demo"};
     args.insert(args.end(), more.begin(), more.end());
-    return runProgram(DUORACE_BINARY, args, "");
+    return runBinary(DUORACE_BINARY, args, "", 10.0);
 }
 
 // The results of the demo raced with no output.
@@ -241,11 +242,10 @@ TEST(OutputSafety, AStandardOutputThatFailsIsExitCodeTwo) {
         TempDir dir;
         writeRaceFiles();
         writeFile("d.demo", bytesOf(longDemo(2)));
-        const ProgramRun run =
-            runProgram("/bin/sh",
-                       {"-c", std::string("exec \"$0\" \"$@\" ") + redirect, DUORACE_BINARY, "--headless", "--replay",
-                        "d.demo", "--record", "r.demo", "--trace", "t.txt"},
-                       "");
+        const ProgramRun run = runBinary("/bin/sh",
+                                         {"-c", std::string("exec \"$0\" \"$@\" ") + redirect, DUORACE_BINARY,
+                                          "--headless", "--replay", "d.demo", "--record", "r.demo", "--trace", "t.txt"},
+                                         "", 10.0);
         EXPECT_EQ(run.exitCode, 2) << run.err;
         EXPECT_NE(run.err.find("cannot write the results"), std::string::npos) << run.err;
         EXPECT_TRUE(startsWith(textOf("r.demo"), "demo 1\n"));

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "platform/png_file.h"
-#include "reliability/program_runner.h"
 #include "reliability/race_dir.h"
+#include "support/files.h"
 #include "support/fixtures.h"
+#include "support/run.h"
 
 namespace {
 
@@ -37,8 +38,8 @@ TEST(PictureFiles, MissingOrShortFileEndsTheProgramThroughTheRuntimeErrorReport)
             if (c.bytes >= 0) writeFile(c.file, std::vector<std::uint8_t>(static_cast<std::size_t>(c.bytes), 2));
             writeDemo("d.demo", raceDemo(""));
             const std::vector<std::string> before = directoryNames();
-            const ProgramRun run = runProgram(
-                binary, {"--headless", "--replay", "d.demo", "--record", "r.demo", "--screenshot", "s.png"}, "");
+            const ProgramRun run = runBinary(
+                binary, {"--headless", "--replay", "d.demo", "--record", "r.demo", "--screenshot", "s.png"}, "", 10.0);
             EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
             if (c.exitCode == 0) {
                 EXPECT_EQ(run.err, "");
@@ -71,7 +72,8 @@ TEST(PictureFiles, AByteAboveFifteenShowsItsLowFourBits) {
         writeFile("sroad.ksp", road);
         writeFile("car0.ksp", car);
         writeDemo("d.demo", raceDemo(""));
-        const ProgramRun run = runProgram(c.binary, {"--headless", "--replay", "d.demo", "--screenshot", "s.png"}, "");
+        const ProgramRun run =
+            runBinary(c.binary, {"--headless", "--replay", "d.demo", "--screenshot", "s.png"}, "", 10.0);
         ASSERT_EQ(run.exitCode, 0) << run.err;
         int width = 0, height = 0;
         std::vector<std::uint8_t> pixels;

@@ -14,9 +14,10 @@
 #include <thread>
 #include <vector>
 
-#include "reliability/program_runner.h"
 #include "reliability/race_dir.h"
+#include "support/files.h"
 #include "support/fixtures.h"
+#include "support/run.h"
 
 namespace fs = std::filesystem;
 
@@ -92,7 +93,7 @@ TEST(RaceSignals, ASignalEndsTheRaceAsEscWithEveryOutput) {
         EXPECT_EQ(traceInProgress(), -1);
         // The recording holds the Esc at the pass the signal ended, and replays that race.
         const ProgramRun replay =
-            runProgram(DUORACE_BINARY, {"--headless", "--replay", "r.demo", "--trace", "t2.txt"}, "");
+            runBinary(DUORACE_BINARY, {"--headless", "--replay", "r.demo", "--trace", "t2.txt"}, "", 10.0);
         EXPECT_EQ(replay.exitCode, 0) << replay.err;
         EXPECT_EQ(replay.out, textOf("out.txt"));
         EXPECT_GT(textOf("t.txt").size(), 0u);

@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "reliability/program_runner.h"
 #include "reliability/race_dir.h"
+#include "support/files.h"
 #include "support/fixtures.h"
+#include "support/run.h"
 
 namespace fs = std::filesystem;
 
@@ -53,7 +54,7 @@ TEST(SpecialFiles, ATypedTrackThatIsNoRegularFileIsSkipped) {
         makeNode(node, "named.ort");
         writeFile("d.demo", bytesOf(raceDemo("named")));
         const ProgramRun run =
-            runProgram(DUORACE_BINARY, {"--headless", "--replay", "d.demo", "--trace", "t.txt"}, "", 3000);
+            runBinary(DUORACE_BINARY, {"--headless", "--replay", "d.demo", "--trace", "t.txt"}, "", 3.0);
         ASSERT_FALSE(run.timedOut);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         EXPECT_EQ(run.err, "duorace: named.ort: not found; racing on the default track\n");
@@ -70,7 +71,7 @@ TEST(SpecialFiles, APictureThatIsNoRegularFileIsRuntimeErrorTwo) {
             fs::remove(picture);
             makeNode(node, picture);
             writeFile("d.demo", bytesOf(raceDemo("")));
-            const ProgramRun run = runProgram(DUORACE_BINARY, {"--headless", "--replay", "d.demo"}, "", 3000);
+            const ProgramRun run = runBinary(DUORACE_BINARY, {"--headless", "--replay", "d.demo"}, "", 3.0);
             ASSERT_FALSE(run.timedOut);
             EXPECT_EQ(run.exitCode, 2) << run.err;
             EXPECT_NE(run.err.find("Runtime error 2 at opening \"" + std::string(picture) + "\""), std::string::npos)
@@ -80,7 +81,7 @@ TEST(SpecialFiles, APictureThatIsNoRegularFileIsRuntimeErrorTwo) {
             PlayerFolder own(dir.path() + "/own");
             fs::copy_file(std::string(DUORACE_BUILD_DIR) + "/gamedata/" + picture,
                           "own/duorace/" + std::string(picture));
-            const ProgramRun taken = runProgram(DUORACE_BINARY, {"--headless", "--replay", "d.demo"}, "", 3000);
+            const ProgramRun taken = runBinary(DUORACE_BINARY, {"--headless", "--replay", "d.demo"}, "", 3.0);
             ASSERT_FALSE(taken.timedOut);
             EXPECT_EQ(taken.exitCode, 0) << taken.err;
         }

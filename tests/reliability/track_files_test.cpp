@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "reliability/program_runner.h"
 #include "reliability/race_dir.h"
+#include "support/files.h"
 #include "support/fixtures.h"
+#include "support/run.h"
 
 namespace {
 
@@ -142,7 +143,8 @@ TEST(NamedTrack, RefusesWhatTheRaceCannotUseAndRacesOnTheDefault) {
         const std::string demo = raceDemo("named");
         writeFile("d.demo", std::vector<std::uint8_t>(demo.begin(), demo.end()));
         const std::vector<std::string> before = directoryNames();
-        const ProgramRun run = runProgram(DUORACE_BINARY, {"--headless", "--replay", "d.demo", "--trace", "t.txt"}, "");
+        const ProgramRun run =
+            runBinary(DUORACE_BINARY, {"--headless", "--replay", "d.demo", "--trace", "t.txt"}, "", 10.0);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         if (c.accepted) {
             EXPECT_EQ(run.err, "");
@@ -181,7 +183,8 @@ TEST(NamedTrack, ShortFileIsRefusedAndMissingFileSkippedWithALineOnStderr) {
         }
         const std::string demo = raceDemo("named");
         writeFile("d.demo", std::vector<std::uint8_t>(demo.begin(), demo.end()));
-        const ProgramRun run = runProgram(DUORACE_BINARY, {"--headless", "--replay", "d.demo", "--trace", "t.txt"}, "");
+        const ProgramRun run =
+            runBinary(DUORACE_BINARY, {"--headless", "--replay", "d.demo", "--trace", "t.txt"}, "", 10.0);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         if (c.bytes < 0) {
             EXPECT_EQ(run.err, "duorace: named.ort: not found; racing on the default track\n");
@@ -215,7 +218,7 @@ TEST(NamedTrack, SoloraceChecksItsOwnViewOfRowsAboveTwoAndBelowThree) {
         const std::string demo = raceDemo("named");
         writeFile("d.demo", std::vector<std::uint8_t>(demo.begin(), demo.end()));
         const ProgramRun run =
-            runProgram(SOLORACE_BINARY, {"--headless", "--replay", "d.demo", "--trace", "t.txt"}, "");
+            runBinary(SOLORACE_BINARY, {"--headless", "--replay", "d.demo", "--trace", "t.txt"}, "", 10.0);
         EXPECT_EQ(run.exitCode, 0) << run.err;
         const std::vector<CarAtStart> cars = firstPassCars("t.txt");
         ASSERT_EQ(cars.size(), 4u);
@@ -262,7 +265,7 @@ TEST(DefaultTrack, EndsTheProgramWithExitCodeOne) {
         const std::vector<std::string> before = directoryNames();
         for (const char* binary : {DUORACE_BINARY, SOLORACE_BINARY}) {
             SCOPED_TRACE(binary);
-            const ProgramRun run = runProgram(binary, {"--headless", "--replay", "d.demo"}, "");
+            const ProgramRun run = runBinary(binary, {"--headless", "--replay", "d.demo"}, "", 10.0);
             EXPECT_EQ(run.exitCode, 1);
             if (*c.message == '\0') {
                 EXPECT_EQ(run.err, "");
@@ -287,7 +290,8 @@ TEST(DefaultTrack, AGridWithoutTheRestIsEnough) {
     writeFile("zakl.ort", bytes);
     const std::string demo = raceDemo("");
     writeFile("d.demo", std::vector<std::uint8_t>(demo.begin(), demo.end()));
-    const ProgramRun run = runProgram(DUORACE_BINARY, {"--headless", "--replay", "d.demo", "--trace", "t.txt"}, "");
+    const ProgramRun run =
+        runBinary(DUORACE_BINARY, {"--headless", "--replay", "d.demo", "--trace", "t.txt"}, "", 10.0);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(firstPassCars("t.txt"), defaultPlacement);

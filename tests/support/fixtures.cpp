@@ -19,69 +19,6 @@
 #include "platform/pace.h"
 #include "platform/random.h"
 
-TempDir::TempDir() {
-    previous_ = std::filesystem::current_path().string();
-    std::string pattern = (std::filesystem::temp_directory_path() / "duorace-test-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = buf.data();
-    std::filesystem::current_path(path_);
-}
-
-TempDir::~TempDir() {
-    std::error_code ec;
-    std::filesystem::current_path(previous_, ec);
-    std::filesystem::remove_all(path_, ec);
-}
-
-void writeFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<std::uint8_t> readFile(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::uint8_t fixtureTileColour(int code) {
-    static const std::uint8_t colours[16] = {8, 2, 14, 6, 9, 7, 0, 0, 0, 0, 10, 1, 0, 3, 5, 0};
-    return colours[code & 15];
-}
-
-void writeFixtureTiles(char weather) {
-    static const char* names[] = {"road",  "grass", "sand",  "hlina", "water2", "jump",
-                                  "whole", "tree",  "tree2", "tree3", "water1"};
-    static const int codes[] = {0, 1, 2, 3, 4, 5, 12, 10, 13, 14, 11};
-    for (int k = 0; k < 11; ++k) {
-        std::vector<std::uint8_t> b(1600, fixtureTileColour(codes[k]));
-        for (int i = 0; i < 40; ++i) b[static_cast<std::size_t>(i)] = 15;
-        writeFile(std::string(1, weather) + names[k] + ".ksp", b);
-    }
-}
-
-std::uint8_t fixtureCarColour(int set) {
-    static const std::uint8_t colours[4] = {0, 4, 1, 12};
-    return colours[set & 3];
-}
-
-void writeFixtureCars() {
-    static const char* prefixes[] = {"car", "car0", "car1"};
-    for (int set = 1; set <= 3; ++set) {
-        for (int h = 0; h <= 6; h += 2) {
-            std::vector<std::uint8_t> b(900, fixtureCarColour(set));
-            for (int i = 0; i < 30; ++i)
-                for (int j = 0; j < 30; ++j) {
-                    const bool front =
-                        (h == 0 && j < 5) || (h == 2 && i >= 25) || (h == 4 && j >= 25) || (h == 6 && i < 5);
-                    if (front) b[static_cast<std::size_t>(i * 30 + j)] = 15;
-                }
-            writeFile(std::string(prefixes[set - 1]) + std::to_string(h) + ".ksp", b);
-        }
-    }
-}
-
 Track uniformTrack(TileCode code) {
     Track t{};
     for (int x = 1; x <= gridSize; ++x)
@@ -111,3 +48,31 @@ void scriptAnswers(const std::vector<std::string>& lines) {
 }
 
 void resetForEdition(const Edition& ed) { resetProgram(ed); }
+
+void writeGameData() {
+    for (char weather : weatherLetters) writeFixtureTiles(weather);
+    writeFixtureCars();
+    writeTrack("zakl.ort", uniformTrack(0));
+}
+
+void writeRingTrack(const std::string& name) {
+    Track t = uniformTrack(10);
+    for (int x = 20; x <= 40; ++x)
+        for (int y = 20; y <= 30; ++y)
+            if (x <= 21 || x >= 39 || y <= 21 || y >= 29) t.grid[x][y] = 0;
+    t.startCells[1] = {30, 20, 2};
+    t.startCells[2] = {30, 21, 2};
+    t.startCells[3] = {27, 20, 2};
+    t.startCells[4] = {27, 21, 2};
+    t.checkpoints[1] = {30, 29};
+    t.checkpoints[2] = {30, 30};
+    // Round the corners clockwise; the fifth, back on the top stretch, is where the route wraps
+    // to the first, so no corner is skipped.
+    t.waypoints[1] = {39, 21};
+    t.waypoints[2] = {39, 29};
+    t.waypoints[3] = {21, 29};
+    t.waypoints[4] = {21, 21};
+    t.waypoints[5] = {30, 20};
+    t.waypointCount = 5;
+    writeTrack(name, t);
+}

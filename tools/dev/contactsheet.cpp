@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/picture_names.h"
 #include "platform/png_file.h"
 #include "tools/picture_text.h"
 #include "tools/tool_help.h"
@@ -24,8 +25,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     const std::string dir = argv[1];
-    const char* tiles[] = {"road",  "grass", "sand",  "hlina", "water2", "jump",
-                           "whole", "tree",  "tree2", "tree3", "water1"};
     const char* cars[] = {"car0",  "car2",  "car4",  "car6",  "car00", "car02",
                           "car04", "car06", "car10", "car12", "car14", "car16"};
     constexpr int cell = 128, pad = 4;
@@ -54,7 +53,7 @@ int main(int argc, char** argv) {
     for (const char* weather : {"s", "w", "o", "c"}) {
         for (int i = 0; i < 11; ++i) {
             Picture p;
-            if (!load(std::string(weather) + tiles[i] + ".ksp", p)) return 1;
+            if (!load(std::string(weather) + tilePictures[i].name + ".ksp", p)) return 1;
             blit(p, i * cell + pad, row * cell + pad, 3, 1);
             blit(p, i * cell + pad, (row + 1) * cell + pad, 1, 3);
         }

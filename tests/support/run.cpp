@@ -1,19 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Child processes for the end-to-end tests, and the data files the programs read.
-#include "e2e/program_runner.h"
+// Fork, exec and a poll loop that feeds stdin while it drains stdout and stderr.
+#include "support/run.h"
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <fstream>
-#include <sstream>
-
-#include "support/fixtures.h"
+#include <cstdlib>
 
 const std::string duorace = DUORACE_BINARY;
 const std::string solorace = SOLORACE_BINARY;
@@ -24,17 +21,35 @@ void setNonBlocking(int fd) { ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONB
 
 }  // namespace
 
-RunResult runBinary(const std::string& binary, const std::vector<std::string>& args, const std::string& input,
-                    double timeoutSeconds, const std::vector<std::string>& env) {
+ProgramRun runBinary(const std::string& binary, const std::vector<std::string>& args, const std::string& input,
+                     double timeoutSeconds, const std::vector<std::string>& env, const std::string& dir) {
     int in[2], out[2], err[2];
-    RunResult r;
-    if (::pipe(in) != 0 || ::pipe(out) != 0 || ::pipe(err) != 0) return r;
+    ProgramRun r;
+    // Close-on-exec, so a child started at the same time by another thread holds none of them.
+    if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0 || ::pipe2(err, O_CLOEXEC) != 0) return r;
     std::vector<std::string> argStore;
     argStore.push_back(binary);
     argStore.insert(argStore.end(), args.begin(), args.end());
     std::vector<char*> argv;
     for (std::string& a : argStore) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The child's environment: this one without a display, so no window opens in these tests
+    // whatever the machine offers, then the settings given. Made before the fork: between fork
+    // and exec a threaded test may only make async-signal-safe calls.
+    std::vector<std::string> envStore;
+    auto nameOf = [](const std::string& e) { return e.substr(0, e.find('=')); };
+    for (char** e = environ; *e != nullptr; ++e) {
+        const std::string entry = *e;
+        const std::string name = nameOf(entry);
+        if (name == "DISPLAY" || name == "WAYLAND_DISPLAY") continue;
+        bool overridden = false;
+        for (const std::string& given : env) overridden = overridden || nameOf(given) == name;
+        if (!overridden) envStore.push_back(entry);
+    }
+    envStore.insert(envStore.end(), env.begin(), env.end());
+    std::vector<char*> envp;
+    for (std::string& e : envStore) envp.push_back(e.data());
+    envp.push_back(nullptr);
 
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -42,14 +57,8 @@ RunResult runBinary(const std::string& binary, const std::vector<std::string>& a
         ::dup2(out[1], 1);
         ::dup2(err[1], 2);
         for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) ::close(fd);
-        // No window may open in these tests, whatever the machine offers.
-        ::unsetenv("DISPLAY");
-        ::unsetenv("WAYLAND_DISPLAY");
-        for (const std::string& e : env) {
-            const std::size_t eq = e.find('=');
-            ::setenv(e.substr(0, eq).c_str(), e.substr(eq + 1).c_str(), 1);
-        }
-        ::execv(binary.c_str(), argv.data());
+        if (!dir.empty() && ::chdir(dir.c_str()) != 0) ::_exit(126);
+        ::execve(binary.c_str(), argv.data(), envp.data());
         ::_exit(127);
     }
     ::close(in[0]);
@@ -111,54 +120,7 @@ RunResult runBinary(const std::string& binary, const std::vector<std::string>& a
     ::close(err[0]);
     int status = 0;
     ::waitpid(pid, &status, 0);
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + r.signal;
     return r;
-}
-
-void writeGameData() {
-    for (char weather : {'s', 'w', 'o', 'c'}) writeFixtureTiles(weather);
-    writeFixtureCars();
-    writeTrack("zakl.ort", uniformTrack(0));
-}
-
-void writeRingTrack(const std::string& name) {
-    Track t = uniformTrack(10);
-    for (int x = 20; x <= 40; ++x)
-        for (int y = 20; y <= 30; ++y)
-            if (x <= 21 || x >= 39 || y <= 21 || y >= 29) t.grid[x][y] = 0;
-    t.startCells[1] = {30, 20, 2};
-    t.startCells[2] = {30, 21, 2};
-    t.startCells[3] = {27, 20, 2};
-    t.startCells[4] = {27, 21, 2};
-    t.checkpoints[1] = {30, 29};
-    t.checkpoints[2] = {30, 30};
-    // Round the corners clockwise; the fifth, back on the top stretch, is where the route wraps
-    // to the first, so no corner is skipped.
-    t.waypoints[1] = {39, 21};
-    t.waypoints[2] = {39, 29};
-    t.waypoints[3] = {21, 29};
-    t.waypoints[4] = {21, 21};
-    t.waypoints[5] = {30, 20};
-    t.waypointCount = 5;
-    writeTrack(name, t);
-}
-
-std::string readText(const std::string& name) {
-    std::ifstream in(name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void writeText(const std::string& name, const std::string& text) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out << text;
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) lines.push_back(line);
-    return lines;
 }
