@@ -142,7 +142,13 @@ TEST(DemoFiles, OneCarriageReturnBeforeTheLineEndGoesAndTheRestComeBack) {
 
 // What is not a demo file is refused at once and in little memory: a device that never ends,
 // a FIFO nobody writes, a folder, a file past the largest size a demo can have (a sparse one,
-// so the test writes nothing). The program runs with 60 MB of address space.
+// so the test writes nothing). The program runs with 60 MB of address space, except under
+// AddressSanitizer, whose shadow memory alone needs more.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr const char* limitedRun = "exec \"$0\" \"$@\"";
+#else
+constexpr const char* limitedRun = "ulimit -v 60000; exec \"$0\" \"$@\"";
+#endif
 TEST(DemoFiles, WhatIsNoDemoFileIsRefusedQuicklyInLittleMemory) {
     struct Case {
         const char* what;
@@ -167,9 +173,8 @@ TEST(DemoFiles, WhatIsNoDemoFileIsRefusedQuicklyInLittleMemory) {
         writeFile("huge.demo", std::vector<std::uint8_t>(head.begin(), head.end()));
         std::filesystem::resize_file("huge.demo", 100 << 20);
         const auto start = std::chrono::steady_clock::now();
-        const ProgramRun run = runBinary(
-            "/bin/sh", {"-c", "ulimit -v 60000; exec \"$0\" \"$@\"", DUORACE_BINARY, "--headless", "--replay", c.path},
-            "", 5.0);
+        const ProgramRun run =
+            runBinary("/bin/sh", {"-c", limitedRun, DUORACE_BINARY, "--headless", "--replay", c.path}, "", 5.0);
         ASSERT_FALSE(run.timedOut);
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
         EXPECT_EQ(run.exitCode, 2) << run.err;

@@ -82,11 +82,15 @@ TEST_F(Pace, StallIsDroppedNotRunInABurst) {
 }
 
 TEST_F(Pace, ShortLagIsCaughtUp) {
+    const Clock::time_point t0 = Clock::now();
     paceBegin();
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    // 100 ms behind: the first hundred passes run at once, the rest at the pace.
+    // 100 ms behind (or more, if the machine overslept): the passes the lag holds run at
+    // once, the rest at the pace, so the race ends when its 150 ms of race time have passed,
+    // less at most the 4 ms the pace lets gather before it sleeps.
     const PacedRun r = runPasses(150, 0, false);
-    EXPECT_GE(r.wallMs, 44);
+    const double totalMs = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    EXPECT_GE(totalMs, 145);
     EXPECT_LE(r.wallMs, 150);
 }
 
