@@ -194,7 +194,8 @@ TEST(DemoFiles, ADemoOfTheLargestSizeIsRead) {
     text += "\n";
     ASSERT_LE(text.size(), static_cast<std::size_t>(maxDemoBytes));
     writeFile("d.demo", std::vector<std::uint8_t>(text.begin(), text.end()));
-    const ProgramRun run = runBinary(DUORACE_BINARY, {"--headless", "--replay", "d.demo"}, "", 10.0);
+    // Seconds under the sanitizers; the limit is for a stuck run only.
+    const ProgramRun run = runBinary(DUORACE_BINARY, {"--headless", "--replay", "d.demo"}, "", 120.0);
     EXPECT_EQ(run.exitCode, 0) << run.err;
 }
 
