@@ -29,9 +29,10 @@ void checkRanges(const NetMessage& m) {
         }
     }
     if (const auto* s = std::get_if<SetupMessage>(&m)) {
-        if (s->answers.size() > static_cast<std::size_t>(maxNetAnswers)) fuzzFault("too many answers");
-        for (const std::string& a : s->answers)
-            if (a.size() > maxNetText) fuzzFault("an answer is too long");
+        const Answers& a = s->answers;
+        if (a.playerCount != 2 || a.speed < 0 || a.trackName.size() > maxNetText ||
+            !weatherAccepted(static_cast<unsigned char>(a.weather)))
+            fuzzFault("an answer is out of range");
         if (s->trackBytes.size() > maxNetTrackBytes) fuzzFault("a track is too long");
         if (!s->trackPresent && !s->trackBytes.empty()) fuzzFault("an absent track has bytes");
     }

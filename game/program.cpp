@@ -40,7 +40,7 @@ struct Options {
     std::exit(0);
 }
 
-[[noreturn]] void printUsage(const Edition& ed) {
+[[noreturn]] void printUsage(const Edition& ed, const ProgramExtension& ext) {
     std::printf(
         "Usage: %s [--replay FILE] [--record FILE] [--headless] [--trace FILE] [--screenshot FILE]\n"
         "\n"
@@ -67,6 +67,7 @@ struct Options {
         "  --version          the version and the licence\n"
         "A flag's value may also follow an equals sign (--replay=FILE); -- ends the flags.\n",
         ed.programName, ed.maxPlayers);
+    if (ext.usage) std::fputs(ext.usage, stdout);
     exitAfterWriting();
 }
 
@@ -93,7 +94,7 @@ std::optional<Question> answerFlag(const std::string& arg) {
 
 // The flags, in the GNU habits: "--flag VALUE" or "--flag=VALUE" for a flag with a value,
 // "--" ends the flags. The programs take no other arguments.
-Options parseOptions(const Edition& ed, int argc, char** argv) {
+Options parseOptions(const Edition& ed, int argc, char** argv, const ProgramExtension& ext) {
     Options o;
     bool help = false, version = false;
     for (int i = 1; i < argc; ++i) {
@@ -150,9 +151,9 @@ Options parseOptions(const Edition& ed, int argc, char** argv) {
             usageError("unknown flag \"" + arg + "\"");
         if (attached) usageError(arg + " takes no value");
     }
-    if (help) printUsage(ed);
+    if (help) printUsage(ed, ext);
     if (version) printVersion(ed);
-    if (o.headless && o.replay.empty()) usageError("--headless needs --replay FILE");
+    if (o.headless && o.replay.empty() && !ext.keysFromElsewhere) usageError("--headless needs --replay FILE");
     return o;
 }
 
@@ -170,23 +171,26 @@ void loadDemo(const std::string& path) {
 
 }  // namespace
 
-int runProgram(const Edition& ed, int argc, char** argv, const Backend* window) {
+int runProgram(const Edition& ed, int argc, char** argv, const Backend* window, const ProgramExtension* extension) {
     holdStandardStreams();
     resetProgram(ed);
     setProgramName(ed.programName);
-    const Options o = parseOptions(ed, argc, argv);
+    const ProgramExtension ext = extension ? *extension : ProgramExtension{};
+    Options o = parseOptions(ed, argc, argv, ext);
     installTerminalGuards();
     if (!o.headless && window) installBackend(*window);
     backendSetTitle(ed.programName);
     checkOutputs({o.record, o.trace, o.screenshot, o.replay});
     if (!o.replay.empty()) loadDemo(o.replay);
     startOutputs();
+    if (ext.beforeSetUp) ext.beforeSetUp(!o.replay.empty(), o.given);
     setUpRace(o.given);
     setDisplayLostEnd(finishRun);
     signalsEndTheRace(true);
     runRace();
     signalsEndTheRace(false);
     const int code = finishRun();
+    if (const int extensionCode = ext.afterResults ? ext.afterResults() : 0; extensionCode != 0) return extensionCode;
     // A race ended by a signal says so in its exit code (128 + the signal, as a shell shows a
     // program it ended), once the results and the outputs are out.
     if (const int sig = signalThatEndedTheRace(); sig != 0 && code == 0) return 128 + sig;

@@ -5,6 +5,23 @@
 
 struct Backend;
 struct Edition;
+struct GivenAnswers;
+
+// What a program's entry adds around the race (duorace's network play); every member may be
+// empty. The entry takes its own flags out of argv before runProgram.
+struct ProgramExtension {
+    // More lines for --help, after the program's own flags.
+    const char* usage = nullptr;
+    // The race's keys come from elsewhere: --headless needs no --replay.
+    bool keysFromElsewhere = false;
+    // After the backend is installed, the demo loaded and the recording begun, before the
+    // set-up, with the answers given by flags (which it may add to). replaying: a demo was given.
+    void (*beforeSetUp)(bool replaying, GivenAnswers& given) = nullptr;
+    // After the results and the outputs are written: the program's exit code, 0 to keep the
+    // run's own.
+    int (*afterResults)() = nullptr;
+};
 
 // window is the backend installed unless the program runs headless.
-int runProgram(const Edition& ed, int argc, char** argv, const Backend* window);
+int runProgram(const Edition& ed, int argc, char** argv, const Backend* window,
+               const ProgramExtension* extension = nullptr);

@@ -30,13 +30,12 @@ void settle(KeyLog& log, std::int64_t through, const std::vector<NetKey>& keys) 
     log.through = through;
 }
 
-KeysMessage nextKeysMessage(const Lockstep& ls) {
+KeysMessage keysFrom(const KeyLog& log, NetSide side, std::int64_t first) {
     KeysMessage m;
-    m.side = ls.ownSide;
-    m.ack = ls.peer.through;
-    m.first = ls.peerAck + 1;
-    m.through = ls.own.through;
-    for (auto it = firstFrom(ls.own, m.first); it != ls.own.entries.end(); ++it) {
+    m.side = side;
+    m.first = first;
+    m.through = std::max(log.through, first - 1);
+    for (auto it = firstFrom(log, m.first); it != log.entries.end(); ++it) {
         if (m.entries.size() == maxKeyEntries) {
             // The passes from this entry on follow in a later message.
             m.through = it->pass - 1;
@@ -44,6 +43,12 @@ KeysMessage nextKeysMessage(const Lockstep& ls) {
         }
         m.entries.push_back(*it);
     }
+    return m;
+}
+
+KeysMessage nextKeysMessage(const Lockstep& ls) {
+    KeysMessage m = keysFrom(ls.own, ls.ownSide, ls.peerAck + 1);
+    m.ack = ls.peer.through;
     return m;
 }
 

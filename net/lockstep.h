@@ -26,6 +26,8 @@ struct Lockstep {
     std::int64_t peerAck = 0;  // through which pass the peer holds our keys
 };
 
+// A message of this log's passes from first on, as many as fit (a spectator's copy).
+KeysMessage keysFrom(const KeyLog& log, NetSide side, std::int64_t first);
 // The key message to send now: our passes from the peer's acknowledgement on, as many as fit.
 KeysMessage nextKeysMessage(const Lockstep& ls);
 // Takes in a key message of the peer's. Passes already held are kept as they were; a message

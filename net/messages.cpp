@@ -89,8 +89,11 @@ void write(Writer& w, const SetupMessage& m) {
     w.text(m.programVersion);
     w.u32(m.seeds[0]);
     w.u32(m.seeds[1]);
-    w.u8(static_cast<std::uint8_t>(m.answers.size()));
-    for (const std::string& a : m.answers) w.text(a);
+    w.u16(static_cast<std::uint16_t>(m.answers.playerCount));
+    w.u8(m.answers.showArrow ? 1 : 0);
+    w.text(m.answers.trackName);
+    w.u16(static_cast<std::uint16_t>(m.answers.speed));
+    w.u8(static_cast<std::uint8_t>(m.answers.weather));
     w.u8(m.trackPresent ? 1 : 0);
     w.u16(static_cast<std::uint16_t>(m.trackBytes.size()));
     w.bytes.insert(w.bytes.end(), m.trackBytes.begin(), m.trackBytes.end());
@@ -148,12 +151,18 @@ void read(Reader& r, SetupMessage& m) {
     m.programVersion = r.text("program version");
     m.seeds[0] = r.u32("seeds");
     m.seeds[1] = r.u32("seeds");
-    const std::uint8_t answers = r.u8("answer count");
-    if (answers > maxNetAnswers) {
-        r.fail("the answer count is out of range");
-        return;
-    }
-    for (int i = 0; i < answers && r.ok(); ++i) m.answers.push_back(r.text("answers"));
+    Answers& a = m.answers;
+    a.playerCount = static_cast<std::int16_t>(r.u16("player count"));
+    const std::uint8_t arrow = r.u8("arrow answer");
+    a.trackName = r.text("track name");
+    a.speed = static_cast<std::int16_t>(r.u16("speed"));
+    a.weather = static_cast<char>(r.u8("weather"));
+    if (!r.ok()) return;
+    if (a.playerCount != 2) r.fail("the player count is not 2");
+    if (arrow > 1) r.fail("the arrow answer is out of range");
+    a.showArrow = arrow == 1;
+    if (a.speed < 0) r.fail("the speed is negative");
+    if (!weatherAccepted(static_cast<unsigned char>(a.weather))) r.fail("the weather is out of range");
     const std::uint8_t present = r.u8("track flag");
     if (present > 1) r.fail("the track flag is out of range");
     m.trackPresent = present == 1;
@@ -220,7 +229,7 @@ void read(Reader& r, StateMessage& m) {
 
 void read(Reader& r, LeaveMessage& m) {
     const std::uint8_t reason = r.u8("reason");
-    if (r.ok() && (reason < 1 || reason > 4)) r.fail("the reason is out of range");
+    if (r.ok() && (reason < 1 || reason > 5)) r.fail("the reason is out of range");
     m.reason = static_cast<LeaveReason>(reason);
     m.pass = r.pass("pass");
 }

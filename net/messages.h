@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "core/answers.h"
+
 // Raised whenever a message changes its form: a host and a guest of different forms refuse
 // each other before the race.
 constexpr std::uint16_t netProtocolVersion = 1;
@@ -15,7 +17,6 @@ constexpr std::uint16_t netProtocolVersion = 1;
 // Passes far beyond any race that could be run, so a hostile pass number is refused.
 constexpr std::int64_t maxNetPass = 1'000'000'000'000LL;
 constexpr std::size_t maxNetText = 255;
-constexpr int maxNetAnswers = 8;
 // A track file is 19,860 bytes; what lies past its end is never read, so it is not sent.
 constexpr std::size_t maxNetTrackBytes = 19'860;
 constexpr int maxKeysPerPass = 4;
@@ -31,10 +32,11 @@ enum class NetRole : std::uint8_t { Guest = 1, Spectator = 2 };
 enum class NetSide : std::uint8_t { Host = 0, Guest = 1 };
 
 enum class LeaveReason : std::uint8_t {
-    Mismatch = 1,  // the programs or pictures differ
-    Desync = 2,    // the race states differ
-    Refused = 3,   // the race is full, or a spectator the host cannot take
-    Malformed = 4  // the other side sent a message it could not read
+    Mismatch = 1,   // the programs or pictures differ
+    Desync = 2,     // the race states differ
+    Refused = 3,    // the race is full, or a spectator the host cannot take
+    Malformed = 4,  // the other side sent a message it could not read
+    Ended = 5       // host to spectators: the race ended at this pass
 };
 
 // Guest or spectator to host, first thing after connecting.
@@ -48,7 +50,9 @@ struct SetupMessage {
     std::uint16_t protocol = netProtocolVersion;
     std::string programVersion;
     std::uint32_t seeds[2] = {0, 0};
-    std::vector<std::string> answers;
+    // The dialogue's answers. A network race has two players: a player count other than 2 is
+    // refused, as are an arrow, speed or weather the dialogue would not take.
+    Answers answers;
     bool trackPresent = false;  // the named track's file opened on the host
     std::vector<std::uint8_t> trackBytes;
     std::uint64_t dataHash = 0;  // the pictures and the default track

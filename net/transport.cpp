@@ -6,6 +6,7 @@
 #include <enet/enet.h>
 
 #include <charconv>
+#include <chrono>
 
 namespace {
 
@@ -26,6 +27,14 @@ ENetPeer* peerAt(int peer) {
 }
 
 int numberOf(const ENetPeer* peer) { return static_cast<int>(peer - transport.host->peers); }
+
+// A reliable message is given up on after 20 s of resending (on a lossy link ENet's resends
+// back off to seconds); the race itself notices a silent peer after 5 s. Lost packets never
+// make ENet hold back the unreliable ones (the key messages repeat what was lost anyway).
+void tune(ENetPeer* peer) {
+    enet_peer_timeout(peer, 32, 10000, 20000);
+    enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
+}
 
 bool open(const ENetAddress* address, int peers) {
     if (!transport.initialised) {
@@ -54,11 +63,22 @@ int transportConnect(const std::string& host, std::uint16_t port, int timeoutMs)
     address.port = port;
     ENetPeer* peer = enet_host_connect(transport.host, &address, 2, 0);
     if (peer == nullptr) return -1;
+    // ENet starts from a 500 ms round trip, so two lost handshake packets would cost seconds:
+    // start from 100 ms, and give up only at the deadline.
+    peer->roundTripTime = 100;
+    peer->roundTripTimeVariance = 0;
+    enet_peer_timeout(peer, 0, static_cast<enet_uint32>(timeoutMs), static_cast<enet_uint32>(timeoutMs));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     ENetEvent event;
-    while (enet_host_service(transport.host, &event, static_cast<enet_uint32>(timeoutMs)) > 0) {
-        if (event.type == ENET_EVENT_TYPE_CONNECT && event.peer == peer) return numberOf(peer);
+    for (auto now = std::chrono::steady_clock::now(); now < until; now = std::chrono::steady_clock::now()) {
+        // ENet resends only while it is serviced: a wait of its own would block the resends.
+        if (enet_host_service(transport.host, &event, 5) <= 0) continue;
+        if (event.type == ENET_EVENT_TYPE_CONNECT && event.peer == peer) {
+            tune(peer);
+            return numberOf(peer);
+        }
         if (event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
-        if (event.type == ENET_EVENT_TYPE_DISCONNECT) break;
+        if (event.type == ENET_EVENT_TYPE_DISCONNECT && event.peer == peer) break;
     }
     enet_peer_reset(peer);
     return -1;
@@ -84,8 +104,7 @@ bool transportPoll(TransportEvent& event, int timeoutMs) {
         event.data.clear();
         switch (e.type) {
             case ENET_EVENT_TYPE_CONNECT:
-                // A peer that stops answering is given up after 5 s, not ENet's 30.
-                enet_peer_timeout(e.peer, 32, 4000, 5000);
+                tune(e.peer);
                 event.kind = TransportEvent::Kind::Connected;
                 return true;
             case ENET_EVENT_TYPE_RECEIVE:
@@ -103,21 +122,49 @@ void transportFlush() {
     if (transport.host) enet_host_flush(transport.host);
 }
 
+void transportForget(int peer) {
+    if (ENetPeer* p = peerAt(peer)) enet_peer_reset(p);
+}
+
 void transportDrop(int peer) {
     if (ENetPeer* p = peerAt(peer)) enet_peer_disconnect_later(p, 0);
 }
 
-bool transportDelivered(int peer) {
-    const ENetPeer* p = peerAt(peer);
-    if (p == nullptr || p->state != ENET_PEER_STATE_CONNECTED) return true;
-    return enet_list_empty(&p->sentReliableCommands) && enet_list_empty(&p->outgoingCommands);
-}
-
 void transportClose() {
     if (transport.host) {
+        // What is queued reliably (a last message saying why) goes first, then the parting;
+        // a peer that does not answer within a second is dropped.
+        auto connected = [](const ENetPeer& p) {
+            return p.state != ENET_PEER_STATE_DISCONNECTED && p.state != ENET_PEER_STATE_ZOMBIE;
+        };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+        ENetEvent event;
+        // A parting could overtake the last message on a link that reorders: it waits until
+        // every reliable message has been acknowledged.
+        auto unacknowledged = [&] {
+            for (std::size_t i = 0; i < transport.host->peerCount; ++i) {
+                const ENetPeer& p = transport.host->peers[i];
+                if (p.state == ENET_PEER_STATE_CONNECTED &&
+                    (!enet_list_empty(&p.sentReliableCommands) || !enet_list_empty(&p.outgoingCommands)))
+                    return true;
+            }
+            return false;
+        };
+        while (std::chrono::steady_clock::now() < until && unacknowledged())
+            if (enet_host_service(transport.host, &event, 5) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
+                enet_packet_destroy(event.packet);
         for (std::size_t i = 0; i < transport.host->peerCount; ++i)
-            if (transport.host->peers[i].state == ENET_PEER_STATE_CONNECTED)
-                enet_peer_disconnect_now(&transport.host->peers[i], 0);
+            if (connected(transport.host->peers[i])) enet_peer_disconnect_later(&transport.host->peers[i], 0);
+        while (std::chrono::steady_clock::now() < until) {
+            bool any = false;
+            for (std::size_t i = 0; i < transport.host->peerCount; ++i)
+                any = any || connected(transport.host->peers[i]);
+            if (!any) break;
+            if (enet_host_service(transport.host, &event, 5) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
+                enet_packet_destroy(event.packet);
+        }
+        for (std::size_t i = 0; i < transport.host->peerCount; ++i)
+            if (connected(transport.host->peers[i])) enet_peer_disconnect_now(&transport.host->peers[i], 0);
         enet_host_flush(transport.host);
         enet_host_destroy(transport.host);
     }

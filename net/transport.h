@@ -29,8 +29,10 @@ bool transportPoll(TransportEvent& event, int timeoutMs);
 void transportFlush();
 // Parts from a peer once what is queued for it has gone.
 void transportDrop(int peer);
-// Everything queued reliably to this peer has arrived.
-bool transportDelivered(int peer);
+// Forgets a peer that no longer answers, without a word to it.
+void transportForget(int peer);
+// Parts from every peer once what is queued reliably for it has gone (a second at most),
+// then closes the socket.
 void transportClose();
 
 // "HOST" or "HOST:PORT" (a name or an IPv4 address): false when the port is not a number from 1 to 65535.

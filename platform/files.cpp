@@ -15,6 +15,19 @@
 namespace {
 int pendingError = 0;
 
+struct ProvidedFile {
+    std::string name;
+    bool present = false;
+    std::vector<std::uint8_t> bytes;
+};
+std::vector<ProvidedFile> provided;
+
+const ProvidedFile* providedFile(const std::string& name) {
+    for (const ProvidedFile& f : provided)
+        if (f.name == name) return &f;
+    return nullptr;
+}
+
 void fail(TypedFile& file, int code, const char* operation) {
     if (file.strict) runtimeError(code, std::string(operation) + " \"" + file.name + "\"");
     if (pendingError == 0) pendingError = code;
@@ -26,6 +39,16 @@ void fileOpen(TypedFile& file, const std::string& name, int recordSize, bool str
     file.recordSize = recordSize;
     file.strict = strict;
     file.handle = nullptr;
+    if (const ProvidedFile* f = providedFile(name)) {
+        // fmemopen refuses an empty buffer: an empty file is a stream read to its end at once.
+        static std::uint8_t none = 0;
+        file.handle = !f->present        ? nullptr
+                      : f->bytes.empty() ? fmemopen(&none, 1, "rb")
+                                         : fmemopen(const_cast<std::uint8_t*>(f->bytes.data()), f->bytes.size(), "rb");
+        if (file.handle != nullptr && f->bytes.empty()) std::fgetc(file.handle);
+        if (file.handle == nullptr) fail(file, 2, "opening");
+        return;
+    }
     // Only a regular file is a file to read. A folder, a FIFO or a device is not found, as a
     // track or picture name that names a folder would be on DOS: opened without waiting, so a
     // FIFO nobody writes never blocks the game, and refused before anything is read.
@@ -66,4 +89,11 @@ int ioResult() {
 
 bool ioResultPending() { return pendingError != 0; }
 
-void resetFiles() { pendingError = 0; }
+void fileProvide(const std::string& name, bool present, std::vector<std::uint8_t> bytes) {
+    provided.push_back({name, present, std::move(bytes)});
+}
+
+void resetFiles() {
+    pendingError = 0;
+    provided.clear();
+}

@@ -3,8 +3,10 @@
 // or a strict mode in which a failure ends the program through the run-time error report
 // (picture files).
 #pragma once
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 struct TypedFile {
     std::FILE* handle = nullptr;
@@ -25,4 +27,7 @@ void fileClose(TypedFile& file);
 int ioResult();
 // Whether an error is pending, without clearing it.
 bool ioResultPending();
+// From now on the file of this name is these bytes, read from memory and never from the disk;
+// with present false it is a file that does not exist (a track a network race's host sent).
+void fileProvide(const std::string& name, bool present, std::vector<std::uint8_t> bytes);
 void resetFiles();

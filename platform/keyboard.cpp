@@ -161,6 +161,14 @@ void keyboardStartRecording() {
 
 const std::vector<RecordedKey>& keyboardRecording() { return kb.recorded; }
 
+std::vector<std::uint8_t> keyboardTakeWaiting() {
+    std::vector<std::uint8_t> codes;
+    while (keyPressed()) codes.push_back(take());
+    return codes;
+}
+
+void keyboardPutKey(std::uint8_t code) { put(code); }
+
 void resetKeyboard() {
     kb = KeyboardState{};
     quitBySignal = 0;

@@ -40,4 +40,11 @@ void keyboardUseScript(std::vector<ScriptedKey> keys);
 void keyboardStartRecording();
 const std::vector<RecordedKey>& keyboardRecording();
 
+// A lockstep layer's hands on the buffer (network play). keyboardTakeWaiting takes every key
+// waiting, a replay's keys of this pass included, without noting them in a recording: they are
+// this side's keys, sent to the other side. keyboardPutKey puts a key the race agreed on into
+// the buffer whatever the keys' source; the pass reads and records it as any key.
+std::vector<std::uint8_t> keyboardTakeWaiting();
+void keyboardPutKey(std::uint8_t code);
+
 void resetKeyboard();

@@ -15,7 +15,7 @@ std::vector<NetMessage> sampleMessages() {
     setup.programVersion = "1.0.0";
     setup.seeds[0] = 0xdeadbeef;
     setup.seeds[1] = 7;
-    setup.answers = {"2", "a", "b.ort", "3", "s"};
+    setup.answers = Answers{2, true, "b", 3, 'c'};
     setup.trackPresent = true;
     setup.trackBytes.assign(maxNetTrackBytes, 0x5a);
     setup.dataHash = 0x0123456789abcdefull;
@@ -78,7 +78,7 @@ TEST(NetMessages, ValuesOutOfRangeAreRefused) {
     };
     auto setup = [](auto change) {
         SetupMessage s;
-        s.answers = {"2"};
+        s.answers = Answers{2, false, "", 0, 's'};
         change(s);
         return encodeMessage(s);
     };
@@ -115,14 +115,18 @@ TEST(NetMessages, ValuesOutOfRangeAreRefused) {
              k.entries.clear();
              for (int p = 1; p <= static_cast<int>(maxKeyEntries) + 1; ++p) k.entries.push_back({p, {NetKey::Left}});
          })},
-        {"too many answers", setup([](SetupMessage& s) { s.answers.assign(maxNetAnswers + 1, "x"); })},
+        {"one player", setup([](SetupMessage& s) { s.answers.playerCount = 1; })},
+        {"negative speed", setup([](SetupMessage& s) { s.answers.speed = -1; })},
+        {"weather x", setup([](SetupMessage& s) { s.answers.weather = 'x'; })},
+        {"weather not given", setup([](SetupMessage& s) { s.answers.weather = 0; })},
+        {"arrow 2", withByte(setup([](SetupMessage&) {}), 14, 2)},
         {"track too long", setup([](SetupMessage& s) {
              s.trackPresent = true;
              s.trackBytes.assign(maxNetTrackBytes + 1, 0);
          })},
         {"absent track with bytes", setup([](SetupMessage& s) { s.trackBytes.assign(3, 0); })},
         {"leave reason 0", withByte(encodeMessage(LeaveMessage{}), 1, 0)},
-        {"leave reason 9", withByte(encodeMessage(LeaveMessage{}), 1, 9)},
+        {"leave reason 6", withByte(encodeMessage(LeaveMessage{}), 1, 6)},
     };
     for (const auto& c : cases) {
         std::string reason;

@@ -1,0 +1,704 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The network race. It wraps the installed backend: at the start of every pass it takes this
+// side's keys out of the keyboard buffer, settles them for a pass some race time ahead, sends
+// them, waits for the other side's keys of this pass and puts the keys of both into the
+// buffer in the same order on both machines. Every 32 passes both sides compare a hash of the
+// race. The host sends the guest and spectators everything else the race depends on.
+#include "net/session.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <map>
+#include <thread>
+
+#include "core/answers.h"
+#include "core/track_files.h"
+#include "game/game_flow.h"
+#include "game/program.h"
+#include "game/race_loop.h"
+#include "net/lockstep.h"
+#include "net/messages.h"
+#include "net/race_hash.h"
+#include "net/transport.h"
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/game_folders.h"
+#include "platform/keyboard.h"
+#include "platform/pace.h"
+#include "platform/random.h"
+#include "platform/runtime_error.h"
+
+#ifndef DUORACE_VERSION
+#define DUORACE_VERSION "1.0.0"
+#endif
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+constexpr auto silenceLimit = std::chrono::seconds(5);
+constexpr auto connectTimeoutMs = 10000;
+constexpr auto keysEvery = milliseconds(4);
+constexpr auto spectatorsEvery = milliseconds(20);
+constexpr auto frameEvery = milliseconds(16);
+constexpr auto lingerLimit = std::chrono::seconds(2);
+constexpr std::int64_t hashEvery = 32;
+constexpr int maxSpectators = 8;
+// ENet peers: the guest, the spectators and a few more to refuse politely.
+constexpr int peerSlots = 1 + maxSpectators + 4;
+
+enum class Role { Host, Guest, Spectator };
+
+struct Spectator {
+    int peer = -1;
+    bool ready = false;
+    std::int64_t sent[2] = {0, 0};  // through which pass each stream went out
+};
+
+struct Session {
+    NetOptions opt;
+    Role role = Role::Host;
+    Backend inner{};
+    Lockstep ls;
+    int peer = -1;  // the other player; a spectator's host
+    Clock::time_point lastHeard{};
+    bool setUp = false;  // the host: its set-up is done, setup holds it
+    bool started = false;
+    SetupMessage setup;
+    std::vector<Spectator> spectators;
+    std::vector<int> waitingSpectators;  // said hello before the host's set-up was done
+    // Peers told why they are refused: they part themselves, or are dropped a second later
+    // (a parting at once could overtake the message on a link that reorders).
+    std::vector<std::pair<int, Clock::time_point>> refused;
+    KeyLog watched[2];                            // a spectator's copies of both players' streams
+    std::int64_t hostEnded = 0;                   // a spectator: the pass at which the host's race ended
+    std::deque<std::vector<std::uint8_t>> queue;  // agreed keys not yet delivered, one a pass
+    bool pendingZero = false;                     // a local extended key cut after its 0
+    std::map<std::int64_t, std::uint64_t> ownHashes, peerHashes;
+    bool ending = false;    // the race ends at the next pass (desync, lost peer, bad message)
+    bool failed = false;    // exit code 5 at the end
+    bool over = false;      // the race has ended: the other side may leave
+    bool peerGone = false;  // the other side left during the race
+    double msPerPass = paceMsPerPass + 4 * paceMsPerTurn;
+    std::int64_t delay = 1;
+    Clock::time_point lastKeys{}, lastSpectators{}, lastFrame{};
+    // The host's pump during its dialogue.
+    std::thread pump;
+    std::atomic<bool> pumping{false};
+    std::vector<TransportEvent> pumped;
+};
+
+Session s;
+
+const char* sideName() { return s.role == Role::Host ? "the guest" : "the host"; }
+
+void send(int peer, const NetMessage& m, bool reliable) { transportSend(peer, encodeMessage(m), reliable); }
+
+[[noreturn]] void failNow(const std::string& message) {
+    transportFlush();
+    transportClose();
+    fatalError(netFailureExit, message);
+}
+
+// A fault before the race was reported when it was found.
+[[noreturn]] void quitBeforeRace() {
+    transportFlush();
+    transportClose();
+    quietExit(netFailureExit);
+}
+
+// The race ends at the next pass on this side, with a message now and exit code 5 at the end.
+void endRace(const std::string& message) {
+    if (s.ending) return;
+    s.ending = true;
+    s.failed = true;
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s\n", programName(), message.c_str());
+}
+
+// ---- what the host sends
+
+// The named track as the host's own set-up read it: a regular file along the game's search
+// path, the bytes a track holds at most.
+std::vector<std::uint8_t> trackBytes(const std::string& name, bool& present) {
+    present = false;
+    std::vector<std::uint8_t> bytes;
+    if (name.find('\0') != std::string::npos) return bytes;
+    const int fd = ::open(findGameFile(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return bytes;
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+        present = true;
+        bytes.resize(trackFileBytes);
+        std::size_t got = 0;
+        while (got < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        bytes.resize(got);
+    }
+    ::close(fd);
+    return bytes;
+}
+
+void buildSetup() {
+    SetupMessage& m = s.setup;
+    m.programVersion = DUORACE_VERSION;
+    const auto& seeds = randomSeedsUsed();
+    for (std::size_t i = 0; i < 2 && i < seeds.size(); ++i) m.seeds[i] = seeds[i];
+    m.answers = answers;
+    if (!answers.trackName.empty()) m.trackBytes = trackBytes(answers.trackName + ".ort", m.trackPresent);
+    m.dataHash = startHash();
+    s.setUp = true;
+}
+
+void refuse(int peer, LeaveReason why) {
+    send(peer, LeaveMessage{why, 0}, true);
+    s.refused.push_back({peer, Clock::now() + std::chrono::seconds(1)});
+}
+
+void dropRefused() {
+    const Clock::time_point t = Clock::now();
+    std::erase_if(s.refused, [&](const auto& r) {
+        if (t < r.second) return false;
+        transportDrop(r.first);
+        return true;
+    });
+}
+
+void welcomeSpectator(int peer) {
+    if (static_cast<int>(s.spectators.size()) >= maxSpectators) {
+        refuse(peer, LeaveReason::Refused);
+        return;
+    }
+    s.spectators.push_back({peer});
+    send(peer, s.setup, true);
+}
+
+Spectator* spectatorAt(int peer) {
+    for (Spectator& v : s.spectators)
+        if (v.peer == peer) return &v;
+    return nullptr;
+}
+
+void dropSpectator(int peer) {
+    std::erase_if(s.spectators, [&](const Spectator& v) { return v.peer == peer; });
+    std::erase(s.waitingSpectators, peer);
+}
+
+void feedSpectators(bool now) {
+    const Clock::time_point t = Clock::now();
+    if (!now && t - s.lastSpectators < spectatorsEvery) return;
+    s.lastSpectators = t;
+    const KeyLog* logs[2] = {&s.ls.own, &s.ls.peer};
+    for (Spectator& v : s.spectators) {
+        if (!v.ready) continue;
+        for (int side = 0; side < 2; ++side) {
+            while (logs[side]->through > v.sent[side]) {
+                const KeysMessage m = keysFrom(*logs[side], static_cast<NetSide>(side), v.sent[side] + 1);
+                send(v.peer, m, true);
+                v.sent[side] = m.through;
+            }
+        }
+    }
+}
+
+// ---- messages
+
+// The other side's program version and start hash against this side's.
+bool matches(const std::string& version, std::uint64_t theirs, std::uint64_t ours, std::string& why) {
+    if (version != DUORACE_VERSION) {
+        why = "the other side runs duorace " + version + ", this is " + DUORACE_VERSION;
+        return false;
+    }
+    if (theirs != ours) {
+        why = "the other side's pictures or tracks differ from these";
+        return false;
+    }
+    return true;
+}
+
+void compareHashes() {
+    for (auto it = s.peerHashes.begin(); it != s.peerHashes.end();) {
+        const auto own = s.ownHashes.find(it->first);
+        if (own == s.ownHashes.end()) {
+            ++it;
+            continue;
+        }
+        if (own->second != it->second) {
+            endRace("desync at pass " + std::to_string(it->first));
+            send(s.peer, LeaveMessage{LeaveReason::Desync, it->first}, true);
+        }
+        s.ownHashes.erase(s.ownHashes.begin(), std::next(own));
+        it = s.peerHashes.erase(it);
+    }
+}
+
+void fromPlayer(const NetMessage& message) {
+    if (const auto* k = std::get_if<KeysMessage>(&message)) {
+        const NetSide expected = s.role == Role::Host ? NetSide::Guest : NetSide::Host;
+        if (k->side != expected || !acceptKeys(s.ls, *k)) {
+            endRace(std::string(sideName()) + " sent keys that do not fit the race; the race ends");
+            send(s.peer, LeaveMessage{LeaveReason::Malformed, 0}, true);
+        }
+    } else if (const auto* h = std::get_if<StateMessage>(&message)) {
+        if (s.peerHashes.size() < 1024) s.peerHashes[h->pass] = h->hash;
+        compareHashes();
+    } else if (const auto* l = std::get_if<LeaveMessage>(&message)) {
+        switch (l->reason) {
+            case LeaveReason::Desync: endRace("desync at pass " + std::to_string(l->pass)); break;
+            case LeaveReason::Mismatch:
+                failNow(std::string(sideName()) + "'s program or pictures differ from these; no race");
+            case LeaveReason::Refused: failNow("the race is full");
+            default: endRace(std::string(sideName()) + " could not read a message of ours; the race ends"); break;
+        }
+    } else if (const auto* r = std::get_if<ReadyMessage>(&message); r && s.role == Role::Host && !s.started) {
+        std::string why;
+        if (!matches(r->programVersion, r->dataHash, s.setup.dataHash, why)) {
+            send(s.peer, LeaveMessage{LeaveReason::Mismatch, 0}, true);
+            failNow(why + "; no race");
+        }
+        send(s.peer, StartMessage{}, true);
+        s.started = true;
+    } else if (std::holds_alternative<StartMessage>(message) && s.role != Role::Host) {
+        s.started = true;
+    } else if (const auto* m = std::get_if<SetupMessage>(&message); m && s.role != Role::Host && !s.setUp) {
+        s.setup = *m;
+        s.setUp = true;
+    }
+}
+
+void fromHostToSpectator(const NetMessage& message) {
+    if (const auto* k = std::get_if<KeysMessage>(&message)) {
+        if (!appendKeys(s.watched[static_cast<int>(k->side)], *k))
+            endRace("the host's key stream has a gap; the race ends");
+    } else if (const auto* l = std::get_if<LeaveMessage>(&message); l && l->reason == LeaveReason::Ended) {
+        s.hostEnded = std::max<std::int64_t>(l->pass, 1);
+    } else {
+        fromPlayer(message);
+    }
+}
+
+void fromOther(int peer, const NetMessage& message) {
+    // Only the host hears from anyone but its player: new guests and spectators.
+    if (const auto* h = std::get_if<HelloMessage>(&message)) {
+        if (h->protocol != netProtocolVersion) {
+            refuse(peer, LeaveReason::Mismatch);
+        } else if (h->role == NetRole::Guest && s.peer < 0) {
+            s.peer = peer;
+            s.lastHeard = Clock::now();
+            if (s.setUp) send(peer, s.setup, true);
+        } else if (h->role == NetRole::Spectator && !spectatorAt(peer)) {
+            if (s.setUp)
+                welcomeSpectator(peer);
+            else
+                s.waitingSpectators.push_back(peer);
+        } else {
+            refuse(peer, LeaveReason::Refused);
+        }
+    } else if (const auto* r = std::get_if<ReadyMessage>(&message)) {
+        Spectator* v = spectatorAt(peer);
+        if (!v || v->ready) return;
+        std::string why;
+        if (!matches(r->programVersion, r->dataHash, s.setup.dataHash, why)) {
+            refuse(peer, LeaveReason::Mismatch);
+            dropSpectator(peer);
+            return;
+        }
+        send(peer, StartMessage{}, true);
+        v->ready = true;
+    }
+}
+
+void handle(const TransportEvent& e) {
+    if (e.kind == TransportEvent::Kind::Connected) return;
+    const bool player = e.peer == s.peer && s.peer >= 0;
+    if (e.kind == TransportEvent::Kind::Disconnected) {
+        if (player) {
+            s.peer = -1;
+            if (s.over || (s.role == Role::Spectator && s.hostEnded > 0)) return;
+            if (!s.started && s.role != Role::Host) failNow("the host closed the connection");
+            // The race goes on with the keys already here (the other side may have ended the
+            // race at a pass this side has not reached); it ends at the first pass without them.
+            // A guest that leaves before the race leaves its place to the next one.
+            s.peerGone = s.started;
+        } else {
+            dropSpectator(e.peer);
+        }
+        return;
+    }
+    NetMessage message;
+    std::string error;
+    if (!decodeMessage(e.data.data(), e.data.size(), message, error)) {
+        if (player) {
+            endRace(std::string(sideName()) + " sent a message that cannot be read (" + error + "); the race ends");
+            send(s.peer, LeaveMessage{LeaveReason::Malformed, 0}, true);
+        } else if (s.role == Role::Host) {
+            refuse(e.peer, LeaveReason::Malformed);
+            dropSpectator(e.peer);
+        }
+        return;
+    }
+    if (player) {
+        s.lastHeard = Clock::now();
+        if (s.role == Role::Spectator)
+            fromHostToSpectator(message);
+        else
+            fromPlayer(message);
+    } else if (s.role == Role::Host) {
+        fromOther(e.peer, message);
+    }
+}
+
+// Takes every event waiting, waiting at most waitMs for the first.
+void service(int waitMs) {
+    dropRefused();
+    TransportEvent e;
+    while (transportPoll(e, waitMs)) {
+        handle(e);
+        waitMs = 0;
+    }
+}
+
+// Keeps the window alive while waiting: its events, its picture, its close button.
+void keepWindow() {
+    const Clock::time_point t = Clock::now();
+    if (t - s.lastFrame < frameEvery) return;
+    s.lastFrame = t;
+    s.inner.pumpEvents();
+    s.inner.present();
+}
+
+bool silent() { return s.hostEnded == 0 && Clock::now() - s.lastHeard > silenceLimit; }
+
+// ---- keys
+
+void sendKeys(bool now) {
+    if (s.peer < 0 || s.role == Role::Spectator) return;
+    const Clock::time_point t = Clock::now();
+    if (!now && t - s.lastKeys < keysEvery) return;
+    s.lastKeys = t;
+    send(s.peer, nextKeysMessage(s.ls), false);
+}
+
+// This side's keys: the arrows and Esc, nothing else reaches the other side.
+std::vector<NetKey> localKeys() {
+    std::vector<NetKey> keys;
+    for (std::uint8_t code : keyboardTakeWaiting()) {
+        if (s.pendingZero) {
+            s.pendingZero = false;
+            if (code == 75) keys.push_back(NetKey::Left);
+            if (code == 77) keys.push_back(NetKey::Right);
+        } else if (code == 0) {
+            s.pendingZero = true;
+        } else if (code == 27) {
+            keys.push_back(NetKey::Esc);
+        }
+    }
+    return keys;
+}
+
+// The codes a player's key gives in the buffer: the host steers car 1 with the arrows, the
+// guest's arrows steer car 2 as a and d do on one keyboard.
+std::vector<std::uint8_t> codesOf(NetSide side, NetKey key) {
+    if (key == NetKey::Esc) return {27};
+    if (side == NetSide::Host) return {0, static_cast<std::uint8_t>(key == NetKey::Left ? 75 : 77)};
+    return {static_cast<std::uint8_t>(key == NetKey::Left ? 'a' : 'd')};
+}
+
+// The agreed keys of a pass join the queue, the host's first; the buffer gets one key a pass,
+// as a window delivers them, so two keys of one pass are both read.
+void deliver(std::int64_t pass, const KeyLog& host, const KeyLog& guest) {
+    for (NetKey k : keysAt(host, pass)) s.queue.push_back(codesOf(NetSide::Host, k));
+    for (NetKey k : keysAt(guest, pass)) s.queue.push_back(codesOf(NetSide::Guest, k));
+    if (s.queue.empty()) return;
+    for (std::uint8_t c : s.queue.front()) keyboardPutKey(c);
+    s.queue.pop_front();
+}
+
+// ---- the pass
+
+void handshake() {
+    if (s.role == Role::Host) {
+        if (answers.playerCount != 2)
+            fatalError(2, "a network race has two players: the first answer (the player count) must be 2");
+        s.pumping = false;
+        if (s.pump.joinable()) s.pump.join();
+        buildSetup();
+        for (const TransportEvent& e : s.pumped) handle(e);
+        s.pumped.clear();
+        for (int v : s.waitingSpectators) welcomeSpectator(v);
+        s.waitingSpectators.clear();
+        while (!s.started) {
+            service(5);
+            keepWindow();
+            if (keyboardQuitRequested()) failNow("closed before a player joined");
+            if (s.ending) quitBeforeRace();
+        }
+    } else {
+        std::string why;
+        const std::uint64_t ours = startHash();
+        if (!matches(s.setup.programVersion, s.setup.dataHash, ours, why)) {
+            send(s.peer, LeaveMessage{LeaveReason::Mismatch, 0}, true);
+            failNow(why + "; no race");
+        }
+        send(s.peer, ReadyMessage{DUORACE_VERSION, ours}, true);
+        while (!s.started) {
+            service(5);
+            keepWindow();
+            if (s.peer < 0) failNow("the host closed the connection");
+            if (s.ending) quitBeforeRace();
+        }
+    }
+    s.lastHeard = Clock::now();
+    s.delay = delayInPasses(s.opt.delayMs, s.msPerPass);
+    // The first passes are settled empty: keys typed now take effect after the input delay.
+    if (s.role != Role::Spectator) settle(s.ls.own, s.delay, {});
+}
+
+void beginPass(std::int64_t pass) {
+    s.inner.beginPass(pass);
+    if (pass == 1) handshake();
+    const std::vector<NetKey> keys = localKeys();
+    if (s.role == Role::Spectator) {
+        // A viewer's Esc ends its own view only.
+        if (std::find(keys.begin(), keys.end(), NetKey::Esc) != keys.end()) s.ending = true;
+    } else if (!s.ending) {
+        std::int64_t through = std::max(pass + s.delay, s.ls.own.through);
+        if (!keys.empty() && through == s.ls.own.through) ++through;
+        settle(s.ls.own, through, keys);
+        if (!keys.empty()) sendKeys(true);
+    }
+    service(0);
+    sendKeys(false);
+    if (s.role == Role::Host) feedSpectators(false);
+
+    auto have = [&] {
+        if (s.role == Role::Spectator) return std::min(s.watched[0].through, s.watched[1].through) >= pass;
+        return s.ls.peer.through >= pass;
+    };
+    bool waited = false;
+    while (!s.ending && !have()) {
+        if (s.role == Role::Spectator && s.hostEnded > 0) break;
+        if (!waited) sendKeys(true);
+        waited = true;
+        service(1);
+        sendKeys(false);
+        keepWindow();
+        if (s.peerGone) endRace(std::string(sideName()) + " left; the race ends at pass " + std::to_string(pass));
+        if (silent()) {
+            endRace(std::string("no word from ") + sideName() + " for 5 s; the race ends at pass " +
+                    std::to_string(pass));
+            transportForget(s.peer);
+            s.peer = -1;
+        }
+    }
+    if (s.ending || !have()) {
+        keyboardTakeWaiting();
+        keyboardPutKey(27);
+        return;
+    }
+    if (s.role == Role::Spectator)
+        deliver(pass, s.watched[0], s.watched[1]);
+    else if (s.role == Role::Host)
+        deliver(pass, s.ls.own, s.ls.peer);
+    else
+        deliver(pass, s.ls.peer, s.ls.own);
+    if (s.role == Role::Spectator && s.hostEnded > 0 && pass >= s.hostEnded) keyboardPutKey(27);
+}
+
+void endPass(int turns) {
+    const std::int64_t pass = raceLoop.pass;
+    const double cost = paceMsPerPass + paceMsPerTurn * std::max(0, turns);
+    s.msPerPass += (cost - s.msPerPass) / 32.0;
+    s.delay = delayInPasses(s.opt.delayMs, s.msPerPass);
+    if (s.role != Role::Spectator && pass % hashEvery == 0 && !s.ending) {
+        const std::uint64_t h = stateHash(pass);
+        s.ownHashes[pass] = h;
+        send(s.peer, StateMessage{pass, h}, true);
+        compareHashes();
+    }
+    // A spectator far behind races the passes it missed unpaced and unseen.
+    if (s.role == Role::Spectator) {
+        const std::int64_t ahead = std::min(s.watched[0].through, s.watched[1].through) - pass;
+        if (ahead > 2 * s.delay + 8) return;
+    }
+    s.inner.endPass(turns);
+}
+
+bool waitEvents(int ms) {
+    service(0);
+    return s.inner.waitEvents(ms);
+}
+
+// ---- before and after
+
+void pumpDuringDialogue() {
+    while (s.pumping) {
+        TransportEvent e;
+        if (transportPoll(e, 10)) s.pumped.push_back(std::move(e));
+    }
+}
+
+void beforeSetUp(bool replaying, GivenAnswers& given) {
+    s.inner = installedBackend();
+    Backend b = s.inner;
+    b.beginPass = beginPass;
+    b.endPass = endPass;
+    b.waitEvents = waitEvents;
+    installBackend(b);
+    if (s.role == Role::Host) {
+        if (!transportListen(s.opt.port, peerSlots)) failNow("cannot listen on port " + std::to_string(s.opt.port));
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s: hosting a race on port %u; waiting for a player to join\n", programName(),
+                     transportPort());
+        // The host is not asked the player count: a network race has two.
+        if (given.playerCount && *given.playerCount != 2) fatalError(2, "a network race has two players");
+        if (!replaying) given.playerCount = 2;
+        s.pumping = true;
+        s.pump = std::thread(pumpDuringDialogue);
+        return;
+    }
+    const std::string where = s.opt.host + ":" + std::to_string(s.opt.port);
+    s.peer = transportConnect(s.opt.host, s.opt.port, connectTimeoutMs);
+    if (s.peer < 0) failNow("cannot reach a race at " + where);
+    send(s.peer, HelloMessage{netProtocolVersion, s.role == Role::Guest ? NetRole::Guest : NetRole::Spectator}, true);
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s %s; waiting for the host's set-up\n", programName(),
+                 s.role == Role::Guest ? "joined" : "watching", where.c_str());
+    while (!s.setUp) {
+        service(20);
+        if (s.peer < 0) failNow("the host at " + where + " closed the connection");
+    }
+    if (s.setup.protocol != netProtocolVersion) failNow("the host speaks another protocol version; no race");
+    // The host's answers, whatever was given here.
+    given = GivenAnswers{};
+    std::vector<ScriptedAnswer> lines;
+    for (const std::string& line : answerLines(s.setup.answers)) lines.push_back({line, 0});
+    consoleUseScript(std::move(lines), "the host's set-up", 0);
+    std::uint32_t seeds[2] = {s.setup.seeds[0], s.setup.seeds[1]};
+    // Test only: a guest whose race seed is wrong, to see the desync caught.
+    if (const char* wrong = std::getenv("DUORACE_TEST_WRONG_SEED"); wrong && *wrong) seeds[1] ^= 1;
+    randomUseSeeds({seeds[0], seeds[1]});
+    const std::string& track = s.setup.answers.trackName;
+    if (!track.empty()) fileProvide(track + ".ort", s.setup.trackPresent, s.setup.trackBytes);
+}
+
+int afterResults() {
+    s.over = true;
+    const std::int64_t last = raceLoop.pass;
+    const Clock::time_point until = Clock::now() + lingerLimit;
+    if (s.role == Role::Host) {
+        feedSpectators(true);
+        for (const Spectator& v : s.spectators)
+            if (v.ready) send(v.peer, LeaveMessage{LeaveReason::Ended, last}, true);
+    }
+    // The other side may still need this side's keys of the last passes.
+    while (Clock::now() < until && s.peer >= 0 && s.role != Role::Spectator && !s.failed && s.ls.peerAck < last) {
+        sendKeys(false);
+        service(2);
+    }
+    transportClose();
+    return s.failed ? netFailureExit : 0;
+}
+
+// ---- flags
+
+[[noreturn]] void flagError(const std::string& message) { fatalError(2, message + " (try --help)"); }
+
+bool portOf(const std::string& text, std::uint16_t& port) {
+    unsigned value = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || value > 65535) return false;
+    port = static_cast<std::uint16_t>(value);
+    return true;
+}
+
+}  // namespace
+
+NetOptions takeNetFlags(int& argc, char** argv) {
+    setProgramName("duorace");
+    NetOptions o;
+    o.port = defaultNetPort;
+    int out = 1;
+    bool ended = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (ended || arg == "--") {
+            ended = true;
+            argv[out++] = argv[i];
+            continue;
+        }
+        std::string value;
+        bool attached = false;
+        if (const auto eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string::npos) {
+            value = arg.substr(eq + 1);
+            arg.resize(eq);
+            attached = true;
+        }
+        const bool known = arg == "--host" || arg == "--join" || arg == "--watch" || arg == "--net-delay";
+        if (!known) {
+            argv[out++] = argv[i];
+            continue;
+        }
+        if (arg == "--host") {
+            // The port is optional: a number after --host is its port.
+            if (!attached && i + 1 < argc && portOf(argv[i + 1], o.port)) {
+                ++i;
+            } else if (attached && !portOf(value, o.port)) {
+                flagError("--host takes a port from 0 to 65535");
+            }
+        } else {
+            if (!attached) {
+                if (i + 1 >= argc) flagError(arg + " needs a value");
+                value = argv[++i];
+            }
+            if (arg == "--net-delay") {
+                std::uint16_t ms = 0;
+                if (!portOf(value, ms) || ms > 10000) flagError("--net-delay takes race time in ms, 0 to 10000");
+                o.delayMs = ms;
+                continue;
+            }
+            if (!splitAddress(value, o.host, o.port)) flagError(arg + " takes HOST or HOST:PORT");
+        }
+        if (o.on) flagError("only one of --host, --join and --watch");
+        o.on = true;
+        o.hosting = arg == "--host";
+        o.watching = arg == "--watch";
+    }
+    argc = out;
+    argv[argc] = nullptr;
+    return o;
+}
+
+ProgramExtension netExtension(const NetOptions& options) {
+    ProgramExtension ext;
+    ext.usage =
+        "\n"
+        "Network play (two players on two machines, over UDP):\n"
+        "  --host [PORT]           host a race on PORT (default 47100); you steer car 1\n"
+        "  --join HOST[:PORT]      join the race a host runs; you steer car 2 with the arrows\n"
+        "  --watch HOST[:PORT]     watch a running race\n"
+        "  --net-delay MS          input delay in race time (default 100)\n"
+        "With --replay, the demo gives this side's keys only (a host's demo its answers too).\n";
+    if (!options.on) return ext;
+    s.opt = options;
+    s.role = options.hosting ? Role::Host : options.watching ? Role::Spectator : Role::Guest;
+    s.ls.ownSide = s.role == Role::Guest ? NetSide::Guest : NetSide::Host;
+    ext.keysFromElsewhere = s.role == Role::Spectator;
+    ext.beforeSetUp = beforeSetUp;
+    ext.afterResults = afterResults;
+    return ext;
+}

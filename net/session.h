@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A network race of duorace: the flags that ask for one, and the extension of the program
+// that hosts, joins or watches it. The host steers car 1, the guest car 2; both run the same
+// passes with the same keys (lockstep), spectators follow the key streams a little behind.
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct ProgramExtension;
+
+struct NetOptions {
+    bool on = false;
+    bool hosting = false;   // --host
+    bool watching = false;  // --watch (else --join)
+    std::string host;       // whom to join or watch
+    std::uint16_t port = 0;
+    int delayMs = 100;  // input delay in race time
+};
+
+// Takes --host [PORT], --join HOST[:PORT], --watch HOST[:PORT] and --net-delay MS out of
+// argv (argc shrinks); a flag that is wrong ends the program with exit code 2.
+NetOptions takeNetFlags(int& argc, char** argv);
+
+// What runProgram needs for the race asked for (nothing when none was).
+ProgramExtension netExtension(const NetOptions& options);
+
+// Exit code of a network race that could not start or did not end as both sides agreed.
+constexpr int netFailureExit = 5;
