@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -112,7 +113,7 @@ void pressKeys(int presses, std::vector<Clock::time_point>& pressed) {
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
-    return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1) + 0.5)];
+    return v[static_cast<std::size_t>(std::lround(p * static_cast<double>(v.size() - 1)))];
 }
 
 // Races one program in the window and prints its figures; true when the target is met.
@@ -129,6 +130,7 @@ bool measure(const Edition& ed, const std::string& folder, int presses) {
     std::vector<std::string> args = {name,   "--players", "1", "--arrow",   "n", "--track",
                                      "zakl", "--speed",   "0", "--weather", "s"};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     // The results go nowhere: only the figures are printed.

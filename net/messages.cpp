@@ -13,16 +13,16 @@ struct Writer {
     std::vector<std::uint8_t> bytes;
 
     void u8(std::uint8_t v) { bytes.push_back(v); }
-    void u16(std::uint16_t v) { unsigned_(v, 2); }
-    void u32(std::uint32_t v) { unsigned_(v, 4); }
-    void u64(std::uint64_t v) { unsigned_(v, 8); }
+    void u16(std::uint16_t v) { unsignedBytes(v, 2); }
+    void u32(std::uint32_t v) { unsignedBytes(v, 4); }
+    void u64(std::uint64_t v) { unsignedBytes(v, 8); }
     void i64(std::int64_t v) { u64(static_cast<std::uint64_t>(v)); }
     void text(const std::string& s) {
         const std::size_t n = s.size() < maxNetText ? s.size() : maxNetText;
         u8(static_cast<std::uint8_t>(n));
         bytes.insert(bytes.end(), s.begin(), s.begin() + static_cast<std::ptrdiff_t>(n));
     }
-    void unsigned_(std::uint64_t v, int n) {
+    void unsignedBytes(std::uint64_t v, int n) {
         for (int i = 0; i < n; ++i) bytes.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
     }
 };
@@ -40,7 +40,7 @@ struct Reader {
         return false;
     }
     bool ok() const { return error.empty(); }
-    std::uint64_t unsigned_(int n, const char* field) {
+    std::uint64_t unsignedBytes(int n, const char* field) {
         if (left < static_cast<std::size_t>(n)) {
             fail(std::string("the message ends inside its ") + field);
             return 0;
@@ -51,10 +51,10 @@ struct Reader {
         left -= static_cast<std::size_t>(n);
         return v;
     }
-    std::uint8_t u8(const char* field) { return static_cast<std::uint8_t>(unsigned_(1, field)); }
-    std::uint16_t u16(const char* field) { return static_cast<std::uint16_t>(unsigned_(2, field)); }
-    std::uint32_t u32(const char* field) { return static_cast<std::uint32_t>(unsigned_(4, field)); }
-    std::uint64_t u64(const char* field) { return unsigned_(8, field); }
+    std::uint8_t u8(const char* field) { return static_cast<std::uint8_t>(unsignedBytes(1, field)); }
+    std::uint16_t u16(const char* field) { return static_cast<std::uint16_t>(unsignedBytes(2, field)); }
+    std::uint32_t u32(const char* field) { return static_cast<std::uint32_t>(unsignedBytes(4, field)); }
+    std::uint64_t u64(const char* field) { return unsignedBytes(8, field); }
     // A pass number from 0 to maxNetPass.
     std::int64_t pass(const char* field) {
         const std::uint64_t v = u64(field);

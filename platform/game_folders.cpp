@@ -3,7 +3,6 @@
 // and the program's own place, read each time they are asked for.
 #include "platform/game_folders.h"
 
-
 #include <cstdlib>
 #include <fstream>
 
@@ -28,7 +27,7 @@ fs::path homeFolder() {
 // A base folder of the XDG rules: the variable when it holds an absolute path (a relative one
 // is to be ignored), else the default below the home folder.
 fs::path xdgBase(const char* variable, const char* belowHome) {
-    const fs::path set = environmentPath(variable);
+    fs::path set = environmentPath(variable);
     if (set.is_absolute()) return set;
     const fs::path home = homeFolder();
     return home.empty() ? fs::path() : home / belowHome;
@@ -88,7 +87,7 @@ std::string findGameFile(const std::string& name, const std::vector<fs::path>& f
 std::string findGameFile(const std::string& name) { return findGameFile(name, gameFileFolders()); }
 
 fs::path picturesFolder() {
-    const fs::path home = homeFolder();
+    fs::path home = homeFolder();
     fs::path pictures = picturesFromUserDirs(home);
     if (pictures.empty()) {
         const fs::path set = environmentPath("XDG_PICTURES_DIR");

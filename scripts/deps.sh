@@ -9,7 +9,7 @@ packages="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev con
 web="emscripten binaryen dpkg-dev"
 case "${1:-play}" in
   web) packages="$packages $web" ;;
-  test) packages="$packages libgtest-dev libbenchmark-dev xvfb xauth xdotool clang libclang-rt-14-dev man-db $web chromium build-essential debhelper fakeroot lintian appstream desktop-file-utils git" ;;
+  test) packages="$packages libgtest-dev libbenchmark-dev xvfb xauth xdotool clang clang-format clang-tidy libclang-rt-dev man-db $web chromium build-essential debhelper fakeroot lintian appstream desktop-file-utils git" ;;
 esac
 missing=""
 for p in $packages; do

@@ -16,7 +16,14 @@ if ! command -v clang++ >/dev/null 2>&1; then
 fi
 # The fuzz preset (CMakePresets.json) builds in build-fuzz; ctest --preset fuzz replays the
 # seed corpora.
-(cd "$top" && cmake --preset fuzz >/dev/null && cmake --build --preset fuzz >/dev/null)
+# The build's output is shown only when it fails.
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! (cd "$top" && cmake --preset fuzz && cmake --build --preset fuzz) >"$log" 2>&1; then
+  cat "$log" >&2
+  echo "fuzz.sh: the fuzz targets did not build" >&2
+  exit 1
+fi
 
 pids=""
 for t in $targets; do

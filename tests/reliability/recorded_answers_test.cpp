@@ -92,7 +92,7 @@ TEST(RecordedAnswers, AReplayOfARecordingGivesEveryReadTheSameAnswer) {
         {"plain answers", "2\nn\nosm\n12\ns"},
         {"two carriage returns after a track name", "2\nn\nosm\r\r\n12\ns"},
         {"a carriage return inside a name", "2\nn\no\rsm\n12\ns"},
-        {"a NUL byte in an answer", std::string("0\na\0\nt\0x\n5\ns", 13)},
+        {"a NUL byte in an answer", std::string("0\na\0\nt\0x\n5\ns", 12)},
         {"escape sequences and a backslash", "0\n\x1b[2J\\x41\nC:\\tracks\\osm\n5\n\x1b\x01s"},
         {"blanks around the answers", "  \n\t 1 and more\n  a  \n\tname\t\n  \n 007 \nxWs"},
         {"a number after 300 blanks", std::string(300, ' ') + "2\nn\n\n" + std::string(300, '0') + "9\ns"},

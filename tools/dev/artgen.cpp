@@ -203,13 +203,9 @@ void drawClumps(Canvas& c, const Blob* blobs, int count, int fill, int light, in
             const double lx = (x - b.x) / b.r, ly = (y - b.y) / b.r;
             const double lit = -(lx + ly) * 0.7071;  // towards the top left
             int colour = fill;
-            if (lit > 0.45)
+            if (lit > 0.45 || (lit > 0.2 && (x + y) % 2 == 0))
                 colour = light;
-            else if (lit > 0.2 && (x + y) % 2 == 0)
-                colour = light;
-            else if (lit < -0.55)
-                colour = dark;
-            else if (lit < -0.25 && (x + y) % 2 == 0)
+            else if (lit < -0.55 || (lit < -0.25 && (x + y) % 2 == 0))
                 colour = dark;
             // The rim of each clump against the one below it.
             bool edge = !inAny(x - 1, y) || !inAny(x + 1, y) || !inAny(x, y - 1) || !inAny(x, y + 1);
@@ -332,10 +328,7 @@ void drawHole(Canvas& c, const Weather& w) {
             } else if (d <= 15.5) {
                 // The far wall inside the pit catches the light on the bottom right.
                 int colour = w.pit;
-                if (d > 12.0 && lit < -0.35)
-                    colour = w.pitWall;
-                else if (d > 10.0 && lit < -0.5 && (x + y) % 2 == 0)
-                    colour = w.pitWall;
+                if ((d > 12.0 && lit < -0.35) || (d > 10.0 && lit < -0.5 && (x + y) % 2 == 0)) colour = w.pitWall;
                 c.set(x, y, colour);
             }
         }
