@@ -156,3 +156,53 @@ test("a track opened in the page is kept in the browser and raced on; a dropped 
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+
+test("gamepads steer through the browser's Gamepad API as the native pads do; F11 and the button go full screen", async () => {
+  const page = await browser.newPage();
+  page.errors = [];
+  page.on("pageerror", (e) => page.errors.push(String(e)));
+  // Two standard pads whose buttons and stick the test sets; the page reads them as it would
+  // read real ones, through navigator.getGamepads.
+  await page.addInitScript(() => {
+    const pad = (index) => ({
+      index, id: `test pad ${index}`, mapping: "standard", connected: true, timestamp: 0,
+      axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })),
+    });
+    window.testPads = [pad(0), pad(1)];
+    Object.defineProperty(navigator, "getGamepads", { value: () => window.testPads });
+  });
+  await page.goto(server.url);
+  await page.evaluate(() => window.game.loaded);
+  const race = startRace(page, ["--record", "race.demo"], ["2", "n", "b", "0", "s"]);
+  await page.waitForFunction(() => document.querySelectorAll("#standing li").length === 4);
+  const set = (pad, what, value) => page.evaluate(([pad, what, value]) => {
+    const p = window.testPads[pad];
+    if (what === "stick") p.axes[0] = value;
+    else p.buttons[what] = { pressed: value, touched: value, value: value ? 1 : 0 };
+  }, [pad, what, value]);
+  const hold = async (pad, what, on, off) => {
+    // Shorter than the half second after which a held direction repeats.
+    await set(pad, what, on);
+    await page.waitForTimeout(250);
+    await set(pad, what, off);
+    await page.waitForTimeout(250);
+  };
+  await hold(0, 14, true, false);  // pad 1's d-pad left: car 1 left
+  await hold(1, "stick", 0.9, 0);  // pad 2's stick right: car 2 right
+  await hold(1, "stick", -0.3, 0);  // not half way: nothing
+  await hold(0, "stick", 0.6, 0);  // pad 1's stick right: car 1 right
+  await hold(1, 14, true, false);  // pad 2's d-pad left: car 2 left
+  await page.keyboard.press("F11");
+  await page.waitForFunction(() => document.fullscreenElement === document.getElementById("frame"));
+  await page.keyboard.press("F11");
+  await page.waitForFunction(() => document.fullscreenElement === null);
+  await hold(0, 9, true, false);  // Start: Esc
+  const r = await race;
+  assert.equal(r.exitCode, 0, r.stderr);
+  const keys = r.files["race.demo"].toString().split("\n").filter((l) => l.startsWith("keys ")).map((l) => l.split(" ").slice(2).join(" "));
+  assert.deepEqual(keys, ["0 75", "100", "0 77", "97", "27"]);
+  await page.click("#fullscreen");
+  await page.waitForFunction(() => document.fullscreenElement === document.getElementById("frame"));
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
