@@ -53,6 +53,12 @@ test("the page's exit codes and messages are the command line's", async () => {
       const r = await runInPage(pages[program], args, files);
       const n = runNative(program, args, files);
       const what = `${program} ${args.join(" ")}`;
+      if (program === "duorace" && args[0] === "--help") {
+        // The page has no network play: its help is the native one without that part.
+        const cut = n.stdout.indexOf("\nNetwork play");
+        assert.ok(cut > 0, n.stdout);
+        n.stdout = n.stdout.slice(0, cut);
+      }
       assert.deepEqual({ exitCode: r.exitCode, stdout: r.stdout, stderr: r.stderr }, n, what);
     }
   }
