@@ -144,6 +144,9 @@ bool outputOpen(OutputFile& file, const std::string& path) {
             return false;
         }
         ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
+        // A reader that goes away must cost this output only, reported as "Broken pipe" when
+        // it is finished, not the whole run by SIGPIPE.
+        if (S_ISFIFO(opened.st_mode)) std::signal(SIGPIPE, SIG_IGN);
         return true;
     }
     // A short hidden name beside the target: the target's own name may be as long as a name

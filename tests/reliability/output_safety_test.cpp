@@ -118,8 +118,8 @@ TEST(OutputSafety, DevicesAndFifosStayWhatTheyAre) {
         ASSERT_EQ(::mkfifo("fifo", 0600), 0);
         // The test holds a writer end of its own, so the reader sees the end only when it
         // closes it after the run.
-        const int readEnd = ::open("fifo", O_RDONLY | O_NONBLOCK);
-        const int ownWriter = ::open("fifo", O_WRONLY);
+        const int readEnd = ::open("fifo", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        const int ownWriter = ::open("fifo", O_WRONLY | O_CLOEXEC);
         ASSERT_GE(readEnd, 0);
         ASSERT_GE(ownWriter, 0);
         ::fcntl(readEnd, F_SETFL, 0);
@@ -143,6 +143,48 @@ TEST(OutputSafety, DevicesAndFifosStayWhatTheyAre) {
         EXPECT_EQ(unread.out, std::string(o.flag) == "--trace" ? "" : results);
         EXPECT_NE(unread.err.find("nobody reads"), std::string::npos) << unread.err;
     }
+}
+
+// A FIFO's reader that goes away in the middle of the race costs that output alone: the
+// results are printed, the other outputs written, the failure named ("Broken pipe"), exit 2.
+TEST(OutputSafety, AFifoWhoseReaderLeavesCostsOnlyThatOutput) {
+    TempDir dir;
+    writeRaceFiles();
+    const std::string results = plainResults(3000);
+    ASSERT_EQ(::mkfifo("fifo", 0600), 0);
+    // Not inherited by the program, which would hold the FIFO open for reading itself. The
+    // test's own writer end keeps the reader waiting for the program's bytes.
+    const int readEnd = ::open("fifo", O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int ownWriter = ::open("fifo", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(readEnd, 0);
+    ASSERT_GE(ownWriter, 0);
+    ::fcntl(readEnd, F_SETFL, 0);
+    std::thread reader([&] {
+        // A little of the trace, then the reader is gone.
+        char buf[1000];
+        std::size_t got = 0;
+        while (got < sizeof buf) {
+            const ssize_t n = ::read(readEnd, buf, sizeof buf - got);
+            if (n <= 0) break;
+            got += static_cast<std::size_t>(n);
+        }
+        ::close(readEnd);
+    });
+    // The program starts with SIGPIPE at its default, as from a shell (the test ignores it).
+    writeFile("d.demo", bytesOf(longDemo(3000)));
+    const ProgramRun run = runBinary("/usr/bin/env",
+                                     {"--default-signal=PIPE", DUORACE_BINARY, "--headless", "--replay", "d.demo",
+                                      "--trace", "fifo", "--record", "r.demo", "--screenshot", "s.png"},
+                                     "", 10.0);
+    reader.join();
+    ::close(ownWriter);
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_EQ(run.signal, 0);
+    EXPECT_EQ(run.out, results);
+    EXPECT_NE(run.err.find("\"fifo\": Broken pipe"), std::string::npos) << run.err;
+    EXPECT_TRUE(startsWith(textOf("r.demo"), "demo 1\n"));
+    EXPECT_TRUE(startsWith(textOf("s.png"), "\x89PNG"));
+    EXPECT_TRUE(fs::is_fifo("fifo"));
 }
 
 // Refused before anything starts, with the reason, and every file as it was.
