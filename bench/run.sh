@@ -3,7 +3,8 @@
 # Every benchmark in one run, then every target with "met" or "MISSED":
 #   the headless pass and scrolls beside memcpy (bench_race),
 #   the window's cost beside the reference program (window_cost.sh),
-#   key to heading in the window (key_latency).
+#   key to heading in the window (key_latency),
+#   the browser edition beside the native programs (web_cost.mjs), when build-web/site is built.
 #
 #   bench/run.sh BUILD_DIR      (a Release build: cmake -DCMAKE_BUILD_TYPE=Release)
 set -eu
@@ -18,6 +19,11 @@ echo
 echo
 "$build/bench/key_latency" 40 | tee -a "$log"
 echo
+site=$here/../build-web/site
+if [ -f "$site/duorace.wasm" ] && [ -d "$here/../tests/browser/node_modules/playwright-core" ]; then
+    node "$here/web_cost.mjs" "$build" "$site" 5 3 | tee -a "$log" || :
+    echo
+fi
 echo "targets:"
 grep -E ' (met|MISSED)$' "$log" | sed 's/^ */  /'
 if grep -q 'MISSED$' "$log"; then echo "some target MISSED"; else echo "every target met"; fi

@@ -180,7 +180,9 @@ try {
   const w = median(web);
   console.log(`paced race at 640 x 480, per cent of a core (median of ${rounds} rounds of ${seconds} s)`);
   console.log(`  native window   ${n.toFixed(1)}   (${native.map((v) => v.toFixed(1)).join(" ")})`);
-  console.log(`  page (chromium) ${w.toFixed(1)}   (${web.map((v) => v.toFixed(1)).join(" ")})   ${(w / n).toFixed(2)}x native`);
+  const met = w <= n;
+  console.log(`  page (chromium) ${w.toFixed(1)}   (${web.map((v) => v.toFixed(1)).join(" ")})   ${(w / n).toFixed(2)}x native [<= 1x] ${met ? "met" : "MISSED"}`);
+  ok = met && ok;
 } finally {
   await browser.close();
   await server.close();
