@@ -2,6 +2,8 @@
 // The gamepad's key codes and its typematic repeat.
 #include "platform/gamepad_keys.h"
 
+#include <initializer_list>
+
 PadDirection padDirection(const PadState& state) {
     const bool left = state.dpadLeft || state.stickX <= -padStickThreshold;
     const bool right = state.dpadRight || state.stickX >= padStickThreshold;
@@ -43,4 +45,14 @@ void padUpdate(PadTracker& tracker, int pad, const PadState& state, std::uint32_
         if (static_cast<std::int32_t>(nowMs - tracker.nextRepeatMs) >= 0)
             tracker.nextRepeatMs = nowMs + padRepeatIntervalMs;
     }
+}
+
+void padDialogueUpdate(PadTracker& tracker, const PadState& state, std::vector<std::uint8_t>& codes) {
+    const auto press = [&](bool down, bool& held, std::initializer_list<std::uint8_t> keys) {
+        if (down && !held) codes.insert(codes.end(), keys);
+        held = down;
+    };
+    press(state.dpadUp, tracker.upHeld, {0, 72});
+    press(state.dpadDown, tracker.downHeld, {0, 80});
+    press(state.south, tracker.southHeld, {13});
 }

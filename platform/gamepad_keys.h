@@ -19,6 +19,9 @@ struct PadState {
     int stickX = 0;  // left stick, -32768..32767, negative to the left
     bool back = false;
     bool start = false;
+    bool dpadUp = false;
+    bool dpadDown = false;
+    bool south = false;  // A on most pads
 };
 
 enum class PadDirection : std::uint8_t { None, Left, Right };
@@ -35,6 +38,9 @@ struct PadTracker {
     PadDirection held = PadDirection::None;
     std::uint32_t nextRepeatMs = 0;
     bool escapeHeld = false;
+    bool upHeld = false;
+    bool downHeld = false;
+    bool southHeld = false;
 };
 
 // Called by the window backend after every pad event and once a pump, with the pad's state
@@ -42,3 +48,7 @@ struct PadTracker {
 // the repeat rate, Back or Start pressed gives Esc 27 once).
 void padUpdate(PadTracker& tracker, int pad, const PadState& state, std::uint32_t nowMs,
                std::vector<std::uint8_t>& codes);
+// On the text screen (graphics off) a pad also answers the dialogue: each press of the d-pad's
+// up or down gives the up or down key (0 then 72, 0 then 80), which steps the answer through
+// the ones offered, and the south button gives Enter (13). In the race these do nothing.
+void padDialogueUpdate(PadTracker& tracker, const PadState& state, std::vector<std::uint8_t>& codes);

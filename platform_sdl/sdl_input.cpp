@@ -3,6 +3,7 @@
 // backend and reach the keyboard buffer one key a pass.
 #include <SDL2/SDL.h>
 
+#include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform_sdl/sdl_state.h"
 
@@ -121,6 +122,10 @@ int slotOf(const Pad& pad) { return static_cast<int>(&pad - sdl.pads.data()); }
 void updatePad(Pad& pad) {
     std::vector<std::uint8_t> codes;
     padUpdate(pad.tracker, slotOf(pad), pad.state, SDL_GetTicks(), codes);
+    // While the text screen shows, a pad answers the dialogue too.
+    PadState dialogue = pad.state;
+    if (screen.graphicsOn) dialogue.dpadUp = dialogue.dpadDown = dialogue.south = false;
+    padDialogueUpdate(pad.tracker, dialogue, codes);
     typeCodes(codes);
 }
 
@@ -161,6 +166,9 @@ void onPadButton(const SDL_ControllerButtonEvent& e) {
         case SDL_CONTROLLER_BUTTON_DPAD_RIGHT: pad->state.dpadRight = down; break;
         case SDL_CONTROLLER_BUTTON_BACK: pad->state.back = down; break;
         case SDL_CONTROLLER_BUTTON_START: pad->state.start = down; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP: pad->state.dpadUp = down; break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN: pad->state.dpadDown = down; break;
+        case SDL_CONTROLLER_BUTTON_A: pad->state.south = down; break;
         default: return;
     }
     updatePad(*pad);

@@ -162,4 +162,34 @@ TEST(GamepadKeys, BackOrStartGivesEscOncePerPress) {
     }
 }
 
+// On the text screen: up and down give the arrow keys' codes and A gives Enter, once a press;
+// a held button gives nothing more, the steering codes are unchanged.
+TEST(GamepadKeys, TheDialoguesButtonsGiveUpDownAndEnterOncePerPress) {
+    PadState up;
+    up.dpadUp = true;
+    PadState down;
+    down.dpadDown = true;
+    PadState south;
+    south.south = true;
+    PadState upAndSouth = up;
+    upAndSouth.south = true;
+    const std::vector<std::pair<PadState, Codes>> steps = {
+        {up, {0, 72}}, {up, {}},         {PadState{}, {}},          {down, {0, 80}}, {PadState{}, {}}, {south, {13}},
+        {south, {}},   {PadState{}, {}}, {upAndSouth, {0, 72, 13}}, {south, {}},     {down, {0, 80}},
+    };
+    PadTracker tracker;
+    int i = 0;
+    for (const auto& [state, expected] : steps) {
+        SCOPED_TRACE(i++);
+        Codes got;
+        padDialogueUpdate(tracker, state, got);
+        EXPECT_EQ(got, expected);
+        // The race's codes of the same state: none of these buttons steers.
+        Codes race;
+        PadTracker raceTracker;
+        padUpdate(raceTracker, 0, state, 0, race);
+        EXPECT_EQ(race, Codes{});
+    }
+}
+
 }  // namespace
