@@ -2,6 +2,10 @@
 // The set-up and the results.
 #include "game/game_flow.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
 #include "core/answers.h"
 #include "core/edition.h"
 #include "core/track_files.h"
@@ -13,12 +17,14 @@
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/game_folders.h"
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/pace.h"
 #include "platform/random.h"
 #include "platform/terminal.h"
 #include "platform/text_screen.h"
+#include "platform/window_console.h"
 
 void resetProgram(const Edition& ed) {
     edition = &ed;
@@ -33,8 +39,19 @@ void resetProgram(const Edition& ed) {
     resetFiles();
     resetPace();
     resetTextScreen();
+    resetWindowConsole();
     resetBackend();
     resetRaceSignal();
+}
+
+void resetForNextRun() {
+    resetWorld();
+    resetPictures();
+    resetRaceLoop();
+    answers = Answers{};
+    resetKeyboard();
+    resetRandom();
+    consoleEndScript();
 }
 
 namespace {
@@ -48,12 +65,44 @@ public:
     std::uint8_t readKey() override { return consoleReadKey(); }
 };
 
+// The tracks a player can race: every track file in the folders the game looks in.
+std::vector<std::string> trackNames() {
+    std::set<std::string> names;
+    for (const std::filesystem::path& folder : gameFileFolders()) {
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
+            if (entry.path().extension() == ".ort" && entry.is_regular_file(ec))
+                names.insert(entry.path().stem().string());
+    }
+    return {names.begin(), names.end()};
+}
+
+// What up and down step through at each question on the window's text screen.
+void offerChoices(Question q) {
+    if (!windowConsoleActive()) return;
+    switch (q) {
+        case Question::PlayerCount: {
+            std::vector<std::string> counts;
+            for (int n = 0; n <= edition->maxPlayers; ++n) counts.push_back(std::to_string(n));
+            consoleOfferChoices(counts);
+            break;
+        }
+        case Question::Arrow: consoleOfferChoices({"a", "n"}); break;
+        case Question::Track: consoleOfferChoices(trackNames()); break;
+        case Question::Speed: consoleOfferChoices({}, 10); break;
+        case Question::Weather: consoleOfferChoices({"s", "w", "o", "c"}); break;
+    }
+}
+
 // The console, with the given answers taken in their questions' places: each is echoed where
 // a typed answer would be and recorded as one (the weather key is read without echo).
 class GivenFirst final : public AnswerSource {
 public:
     explicit GivenFirst(const GivenAnswers& given) : given_(given) {}
-    void asking(Question q) override { question_ = q; }
+    void asking(Question q) override {
+        question_ = q;
+        offerChoices(q);
+    }
     void write(std::string_view text) override { console_.write(text); }
     void writeLn() override { console_.writeLn(); }
     std::int16_t readNumber() override {
@@ -203,6 +252,8 @@ void setUpRace(const GivenAnswers& given) {
     randomize();
     randomFill();
     askQuestions(given);
+    // The dialogue is all out before the race, even when no read had to wait for it.
+    std::fflush(stdout);
     initGraph();
     allocateTileBuffers();
     loadPictures();

@@ -31,6 +31,9 @@ GivenAnswers givenAll(const Answers& a);
 // edition given: what a fresh process starts with. The program entry calls it first; tests,
 // fuzz targets and benchmarks call it before each run.
 void resetProgram(const Edition& ed);
+// The next run in the same program and window (the console in the window starts it again):
+// the race's records as a fresh process has them, new seeds, and a replay's demo used up.
+void resetForNextRun();
 // The dialogue alone, on the console; its answers go to the program-wide record.
 void askQuestions(const GivenAnswers& given = {});
 void setUpRace(const GivenAnswers& given = {});

@@ -3,6 +3,10 @@
 // the flags drive them for launchers, tests, replays and track authors.
 #include "game/program.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -20,6 +24,7 @@
 #include "platform/random.h"
 #include "platform/runtime_error.h"
 #include "platform/terminal.h"
+#include "platform/window_console.h"
 
 #ifndef DUORACE_VERSION
 #define DUORACE_VERSION "1.0.0"
@@ -30,6 +35,7 @@ namespace {
 struct Options {
     std::string replay, record, trace, screenshot;
     bool headless = false;
+    bool windowConsole = false;
     GivenAnswers given;
 };
 
@@ -45,6 +51,7 @@ struct Options {
         "Usage: %s [--replay FILE] [--record FILE] [--headless] [--trace FILE] [--screenshot FILE]\n"
         "\n"
         "Asks its questions on the console, races in a window until Esc, prints the laps.\n"
+        "Started without a terminal (from a desktop icon) it does all of that in its window.\n"
         "Looks for its pictures and tracks in the current folder, then in\n"
         "$XDG_DATA_HOME/duorace (~/.local/share/duorace: put your own tracks there), then\n"
         "in the game's installed data.\n"
@@ -55,6 +62,8 @@ struct Options {
         "  --trace FILE       one line per race pass: PASS and x,y,heading,spriteHeading,delay,\n"
         "                     tick,laps,checkpointSeen,nextWaypoint of each car\n"
         "  --screenshot FILE  the screen as a PNG when the race has ended\n"
+        "  --window-console   the questions and the laps on a text screen in the window, as\n"
+        "                     when started with no terminal (from a desktop icon)\n"
         "\n"
         "Answers for the set-up dialogue, taken as if typed (the others are asked):\n"
         "  --players N        how many people race (0 to %d)\n"
@@ -129,6 +138,8 @@ Options parseOptions(const Edition& ed, int argc, char** argv, const ProgramExte
             value(o.screenshot);
         else if (arg == "--headless")
             o.headless = true;
+        else if (arg == "--window-console")
+            o.windowConsole = true;
         else if (const auto q = answerFlag(arg)) {
             // An answer may be empty (the track's); the dialogue's own rules judge it.
             std::string text;
@@ -154,6 +165,7 @@ Options parseOptions(const Edition& ed, int argc, char** argv, const ProgramExte
     if (help) printUsage(ed, ext);
     if (version) printVersion(ed);
     if (o.headless && o.replay.empty() && !ext.keysFromElsewhere) usageError("--headless needs --replay FILE");
+    if (o.headless && o.windowConsole) usageError("--window-console needs the window, not --headless");
     return o;
 }
 
@@ -169,6 +181,20 @@ void loadDemo(const std::string& path) {
     randomUseSeeds({demo.seeds[0], demo.seeds[1]});
 }
 
+// A desktop launcher gives the program /dev/null (or another character device that is no
+// terminal) for its input: then the console goes into the window, if there is one.
+bool startedWithoutATerminal() {
+    struct stat info {};
+    return ::fstat(0, &info) == 0 && S_ISCHR(info.st_mode) && ::isatty(0) == 0;
+}
+
+void startWindowConsole(const Options& o) {
+    if (o.headless) return;
+    if (!o.windowConsole && !startedWithoutATerminal()) return;
+    if (!windowConsoleStart() && o.windowConsole)
+        fatalError(4, "cannot open a window for --window-console; run without it on a terminal");
+}
+
 }  // namespace
 
 int runProgram(const Edition& ed, int argc, char** argv, const Backend* window, const ProgramExtension* extension) {
@@ -182,14 +208,31 @@ int runProgram(const Edition& ed, int argc, char** argv, const Backend* window, 
     backendSetTitle(ed.programName);
     checkOutputs({o.record, o.trace, o.screenshot, o.replay});
     if (!o.replay.empty()) loadDemo(o.replay);
+    startWindowConsole(o);
     startOutputs();
     if (ext.beforeSetUp) ext.beforeSetUp(!o.replay.empty(), o.given);
-    setUpRace(o.given);
-    setDisplayLostEnd(finishRun);
-    signalsEndTheRace(true);
-    runRace();
-    signalsEndTheRace(false);
-    const int code = finishRun();
+    GivenAnswers given = o.given;
+    int code = 0;
+    for (;;) {
+        setUpRace(given);
+        setDisplayLostEnd(finishRun);
+        signalsEndTheRace(true);
+        runRace();
+        signalsEndTheRace(false);
+        code = std::max(code, finishRun());
+        // A network race is played once; the window's console offers the next one.
+        if (ext.afterResults || !windowConsoleActive()) break;
+        // As after the race the text mode came back: the results stay on the screen, and the
+        // player chooses what comes next.
+        const std::uint8_t key =
+            windowConsoleAskKey("Enter: play again   R: race again with the same answers   Esc: end");
+        if (key == 27) return code;
+        // Enter asks every question anew; R gives the last answers as if they were typed. The
+        // files the flags name are written again for each race: they hold the last one.
+        given = key == 'r' ? givenAll(answers) : GivenAnswers{};
+        resetForNextRun();
+        restartOutputs();
+    }
     if (const int extensionCode = ext.afterResults ? ext.afterResults() : 0; extensionCode != 0) return extensionCode;
     // A race ended by a signal says so in its exit code (128 + the signal, as a shell shows a
     // program it ended), once the results and the outputs are out.

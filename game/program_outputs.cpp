@@ -135,3 +135,9 @@ int finishRun() {
     }
     return code;
 }
+
+void restartOutputs() {
+    outputs.finished = false;
+    outputs.trace = OutputFile{};
+    startOutputs();
+}

@@ -22,3 +22,5 @@ void startOutputs();
 // The results on stdout, then every output. Returns 0, or 2 when an output or stdout failed;
 // each failure has its line on stderr. Only the first call does anything.
 int finishRun();
+// The outputs again for the next run in the same program: started anew, finished once more.
+void restartOutputs();

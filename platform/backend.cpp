@@ -14,6 +14,7 @@ void unpaced(int) {}
 void sleepUntil(std::chrono::steady_clock::time_point when) { std::this_thread::sleep_until(when); }
 void noText(const std::string&) {}
 int sixtyHz() { return 60; }
+bool noWindow() { return false; }
 
 template <typename F>
 void fill(F& member, F headless) {
@@ -36,6 +37,7 @@ const Backend headlessBackend = {
     .setTitle = noText,
     .showStanding = noText,
     .refreshRate = sixtyHz,
+    .tryOpen = noWindow,
 };
 
 namespace {
@@ -65,6 +67,7 @@ void installBackend(const Backend& backend) {
     fill(b.setTitle, h.setTitle);
     fill(b.showStanding, h.showStanding);
     fill(b.refreshRate, h.refreshRate);
+    fill(b.tryOpen, h.tryOpen);
     state.backend = b;
 }
 
@@ -76,6 +79,13 @@ void backendOpen() {
     state.open = true;
     state.backend.open();
 }
+
+bool backendTryOpen() {
+    if (!state.open) state.open = state.backend.tryOpen();
+    return state.open;
+}
+
+bool backendIsOpen() { return state.open; }
 
 void backendClose() {
     if (state.open) state.backend.close();

@@ -10,7 +10,9 @@
 // Contract:
 // - setTitle may be called at any time. Every other member is called only while the
 //   surface is open: after InitGraph has called open and before CloseGraph has called close.
-// - open may end the program (fatalError exit code 4) when no window can be had.
+// - open may end the program (fatalError exit code 4) when no window can be had; tryOpen
+//   opens the same way but returns false instead (the headless one always does), for a
+//   program that shows its console in the window only when there is one.
 // - Keys reach the game only through keyboardPush and keyboardRequestQuit (platform/keyboard.h):
 //   pumpEvents takes what happened and keeps the keys in the backend; deliverKey moves the
 //   next key into the keyboard buffer when that is empty, so keys arrive one a pass as they
@@ -51,6 +53,8 @@ struct Backend {
     void (*showStanding)(const std::string& text) = nullptr;
     // Frames a second the display shows: the pace presents at most that often.
     int (*refreshRate)() = nullptr;
+    // Opens as open does; false, with nothing left open, when no window can be had.
+    bool (*tryOpen)() = nullptr;
 };
 
 // The headless backend's members, for a backend that keeps some of them or wraps them.
@@ -66,6 +70,9 @@ void resetBackend();
 // The game's calls into the backend; they keep the contract above (nothing but the title
 // reaches a backend whose surface is not open).
 void backendOpen();
+// True when the surface is open (it was already, or tryOpen opened it).
+bool backendTryOpen();
+bool backendIsOpen();
 void backendClose();
 void backendModeChanged();
 void backendPresent();

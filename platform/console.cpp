@@ -5,11 +5,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "platform/runtime_error.h"
 #include "platform/terminal.h"
+#include "platform/window_console.h"
 
 namespace {
 
@@ -30,15 +34,36 @@ struct ConsoleState {
     bool recording = false;
     std::vector<std::string> recorded;
     std::string recordedKeys;  // the keys of single-key reads up to Enter, kept as one answer
+    bool rawRead = false;      // a single-key read is taking the next byte
 };
 
 ConsoleState con;
+
+// The console in the window gives what a terminal gives: a line once it is typed and ended
+// with Enter (its line end included), or one key at a time for a single-key read.
+std::size_t fillFromWindow() {
+    std::string bytes;
+    if (con.rawRead) {
+        bytes.push_back(static_cast<char>(windowConsoleReadKey()));
+    } else {
+        bytes = windowConsoleReadLine();
+        bytes.push_back('\n');
+    }
+    const std::size_t n = std::min(bytes.size(), sizeof con.buffer);
+    std::memcpy(con.buffer, bytes.data(), n);
+    return n;
+}
 
 // Next byte of stdin, or -1 at end of input.
 int nextByte() {
     if (con.pos >= con.len) {
         if (con.eof) return -1;
         std::fflush(stdout);
+        if (windowConsoleActive()) {
+            con.pos = 0;
+            con.len = fillFromWindow();
+            return static_cast<unsigned char>(con.buffer[con.pos++]);
+        }
         ssize_t n;
         do {
             n = ::read(0, con.buffer, sizeof con.buffer);
@@ -137,16 +162,26 @@ bool readNumberFromStdin(std::int16_t& value) {
 void consoleWrite(std::string_view text) {
     if (text.empty()) return;
     std::fwrite(text.data(), 1, text.size(), stdout);
+    windowConsoleWrite(text);
     con.atLineStart = text.back() == '\n';
 }
 
 void consoleWriteLn() {
     std::fputc('\n', stdout);
+    windowConsoleWrite("\n");
     con.atLineStart = true;
 }
 
 void consoleEchoAnswer(std::string_view text) {
-    if (::isatty(1) != 0) std::fwrite(text.data(), 1, text.size(), stdout);
+    if (windowConsoleActive()) {
+        windowConsoleWrite(text);
+    } else if (::isatty(1) != 0) {
+        std::fwrite(text.data(), 1, text.size(), stdout);
+    }
+}
+
+void consoleOfferChoices(std::vector<std::string> choices, int step) {
+    if (windowConsoleActive()) windowConsoleOfferChoices(std::move(choices), step);
 }
 
 void consoleRecordAnswer(std::string text) {
@@ -256,7 +291,11 @@ std::uint8_t consoleReadKey() {
         // The prompt is out before the terminal changes: whoever watches the terminal sees the
         // question first, and nothing written is left in the buffer of a raw terminal.
         std::fflush(stdout);
-        {
+        if (windowConsoleActive()) {
+            con.rawRead = true;
+            c = nextByte();
+            con.rawRead = false;
+        } else {
             RawTerminal raw;
             c = nextByte();
         }
@@ -280,6 +319,13 @@ void consoleUseScript(std::vector<ScriptedAnswer> answers, std::string demoName,
     con.nextAnswer = 0;
     con.demoName = std::move(demoName);
     con.lastLine = lastLine;
+}
+
+void consoleEndScript() {
+    con.scripted = false;
+    con.script.clear();
+    con.nextAnswer = 0;
+    con.inKeyAnswer = false;
 }
 
 void consoleStartRecording() {

@@ -31,12 +31,17 @@ std::uint8_t consoleReadKey();
 // never holds echoes), and a recording keeps it as an answer.
 void consoleEchoAnswer(std::string_view text);
 void consoleRecordAnswer(std::string text);
+// The answers a player may step through with up and down (or a pad) at the question being
+// asked, in the window: a list, or whole numbers in steps of `step` when that is above 0.
+void consoleOfferChoices(std::vector<std::string> choices, int step = 0);
 // True when the last console write left the cursor at the start of a line.
 bool consoleAtLineStart();
 bool stdoutIsTerminal();
 
 // Replay: answers come from the demo. demoName names the file in messages.
 void consoleUseScript(std::vector<ScriptedAnswer> answers, std::string demoName, int lastLine);
+// The demo's answers are done with: the next dialogue is read from the player.
+void consoleEndScript();
 // Recording: every answer as the game used it is kept: each line read, each number read (as
 // the number), and the single keys up to each Enter as one answer.
 void consoleStartRecording();

@@ -11,6 +11,7 @@
 
 #include "platform/backend.h"
 #include "platform/runtime_error.h"
+#include "platform/text_screen.h"
 
 Surface screen;
 
@@ -72,13 +73,31 @@ int pictureHeight(const PictureBuffer& buf) { return buf.bytes[2] | (buf.bytes[3
 void initGraph() {
     allocateSurface(detectedWidth, detectedHeight, detectedHeight);
     screen.graphicsOn = true;
-    backendOpen();
+    // In the text mode the window is open already: it only changes its mode.
+    if (screen.textMode) {
+        backendModeChanged();
+    } else {
+        backendOpen();
+    }
 }
 
 void closeGraph() {
     if (!screen.graphicsOn) return;
     screen.graphicsOn = false;
-    backendClose();
+    if (screen.textMode) {
+        enterTextMode();
+    } else {
+        backendClose();
+    }
+}
+
+void enterTextMode() {
+    screen.textMode = true;
+    screen.graphicsOn = false;
+    allocateSurface(textScreenWidth, textScreenHeight, textScreenHeight);
+    resetTextScreen();
+    drawTextScreen(screen, true);
+    backendModeChanged();
 }
 
 void setGraphMode(int mode) {

@@ -18,7 +18,8 @@ struct Surface {
     std::vector<std::uint8_t> pixels;  // rows * width colour numbers 0..15
     std::uint8_t colour = 15;          // drawing colour of drawLine
     bool graphicsOn = false;
-    bool changed = false;  // set by every drawing call, cleared when presented
+    bool changed = false;   // set by every drawing call, cleared when presented
+    bool textMode = false;  // the window shows the text screen while graphics are off
 };
 
 extern Surface screen;
@@ -31,8 +32,12 @@ constexpr int hiddenStripRows = 40;
 // Autodetects the 640 x 480 16-colour mode: opens the window (or the off-screen surface when
 // the program runs headless) and clears the screen to colour 0.
 void initGraph();
-// Back to the text console: the window closes.
+// Back to the text console: the window closes, or, in the text mode, shows the text screen
+// again, cleared as the switch back to the text mode cleared it.
 void closeGraph();
+// The console moves into the open window: the surface becomes the 640 x 400 text screen (80 x
+// 25 cells of 8 x 16), drawn from the text screen, and stays so whenever graphics are off.
+void enterTextMode();
 // Mode 0 is 640 x 200 with a hidden strip of 40 rows below it; the switch clears the screen and
 // resets the drawing settings to their defaults.
 void setGraphMode(int mode);

@@ -148,6 +148,12 @@ std::uint8_t readKey() {
     return code;
 }
 
+bool keyboardTakeTyped(std::uint8_t& code) {
+    if (kb.count == 0) return false;
+    code = take();
+    return true;
+}
+
 void keyboardUseScript(std::vector<ScriptedKey> keys) {
     kb.scripted = true;
     kb.script = std::move(keys);

@@ -22,6 +22,10 @@ bool keyPressed();
 // Takes one key, waiting for one when none is waiting.
 std::uint8_t readKey();
 
+// The console in the window takes the keys typed there with this, not with readKey: the
+// dialogue's keys are its answers, never keys of the race. False when none waits.
+bool keyboardTakeTyped(std::uint8_t& code);
+
 // A key event: drops the key when 15 are already waiting.
 void keyboardPush(std::uint8_t code);
 // Closing the window: the race ends as Esc does.

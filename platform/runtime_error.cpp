@@ -11,10 +11,20 @@
 
 #include "platform/backend.h"
 #include "platform/message_text.h"
+#include "platform/window_console.h"
 
 namespace {
 std::string name = "duorace";
 int (*displayLostEnd)() = nullptr;
+
+// A player who started the game from an icon sees no standard error: the report also goes to
+// the window's text screen, which waits for a key before the program ends.
+void showInWindow(std::string_view report) {
+    static bool showing = false;
+    if (showing) return;
+    showing = true;
+    windowConsoleShowError(report);
+}
 }  // namespace
 
 void setProgramName(std::string_view n) { name = std::string(n); }
@@ -22,7 +32,11 @@ const char* programName() { return name.c_str(); }
 
 void endProgram(int code, std::string_view line) {
     std::fflush(stdout);
-    if (!line.empty()) std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    if (!line.empty()) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+        std::fflush(stderr);
+        showInWindow(line);
+    }
     std::exit(code);
 }
 

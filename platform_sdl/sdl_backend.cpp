@@ -19,4 +19,5 @@ const Backend sdlBackend = {
     .setTitle = sdlSetProgramName,
     .showStanding = sdlShowStanding,
     .refreshRate = sdlRefreshRate,
+    .tryOpen = sdlTryOpenWindow,
 };

@@ -61,6 +61,8 @@ extern SdlState sdl;
 void sdlSetProgramName(const std::string& name);
 // Opens the window, or ends the program with exit code 4 when no window can be had.
 void sdlOpenWindow();
+// The same, but false (and SDL closed again) when no window can be had.
+bool sdlTryOpenWindow();
 void sdlCloseWindow();
 // The surface changed its height (mode 0): the window keeps its size, the picture its 4:3.
 void sdlModeChanged();

@@ -217,11 +217,6 @@ void closeEverything() {
     SDL_Quit();
 }
 
-[[noreturn]] void cannotOpen(const std::string& why = SDL_GetError()) {
-    closeEverything();
-    fatalError(4, "cannot open a window (" + why + "); run with --headless --replay FILE without a display");
-}
-
 // OpenGL drawn by the processor (llvmpipe on a machine without a graphics card) costs several
 // times what SDL's own software renderer does for this small picture.
 bool openGlOnTheProcessor(SDL_Renderer* renderer) {
@@ -352,10 +347,9 @@ void watchTheXConnection() {
     ::dlclose(xlib);
 }
 
-}  // namespace
-
-void sdlOpenWindow() {
-    if (sdl.window) return;
+// Empty when the window is open; otherwise why it could not be, with SDL closed again.
+std::string openWindow() {
+    if (sdl.window) return "";
     if (!sdl.exitHandlerSet) {
         sdl.exitHandlerSet = true;
         // Every way out of the program (a run-time error too) closes the window and SDL.
@@ -363,17 +357,21 @@ void sdlOpenWindow() {
             if (sdl.window) closeEverything();
         });
     }
+    const auto fail = [](std::string why) {
+        closeEverything();
+        return why;
+    };
     SDL_SetHint(SDL_HINT_APP_NAME, sdl.programName.c_str());
     // SIGINT and SIGTERM are the game's own: they end the race as Esc does (platform/terminal.h).
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) cannotOpen();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return fail(SDL_GetError());
     // Without a display SDL falls back to drivers whose windows nobody can see; they serve
     // only whoever names them (the tests do).
     const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if ((driver == "offscreen" || driver == "dummy" || driver == "evdev") &&
         (!asked || std::string(asked).find(driver) == std::string::npos)) {
-        cannotOpen("no display found; only SDL's invisible \"" + driver + "\" driver is available");
+        return fail("no display found; only SDL's invisible \"" + driver + "\" driver is available");
     }
     if (driver == "x11") watchTheXConnection();
     // Without pads the game plays on the keys.
@@ -382,15 +380,26 @@ void sdlOpenWindow() {
     sdl.window =
         SDL_CreateWindow(sdl.programName.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, detectedWidth * scale,
                          detectedHeight * scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!sdl.window) cannotOpen();
+    if (!sdl.window) return fail(SDL_GetError());
     SDL_SetWindowMinimumSize(sdl.window, detectedWidth / 2, detectedHeight / 2);
     SDL_SetWindowMaximumSize(sdl.window, largestWidth, largestHeight);
-    if (!chooseDrawing()) cannotOpen();
+    if (!chooseDrawing()) return fail(SDL_GetError());
     SDL_StartTextInput();
     applyTitle();
     sdl.mustPresent = true;
     present();
+    return "";
 }
+
+}  // namespace
+
+void sdlOpenWindow() {
+    const std::string why = openWindow();
+    if (!why.empty())
+        fatalError(4, "cannot open a window (" + why + "); run with --headless --replay FILE without a display");
+}
+
+bool sdlTryOpenWindow() { return openWindow().empty(); }
 
 void sdlCloseWindow() {
     if (!sdl.window && !sdl.renderer) return;

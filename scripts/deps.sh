@@ -11,6 +11,8 @@ case "${1:-play}" in
   web) packages="$packages $web" ;;
   test) packages="$packages libgtest-dev libbenchmark-dev xvfb xauth xdotool clang clang-format clang-tidy libclang-rt-dev man-db $web chromium build-essential debhelper fakeroot lintian appstream desktop-file-utils git" ;;
 esac
+# xwd reads the window back in the tests that type into it with xdotool.
+[ "${1:-play}" = test ] && packages="$packages x11-apps"
 missing=""
 for p in $packages; do
   if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then

@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The console in the window, on the text screen, as the text mode of the game's machines showed
+// the dialogue and the results: what the console writes appears there as well as on standard
+// output, and its reads take the keys typed into the window, echoed and edited on the screen
+// as the text mode's line input did. While graphics are on the window shows them; closeGraph
+// brings the text screen back, cleared.
+//
+// Up and down (the arrow keys, or a pad's d-pad) step the answer being typed through the
+// answers offered for the question; a pad's south button is Enter.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Opens the window now and shows the empty text screen. False (and nothing changed) when no
+// window can be had.
+bool windowConsoleStart();
+bool windowConsoleActive();
+
+// Text at the cursor: what the console writes, and the echo of answers.
+void windowConsoleWrite(std::string_view text);
+// A line typed in the window: printable keys are echoed, backspace takes back the last one,
+// Enter ends the line and moves to the next one. The line is returned without its end.
+// Closing the window ends the program with 0.
+std::string windowConsoleReadLine();
+// One key, without echo; Enter gives 13. Closing the window ends the program with 0.
+std::uint8_t windowConsoleReadKey();
+// What up and down step through from now on (each question offers its own): a list of
+// answers, or with a step above 0, whole numbers in that step (from 100 when nothing is
+// typed yet).
+void windowConsoleOfferChoices(std::vector<std::string> choices, int step);
+// The answer after `current` when up (+1) or down (-1) is pressed.
+std::string windowConsoleStepChoice(const std::string& current, int direction);
+
+// Shows a line of ours (never written to standard output) and waits for Enter, R or Esc:
+// returns 13, 'r' or 27; closing the window counts as Esc. The line is taken away again.
+std::uint8_t windowConsoleAskKey(std::string_view line);
+// The end of the program by an error: the report on the text screen (the graphics screen
+// gives way to it), then "Press a key." and a key.
+void windowConsoleShowError(std::string_view report);
+
+void resetWindowConsole();

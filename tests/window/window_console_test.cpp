@@ -1,0 +1,306 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The console on the window's text screen, on SDL's dummy driver: keys go in as window events
+// (through the backend's whole input chain), the dialogue reads them with the console's own
+// rules, and the surface the window shows is checked pixel by pixel against the font.
+#include "platform/window_console.h"
+
+#include <SDL2/SDL.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "core/answers.h"
+#include "editions/split.h"
+#include "game/game_flow.h"
+#include "platform/backend.h"
+#include "platform/console.h"
+#include "platform/graphics.h"
+#include "platform/keyboard.h"
+#include "platform/text_screen.h"
+#include "platform_sdl/sdl_backend.h"
+#include "platform_sdl/sdl_test_hooks.h"
+#include "support/fixtures.h"
+
+namespace {
+
+// A key as the window receives it: typed text, or a key without text.
+struct Key {
+    char text = 0;
+    SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
+};
+
+std::vector<Key> typed(const std::string& text) {
+    std::vector<Key> keys;
+    for (const char c : text) {
+        if (c == '\n') {
+            keys.push_back({0, SDL_SCANCODE_RETURN});
+        } else if (c == '\b') {
+            keys.push_back({0, SDL_SCANCODE_BACKSPACE});
+        } else if (c == '\x1b') {
+            keys.push_back({0, SDL_SCANCODE_ESCAPE});
+        } else if (c == '^') {
+            keys.push_back({0, SDL_SCANCODE_UP});
+        } else if (c == 'v') {
+            keys.push_back({0, SDL_SCANCODE_DOWN});
+        } else {
+            keys.push_back({c, SDL_SCANCODE_UNKNOWN});
+        }
+    }
+    return keys;
+}
+
+void push(const Key& key) {
+    SDL_Event e{};
+    if (key.text != 0) {
+        e.type = SDL_TEXTINPUT;
+        e.text.text[0] = key.text;
+    } else {
+        e.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.scancode = key.scancode;
+        e.key.keysym.sym = SDL_GetKeyFromScancode(key.scancode);
+    }
+    SDL_PushEvent(&e);
+}
+
+// The player: one key reaches the window each time the console takes the window's events, as
+// keys typed one after another do.
+std::deque<Key> player;
+bool closeWhenDone = false;
+
+void typingPump() {
+    if (!player.empty()) {
+        push(player.front());
+        player.pop_front();
+    } else if (closeWhenDone) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_CLOSE;
+        SDL_PushEvent(&e);
+    }
+    sdlBackend.pumpEvents();
+}
+
+class TextScreenWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        resetForEdition(splitEdition);
+        player.clear();
+        closeWhenDone = false;
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        Backend b = sdlBackend;
+        b.pumpEvents = typingPump;
+        installBackend(b);
+        backendSetTitle("duorace");
+        ASSERT_TRUE(windowConsoleStart());
+        ASSERT_TRUE(sdlWindowOpen());
+    }
+    void TearDown() override {
+        backendClose();
+        unsetenv("SDL_VIDEODRIVER");
+        resetForEdition(splitEdition);
+        resetBackend();
+    }
+    void type(const std::string& text) {
+        for (const Key& k : typed(text)) player.push_back(k);
+    }
+};
+
+using Rows = std::vector<std::string>;
+
+std::string rowText(int row) {
+    std::string s;
+    for (int c = 0; c < textColumns; ++c) s.push_back(static_cast<char>(textScreenAt(c, row)));
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+Rows screenRows() {
+    Rows rows;
+    for (int r = 0; r < textRows; ++r) rows.push_back(rowText(r));
+    while (!rows.empty() && rows.back().empty()) rows.pop_back();
+    return rows;
+}
+
+// The pixels of the window's surface: the glyph of each expected character in each cell, in
+// light grey on black, and the cursor's two rows in its cell in either phase of its blink.
+void expectSurfaceShows(const Rows& rows, int cursorColumn, int cursorRow) {
+    ASSERT_EQ(screen.width, textScreenWidth);
+    ASSERT_EQ(screen.height, textScreenHeight);
+    int wrong[2] = {0, 0};  // cursor shown, cursor hidden
+    for (int phase = 0; phase < 2; ++phase) {
+        for (int row = 0; row < textRows; ++row) {
+            const std::string text = row < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row)] : "";
+            for (int column = 0; column < textColumns; ++column) {
+                const auto c = static_cast<std::uint8_t>(column < static_cast<int>(text.size()) ? text[column] : ' ');
+                for (int y = 0; y < glyphHeight; ++y) {
+                    const bool cursor = phase == 0 && column == cursorColumn && row == cursorRow && y >= cursorFirstRow;
+                    for (int x = 0; x < glyphWidth; ++x) {
+                        const bool lit = cursor || (consoleFont[c][static_cast<std::size_t>(y)] & (0x80 >> x)) != 0;
+                        const int got = screen.pixels[static_cast<std::size_t>((row * glyphHeight + y) * screen.width +
+                                                                               column * glyphWidth + x)];
+                        if (got != (lit ? textForeground : textBackground)) ++wrong[phase];
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(wrong[0] == 0 || wrong[1] == 0) << wrong[0] << " and " << wrong[1] << " pixels differ";
+}
+
+const std::string title = "duorace: four cars, two players, one split screen";
+const std::string loadPrompt = "load : (  Zadejte trat(e,b,beach,zakl,osm,..)";
+
+}  // namespace
+
+// The dialogue as a player types it into the window: a rejected player count read again on
+// the next line, a typing error taken back with backspace, the weather key without echo.
+// Standard output holds exactly what the terminal's console writes.
+TEST_F(TextScreenWindow, ADialogueWithARejectedAnswerAndABackspace) {
+    TempDir dir;
+    type("3\n1x\b\na\nzakl\n100\nw");
+    ::testing::internal::CaptureStdout();
+    askQuestions();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "\n" + title + "\nHrac : (0,1,2)Zluta sipka (a/n)" + loadPrompt + "Speed : Pocasi (s,w,o,c)");
+    EXPECT_EQ(answers.playerCount, 1);
+    EXPECT_TRUE(answers.showArrow);
+    EXPECT_EQ(answers.trackName, "zakl");
+    EXPECT_EQ(answers.speed, 100);
+    EXPECT_EQ(answers.weather, 'w');
+    const Rows rows{"",
+                    title,
+                    "Hrac : (0,1,2)3",
+                    "1",
+                    "Zluta sipka (a/n)a",
+                    loadPrompt + "zakl",
+                    "Speed : 100",
+                    "Pocasi (s,w,o,c)"};
+    EXPECT_EQ(screenRows(), rows);
+    EXPECT_EQ(textScreen.column, 16);
+    EXPECT_EQ(textScreen.row, 7);
+    expectSurfaceShows(rows, 16, 7);
+}
+
+// Thirty rejected answers fill the screen: it scrolls up, and the last 25 lines stay.
+TEST_F(TextScreenWindow, AFullScreenScrolls) {
+    TempDir dir;
+    std::string keys;
+    for (int i = 0; i < 30; ++i) keys += "7\n";
+    type(keys + "2\nn\n\n5\ns");
+    ::testing::internal::CaptureStdout();
+    askQuestions();
+    ::testing::internal::GetCapturedStdout();
+    Rows transcript{"", title, "Hrac : (0,1,2)7"};
+    for (int i = 1; i < 30; ++i) transcript.push_back("7");
+    for (const char* line : {"2", "Zluta sipka (a/n)n"}) transcript.push_back(line);
+    transcript.push_back(loadPrompt);
+    transcript.push_back("Speed : 5");
+    transcript.push_back("Pocasi (s,w,o,c)");
+    const Rows rows(transcript.end() - textRows, transcript.end());
+    EXPECT_EQ(screenRows(), rows);
+    expectSurfaceShows(rows, 16, 24);
+    EXPECT_EQ(answers.playerCount, 2);
+}
+
+// Up and down step the answer being typed through the answers offered; what they leave is
+// edited and read like typed text.
+TEST_F(TextScreenWindow, UpAndDownStepThroughTheAnswersOffered) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> choices;
+        int step;
+        std::string keys;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"up from nothing takes the first", {"a", "n"}, 0, "^\n", "a"},
+        {"up again the next", {"a", "n"}, 0, "^^\n", "n"},
+        {"and round to the first", {"a", "n"}, 0, "^^^\n", "a"},
+        {"down from nothing takes the last", {"0", "1", "2"}, 0, "v\n", "2"},
+        {"from a typed answer on", {"0", "1", "2"}, 0, "1v\n", "0"},
+        {"an answer not offered starts again", {"b", "beach", "zakl"}, 0, "xy^\n", "b"},
+        {"backspace edits the stepped answer", {"b", "beach", "zakl"}, 0, "^^\bh\n", "beach"},
+        {"numbers from 100", {}, 10, "^\n", "100"},
+        {"in steps", {}, 10, "^^^v\n", "110"},
+        {"from a typed number", {}, 10, "5^\n", "15"},
+        {"never below 0", {}, 10, "5vv\n", "0"},
+        {"nothing offered: nothing changes", {}, 0, "ab^v\n", "ab"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetTextScreen();
+        consoleOfferChoices(c.choices, c.step);
+        type(c.keys);
+        EXPECT_EQ(consoleReadLine(), c.line);
+        EXPECT_EQ(rowText(0), c.line);
+        EXPECT_TRUE(player.empty());
+    }
+}
+
+// The weather key: up shows the key it would give at the cursor, Enter gives it, and the screen
+// keeps no echo of it; a typed key is taken at once.
+TEST_F(TextScreenWindow, ASingleKeyReadShowsTheSteppedKeyButEchoesNothing) {
+    struct Case {
+        std::string keys;
+        std::uint8_t key;
+    };
+    const Case cases[] = {{"^^\n", 'w'}, {"v\n", 'c'}, {"o", 'o'}, {"^x", 'x'}, {"\n", 13}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        resetTextScreen();
+        consoleWrite("Pocasi (s,w,o,c)");
+        consoleOfferChoices({"s", "w", "o", "c"});
+        type(c.keys);
+        EXPECT_EQ(consoleReadKey(), c.key);
+        EXPECT_EQ(rowText(0), "Pocasi (s,w,o,c)");
+        EXPECT_EQ(textScreen.column, 16);
+    }
+}
+
+// After the results a line of ours names the keys; the choice made, it leaves the screen. A key
+// that came before the line showed (a second Esc pressed to end the race) chooses nothing.
+TEST_F(TextScreenWindow, TheKeysLineAfterTheResults) {
+    struct Case {
+        std::string keys;
+        bool close;
+        std::uint8_t answer;
+    };
+    const Case cases[] = {
+        {"\n", false, 13},   {"r", false, 'r'},   {"R", false, 'r'},
+        {"xq\n", false, 13}, {"\x1b", false, 27}, {"", true, 27},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        resetTextScreen();
+        consoleWrite(" Pocitac    : 0\n");
+        type("\x1b" + c.keys);
+        closeWhenDone = c.close;
+        EXPECT_EQ(windowConsoleAskKey("Enter: play again   Esc: end"), c.answer);
+        EXPECT_EQ(screenRows(), Rows{" Pocitac    : 0"});
+        EXPECT_EQ(textScreen.column, 0);
+        EXPECT_EQ(textScreen.row, 1);
+        closeWhenDone = false;
+        resetKeyboard();
+    }
+}
+
+// Graphics take the window over and give it back cleared, as the switch back to the text mode
+// cleared the screen; the window stays open throughout.
+TEST_F(TextScreenWindow, GraphicsComeAndGoInTheSameWindow) {
+    consoleWrite("before the race");
+    initGraph();
+    EXPECT_EQ(screen.width, detectedWidth);
+    EXPECT_EQ(screen.height, detectedHeight);
+    EXPECT_TRUE(sdlWindowOpen());
+    closeGraph();
+    EXPECT_TRUE(sdlWindowOpen());
+    EXPECT_EQ(screen.height, textScreenHeight);
+    EXPECT_EQ(screenRows(), Rows{});
+    consoleWrite(" Prvni hrac : 0");
+    expectSurfaceShows({" Prvni hrac : 0"}, 15, 0);
+}

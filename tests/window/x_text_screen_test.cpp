@@ -1,0 +1,354 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Playing from the window alone, as from a desktop icon: the programs started with /dev/null
+// for their input, on an X server of the test's own, the keys typed into the window with
+// xdotool (not a terminal), the window read back with xwd. The dialogue, the race, the results
+// with the keys line, a new dialogue, the same race again and the end; a run-time error's
+// report; and a recording made on the text screen.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/fixtures.h"
+#include "window/x_server.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string slurp(const std::string& name) {
+    std::ifstream f(name, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+bool waitUntil(const std::function<bool()>& done, double seconds = 20) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < deadline) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
+
+std::string run(const std::string& command) {
+    std::string out;
+    if (std::FILE* p = ::popen(command.c_str(), "r")) {
+        char buf[4096];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+// One program in the window, its standard input /dev/null as a desktop launcher gives it.
+class Program {
+public:
+    Program(const std::string& binary, const std::vector<std::string>& args, const std::string& input = "") {
+        if (!input.empty()) std::ofstream("input.txt", std::ios::binary) << input;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            const int in = ::open(input.empty() ? "/dev/null" : "input.txt", O_RDONLY);
+            const int out = ::open("out.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int err = ::open("err.txt", O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            ::dup2(in, 0);
+            ::dup2(out, 1);
+            ::dup2(err, 2);
+            std::vector<char*> argv{const_cast<char*>(binary.c_str())};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(binary.c_str(), argv.data());
+            ::_exit(127);
+        }
+    }
+    ~Program() {
+        if (pid_ > 0 && exitCode_ < 0) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    std::string out() const { return slurp("out.txt"); }
+    std::string err() const { return slurp("err.txt"); }
+    bool running() {
+        if (exitCode_ >= 0) return false;
+        int status = 0;
+        if (::waitpid(pid_, &status, WNOHANG) != pid_) return true;
+        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        return false;
+    }
+    // The exit code once the program has ended by itself, -1 when it does not.
+    int exitCode(double seconds = 20) {
+        waitUntil([&] { return !running(); }, seconds);
+        return exitCode_;
+    }
+    // The program's window, once it has one.
+    std::string window() {
+        if (window_.empty())
+            waitUntil([&] {
+                const std::string ids = run("xdotool search --pid " + std::to_string(pid_) + " 2>/dev/null");
+                window_ = ids.substr(0, ids.find('\n'));
+                return !window_.empty() || !running();
+            });
+        return window_;
+    }
+    std::size_t windowCount() const {
+        return count(run("xdotool search --pid " + std::to_string(pid_) + " 2>/dev/null"), "\n");
+    }
+    // Keys typed into the window: text, with "\n" as Enter.
+    void type(const std::string& text) {
+        const std::string w = window();
+        std::system(("xdotool windowfocus --sync " + w + " 2>/dev/null").c_str());
+        std::string chunk;
+        const auto flush = [&] {
+            if (chunk.empty()) return;
+            std::system(("xdotool type --delay 15 '" + chunk + "'").c_str());
+            chunk.clear();
+        };
+        for (const char c : text) {
+            if (c == '\n') {
+                flush();
+                key("Return");
+            } else {
+                chunk.push_back(c);
+            }
+        }
+        flush();
+    }
+    void key(const std::string& name) { std::system(("xdotool key --delay 15 " + name).c_str()); }
+
+private:
+    pid_t pid_ = -1;
+    int exitCode_ = -1;
+    std::string window_;
+};
+
+// The window's picture read back with xwd, 0xRRGGBB per pixel.
+struct Capture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
+Capture capture(const std::string& window) {
+    const std::string xwd = run("xwd -silent -id " + window);
+    Capture c;
+    const auto word = [&](int i) {
+        const auto* b = reinterpret_cast<const unsigned char*>(xwd.data()) + 4 * i;
+        return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
+    };
+    if (xwd.size() < 100) return c;
+    const std::uint32_t headerSize = word(0), bitsPerPixel = word(11), bytesPerLine = word(12), colours = word(19);
+    const std::uint32_t byteOrder = word(7);
+    c.width = static_cast<int>(word(4));
+    c.height = static_cast<int>(word(5));
+    const std::size_t start = headerSize + colours * 12;
+    if (bitsPerPixel != 32 || xwd.size() < start + bytesPerLine * static_cast<std::size_t>(c.height)) return Capture{};
+    for (int y = 0; y < c.height; ++y)
+        for (int x = 0; x < c.width; ++x) {
+            const auto* p = reinterpret_cast<const unsigned char*>(xwd.data()) + start + y * bytesPerLine + 4 * x;
+            const std::uint32_t v = byteOrder == 0 ? (std::uint32_t{p[2]} << 16 | std::uint32_t{p[1]} << 8 | p[0])
+                                                   : (std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3]);
+            c.pixels.push_back(v);
+        }
+    return c;
+}
+
+// For each of the text screen's 25 rows, how many cells from the left hold something lit (the
+// last lit cell + 1), found in the 4:3 picture centred in the window.
+std::vector<int> rowExtents(const Capture& c) {
+    std::vector<int> extents(25, 0);
+    if (c.width <= 0) return extents;
+    const int pw = std::min(c.width, c.height * 4 / 3);
+    const int ph = pw * 3 / 4;
+    const int x0 = (c.width - pw) / 2;
+    const int y0 = (c.height - ph) / 2;
+    for (int y = y0; y < y0 + ph; ++y)
+        for (int x = x0; x < x0 + pw; ++x) {
+            const std::uint32_t v =
+                c.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width) + static_cast<std::size_t>(x)];
+            if (((v >> 8) & 0xFF) < 0x60) continue;  // black, or the smooth scale's dark edge
+            const int row = (y - y0) * 25 / ph;
+            const int column = (x - x0) * 80 / pw;
+            extents[static_cast<std::size_t>(row)] = std::max(extents[static_cast<std::size_t>(row)], column + 1);
+        }
+    return extents;
+}
+
+// The results at the top of the text screen, the keys line below them: keys typed from now on
+// choose what comes next (those typed before it showed are dropped).
+bool keysLineShown(Program& p) {
+    const std::vector<int> rows = rowExtents(capture(p.window()));
+    return rows[0] == 15 && rows[3] == 15 && rows[4] > 40;
+}
+
+class XTextScreen : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (XServer::display().empty()) GTEST_SKIP() << "no Xvfb could be started";
+        if (std::system("command -v xdotool > /dev/null") != 0 || std::system("command -v xwd > /dev/null") != 0)
+            GTEST_SKIP() << "xdotool and xwd are needed";
+        setenv("DISPLAY", XServer::display().c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+        setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+        std::ofstream("lsan.supp") << "leak:libdbus-1.so\n";
+        setenv("LSAN_OPTIONS", "suppressions=lsan.supp", 1);
+        writeFixtureTiles('s');
+        writeFixtureTiles('c');
+        writeFixtureTiles('w');
+        writeFixtureCars();
+        writeTrack("zakl.ort", uniformTrack(0));
+    }
+    void TearDown() override {
+        for (const char* v : {"SDL_VIDEODRIVER", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION", "LSAN_OPTIONS"})
+            unsetenv(v);
+    }
+    TempDir dir;
+};
+
+struct ProgramCase {
+    const char* binary;
+    std::string title;
+    std::string playerPrompt;
+    std::string loadPrompt;
+};
+
+const ProgramCase programs[] = {
+    {DUORACE_BINARY, "duorace: four cars, two players, one split screen", "Hrac : (0,1,2)",
+     "load : (  Zadejte trat(e,b,beach,zakl,osm,..)"},
+    {SOLORACE_BINARY, "solorace: a rival and you on one wide race screen", "Hrac : (0,1)",
+     "load : (  Zadejte trat (e,b,beach,zakl,osm..) "},
+};
+
+const std::string results = " Prvni hrac : 0\n Druhy hrac : 0\n Pocitac    : 0\n Pocitac    : 0\n";
+
+}  // namespace
+
+TEST_F(XTextScreen, BothProgramsPlayFromTheWindowAlone) {
+    for (const ProgramCase& e : programs) {
+        SCOPED_TRACE(e.binary);
+        const std::string dialogue =
+            "\n" + e.title + "\n" + e.playerPrompt + "Zluta sipka (a/n)" + e.loadPrompt + "Speed : Pocasi (s,w,o,c)";
+        Program p(e.binary, {});
+        ASSERT_FALSE(p.window().empty()) << p.err();
+        ASSERT_TRUE(waitUntil([&] { return p.out() == "\n" + e.title + "\n" + e.playerPrompt; })) << p.out();
+        // One window, showing the title line and the prompt on the text screen and nothing below.
+        EXPECT_EQ(p.windowCount(), 1u);
+        std::vector<int> rows;
+        ASSERT_TRUE(waitUntil([&] {
+            rows = rowExtents(capture(p.window()));
+            return rows[1] == static_cast<int>(e.title.size());
+        })) << rows[1];
+        EXPECT_EQ(rows[0], 0);
+        EXPECT_GE(rows[2], static_cast<int>(e.playerPrompt.size()));  // and the cursor after it
+        EXPECT_LE(rows[2], static_cast<int>(e.playerPrompt.size()) + 1);
+        for (int r = 3; r < 25; ++r) EXPECT_EQ(rows[static_cast<std::size_t>(r)], 0) << "row " << r;
+
+        // Answers typed into the window start the race; Esc ends it, and the results come on
+        // the text screen and on standard output, with the keys line below them.
+        p.type("1\nn\n\n100\ns");
+        p.key("Escape");
+        ASSERT_TRUE(waitUntil([&] { return p.out() == dialogue + results; })) << p.out();
+        ASSERT_TRUE(waitUntil([&] { return keysLineShown(p); }));
+        rows = rowExtents(capture(p.window()));
+        for (int r = 0; r < 4; ++r) EXPECT_EQ(rows[static_cast<std::size_t>(r)], 15);
+
+        // Enter: the program again from its title line.
+        p.key("Return");
+        ASSERT_TRUE(waitUntil([&] { return count(p.out(), e.title) == 2; })) << p.out();
+        p.type("0\nn\n\n5\nc");
+        p.key("Escape");
+        ASSERT_TRUE(waitUntil([&] { return p.out() == dialogue + results + dialogue + results; })) << p.out();
+        ASSERT_TRUE(waitUntil([&] { return keysLineShown(p); }));
+        // R: the same answers again, written as if typed, and straight into the race.
+        p.type("r");
+        ASSERT_TRUE(waitUntil([&] { return count(p.out(), e.title) == 3; })) << p.out();
+        p.key("Escape");
+        ASSERT_TRUE(waitUntil([&] { return count(p.out(), results) == 3; })) << p.out();
+        EXPECT_EQ(p.out(), dialogue + results + dialogue + results + dialogue + results);
+        EXPECT_TRUE(p.running());
+        ASSERT_TRUE(waitUntil([&] { return keysLineShown(p); }));
+        // Esc ends the program with 0.
+        p.key("Escape");
+        EXPECT_EQ(p.exitCode(), 0) << p.err();
+        EXPECT_EQ(p.err(), "");
+    }
+}
+
+// The run-time error of a player count that is no number: its report on the text screen, and
+// the program waits for a key before it ends with the error's code.
+TEST_F(XTextScreen, ARunTimeErrorIsShownUntilAKeyIsPressed) {
+    Program p(DUORACE_BINARY, {});
+    ASSERT_FALSE(p.window().empty()) << p.err();
+    p.type("x\n");
+    ASSERT_TRUE(waitUntil([&] { return p.err().find("Runtime error 106") != std::string::npos; })) << p.err();
+    std::vector<int> rows;
+    ASSERT_TRUE(waitUntil([&] {
+        rows = rowExtents(capture(p.window()));
+        // The answer's line, the report, then "Press a key." (and the cursor after it).
+        return rows[2] == 15 && rows[3] > 40 && (rows[4] == 12 || rows[4] == 13) && rows[5] == 0;
+    })) << rows[2]
+        << " " << rows[3] << " " << rows[4] << " " << rows[5];
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(p.running());
+    p.key("space");
+    EXPECT_EQ(p.exitCode(), 106) << p.err();
+}
+
+// A recording made on the text screen replays to the same race, and holds the same answers as
+// a recording of the same answers typed on a terminal.
+TEST_F(XTextScreen, ARecordingFromTheTextScreenReplaysTheSameRace) {
+    const std::string answers = "2\na\n\n0\nw";
+    {
+        Program p(DUORACE_BINARY, {"--record", "window.demo", "--trace", "window.trace"});
+        ASSERT_FALSE(p.window().empty()) << p.err();
+        p.type(answers);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        p.key("Right");
+        p.type("a");
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        p.key("Escape");
+        ASSERT_TRUE(waitUntil([&] { return p.out().find(" Pocitac    : ") != std::string::npos; })) << p.out();
+        p.key("Escape");
+        ASSERT_EQ(p.exitCode(), 0) << p.err();
+    }
+    {
+        // The same answers from a terminal's line input: stdin that is no character device.
+        Program p(DUORACE_BINARY, {"--record", "typed.demo"}, answers);
+        ASSERT_FALSE(p.window().empty()) << p.err();
+        p.key("Escape");
+        ASSERT_EQ(p.exitCode(), 0) << p.err();
+    }
+    const auto answerLines = [](const std::string& demo) {
+        std::string lines;
+        std::istringstream in(demo);
+        for (std::string line; std::getline(in, line);)
+            if (line.rfind("answer", 0) == 0) lines += line + "\n";
+        return lines;
+    };
+    EXPECT_EQ(answerLines(slurp("window.demo")), "answer 2\nanswer a\nanswer \nanswer 0\nanswer w\n");
+    EXPECT_EQ(answerLines(slurp("window.demo")), answerLines(slurp("typed.demo")));
+    Program replay(DUORACE_BINARY, {"--headless", "--replay", "window.demo", "--trace", "replay.trace"});
+    ASSERT_EQ(replay.exitCode(), 0) << replay.err();
+    const std::string trace = slurp("window.trace");
+    EXPECT_GT(count(trace, "\n"), 10u);
+    EXPECT_EQ(slurp("replay.trace"), trace);
+}
