@@ -205,57 +205,6 @@ TEST_F(ExitCodeTest, FlagValuesAttachedOrApartDoubleDashAndShortHelp) {
     }
 }
 
-TEST_F(ExitCodeTest, MalformedDemoIsRefusedNamingItsLine) {
-    struct Case {
-        const char* what;
-        std::string text;
-        int line;
-    };
-    const std::string head = "demo 1\nseeds 1 2\n";
-    const Case cases[] = {
-        {"empty file", "", 1},
-        {"no header", "seeds 1 2\n" + oneAnswers + "keys 1 27\n", 1},
-        {"other version", "demo 2\nseeds 1 2\n" + oneAnswers + "keys 1 27\n", 1},
-        {"header with more", "demo 1 x\nseeds 1 2\nkeys 1 27\n", 1},
-        {"one seed", "demo 1\nseeds 1\n" + oneAnswers + "keys 1 27\n", 2},
-        {"three seeds", "demo 1\nseeds 1 2 3\n" + oneAnswers + "keys 1 27\n", 2},
-        {"seed not a number", "demo 1\nseeds 1 x\n" + oneAnswers + "keys 1 27\n", 2},
-        {"negative seed", "demo 1\nseeds -1 2\n" + oneAnswers + "keys 1 27\n", 2},
-        {"seed above 32 bits", "demo 1\nseeds 1 4294967296\n" + oneAnswers + "keys 1 27\n", 2},
-        {"second seeds line", head + "seeds 1 2\n" + oneAnswers + "keys 1 27\n", 3},
-        {"keys without codes", head + oneAnswers + "keys 4\nkeys 5 27\n", 8},
-        {"keys without a pass", head + oneAnswers + "keys\nkeys 5 27\n", 8},
-        {"pass 0", head + oneAnswers + "keys 0 27\n", 8},
-        {"pass not a number", head + oneAnswers + "keys x 27\n", 8},
-        {"negative pass", head + oneAnswers + "keys -3 27\n", 8},
-        {"pass decreasing", head + oneAnswers + "keys 5 75\nkeys 4 27\n", 9},
-        {"code above 255", head + oneAnswers + "keys 5 256 27\n", 8},
-        {"negative code", head + oneAnswers + "keys 5 -1 27\n", 8},
-        {"code not a number", head + oneAnswers + "keys 5 K 27\n", 8},
-        {"unknown record", head + "answers 2\n" + oneAnswers + "keys 1 27\n", 3},
-        {"unknown record after answers", head + oneAnswers + "key 1 27\n", 8},
-        {"NUL byte", head + std::string("answer 2\0\n", 10) + "keys 1 27\n", 3},
-        {"blanks only", head + "   \n" + oneAnswers + "keys 1 27\n", 3},
-        {"no seeds line", "demo 1\n" + oneAnswers + "keys 1 27\n", 0},
-        {"no Esc", head + oneAnswers + "keys 1 75\nkeys 9 0 77\n", 0},
-        {"no keys at all", head + oneAnswers, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        writeText("bad.demo", c.text);
-        const ProgramRun r = runBinary(duorace, {"--replay", "bad.demo", "--headless"}, "", 10);
-        ASSERT_FALSE(r.timedOut);
-        EXPECT_EQ(r.exitCode, 2);
-        EXPECT_EQ(r.out, "") << "a refused demo shows nothing";
-        EXPECT_NE(r.err.find("bad.demo"), std::string::npos) << r.err;
-        if (c.line > 0) {
-            EXPECT_NE(r.err.find("line " + std::to_string(c.line) + ":"), std::string::npos) << r.err;
-        } else {
-            EXPECT_NE(r.err.find("line "), std::string::npos) << r.err;
-        }
-    }
-}
-
 TEST_F(ExitCodeTest, DemoCommentsBlankLinesAndCrLfAreAccepted) {
     writeText("race.demo",
               "# a demo written by hand\r\ndemo 1\r\n\r\n# the seeds\r\nseeds 1 2\r\nanswer 2\r\nanswer a\r\n"

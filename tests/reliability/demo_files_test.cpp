@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Bad demo files given to the real programs: each is refused before anything is drawn, with
-// a message naming the file and the line, exit code 2, and nothing written.
+// Bad demo files given to the real programs: each is refused before anything is drawn or shown,
+// with one message naming the file and the line, exit code 2, and nothing written. The one
+// table of malformed demos.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,6 +56,17 @@ const std::vector<DemoCase>& demoCases() {
         {"no Esc among the keys", head + answers + "keys 1 0 75\n", 8},
         {"out of answers in the dialogue", head + "answer 0\nanswer n\nkeys 1 27\n", 5},
         {"answers that never give a number", head + "answer x\n" + "keys 1 27\n", 3},
+        {"an empty file", "", 1},
+        {"a header with more", "demo 1 x\nseeds 1 2\nkeys 1 27\n", 1},
+        {"a seed that is no number", "demo 1\nseeds 1 x\n" + answers + "keys 1 27\n", 2},
+        {"keys without a pass", head + answers + "keys\nkeys 5 27\n", 8},
+        {"a pass that is no number", head + answers + "keys x 27\n", 8},
+        {"a negative pass", head + answers + "keys -3 27\n", 8},
+        {"a negative key code", head + answers + "keys 5 -1 27\n", 8},
+        {"a key code that is a letter", head + answers + "keys 5 K 27\n", 8},
+        {"an unknown record after the answers", head + answers + "key 1 27\n", 8},
+        {"no Esc in two keys lines", head + answers + "keys 1 75\nkeys 9 0 77\n", 9},
+        {"no keys at all", head + answers, 7},
     };
     return cases;
 }
@@ -71,8 +83,15 @@ TEST(DemoFiles, EachMalformedDemoIsRefusedWithItsLine) {
                                              {"--headless", "--replay", "bad.demo", "--record", "r.demo",
                                               "--screenshot", "s.png", "--trace", "t.txt"},
                                              "", 10.0);
-            const int expectedExit = std::string(c.what) == "answers that never give a number" ? 106 : 2;
+            const std::string what = c.what;
+            const int expectedExit = what == "answers that never give a number" ? 106 : 2;
+            // Refused in the dialogue: its prompts are out already.
+            const bool inDialogue = expectedExit == 106 || what == "out of answers in the dialogue";
             EXPECT_EQ(run.exitCode, expectedExit) << run.err;
+            ASSERT_FALSE(run.timedOut);
+            if (!inDialogue) {
+                EXPECT_EQ(run.out, "") << "a refused demo shows nothing";
+            }
             if (expectedExit == 2) {
                 EXPECT_NE(run.err.find("bad.demo"), std::string::npos) << run.err;
                 EXPECT_NE(run.err.find("line " + std::to_string(c.line) + ":"), std::string::npos) << run.err;
