@@ -18,7 +18,7 @@ void setProgramName(std::string_view name);
 const char* programName();
 
 // The exit code of a race whose window lost its display.
-constexpr int exitDisplayLost = 5;
+constexpr int exitDisplayLost = 6;
 // What must still happen when the display is lost (the results and the outputs); it returns
 // the run's exit code, which the loss replaces.
 void setDisplayLostEnd(int (*end)());

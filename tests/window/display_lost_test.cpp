@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The X server of a window race goes away (it ended, the session closed): the race ends as Esc
 // does, with the results, the trace, the screenshot and a recording that replays, and exit
-// code 5, where Xlib alone would end the program with code 1 and nothing written. The test
+// code 6, where Xlib alone would end the program with code 1 and nothing written. The test
 // starts an Xvfb of its own and ends it in the middle of the race.
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -77,7 +77,7 @@ long traceInProgress() {
     return -1;
 }
 
-TEST(DisplayLost, TheRaceEndsWithItsResultsAndOutputsAndExitCodeFive) {
+TEST(DisplayLost, TheRaceEndsWithItsResultsAndOutputsAndExitCodeSix) {
     OwnXServer x;
     if (x.display.empty()) GTEST_SKIP() << "no Xvfb could be started";
     TempDir dir;
@@ -119,7 +119,7 @@ TEST(DisplayLost, TheRaceEndsWithItsResultsAndOutputsAndExitCodeFive) {
         FAIL() << "the program did not end: " << textOf("err.txt");
     }
     ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 5) << textOf("err.txt");
+    EXPECT_EQ(WEXITSTATUS(status), 6) << textOf("err.txt");
     EXPECT_NE(textOf("err.txt").find("display is gone"), std::string::npos) << textOf("err.txt");
     const std::string out = textOf("out.txt");
     EXPECT_NE(out.find(" Prvni hrac : 0\n Druhy hrac : 0\n Pocitac    : "), std::string::npos) << out;
