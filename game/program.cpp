@@ -223,7 +223,8 @@ int runProgram(const Edition& ed, int argc, char** argv, const Backend* window, 
         // A network race is played once; the window's console offers the next one.
         if (ext.afterResults || !windowConsoleActive()) break;
         // As after the race the text mode came back: the results stay on the screen, and the
-        // player chooses what comes next.
+        // player chooses what comes next (after a replay too: its keys are used up).
+        keyboardEndScript();
         const std::uint8_t key =
             windowConsoleAskKey("Enter: play again   R: race again with the same answers   Esc: end");
         if (key == 27) return code;

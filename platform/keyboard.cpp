@@ -160,6 +160,12 @@ void keyboardUseScript(std::vector<ScriptedKey> keys) {
     kb.nextScripted = 0;
 }
 
+void keyboardEndScript() {
+    kb.scripted = false;
+    kb.script.clear();
+    kb.nextScripted = 0;
+}
+
 void keyboardStartRecording() {
     kb.recording = true;
     kb.recorded.clear();

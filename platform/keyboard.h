@@ -40,6 +40,8 @@ void keyboardBeginPass(std::int64_t pass);
 
 // Replay: the keys come from this list instead of the window.
 void keyboardUseScript(std::vector<ScriptedKey> keys);
+// The demo's keys are done with (its race is over): keys typed in the window count again.
+void keyboardEndScript();
 // Recording: every key read is noted with its pass.
 void keyboardStartRecording();
 const std::vector<RecordedKey>& keyboardRecording();
