@@ -83,6 +83,11 @@ void onKeyDown(const SDL_KeyboardEvent& key) {
         if (!key.repeat) sdlTakeScreenshot();
         return;
     }
+    // In the race in full screen Tab is the window's: it hides and shows the laps' strip.
+    if (sc == SDL_SCANCODE_TAB && sdl.fullscreen && screen.graphicsOn) {
+        if (!key.repeat) sdlToggleStandingStrip();
+        return;
+    }
     // Printable characters arrive as text events, with the case and layout typed.
     switch (sc) {
         case SDL_SCANCODE_ESCAPE: typeKey({27}); return;

@@ -35,6 +35,9 @@ struct SdlState {
     SDL_Surface* lastSurface = nullptr;
     std::vector<RowSpan> written;
     std::vector<SDL_Rect> updated;
+    // The laps drawn beside the picture in full screen (platform_sdl/standing_overlay.h).
+    bool standingStripShown = true;  // Tab hides and shows the strip over the picture
+    SDL_Rect overlayBox{0, 0, 0, 0};
     // With a graphics card, a renderer and its textures.
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* frame = nullptr;  // the visible rows in RGBA, one texel a pixel
@@ -72,6 +75,8 @@ void sdlShowStanding(const std::string& text);
 // The display's refresh rate in Hz, 60 when the display does not say.
 int sdlRefreshRate();
 void sdlToggleFullscreen();
+// Tab in full screen: the laps' strip over the picture hidden or shown again.
+void sdlToggleStandingStrip();
 // A message in the title for two seconds ("screenshot saved to ...").
 void sdlShowMessage(const std::string& text);
 // Drops the textures after the renderer lost them; the next present makes new ones.

@@ -12,11 +12,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/console_font.h"
 #include "platform/graphics.h"
 #include "platform/palette.h"
 #include "platform/runtime_error.h"
 #include "platform_sdl/sdl_state.h"
 #include "platform_sdl/sdl_test_hooks.h"
+#include "platform_sdl/standing_overlay.h"
 
 SdlState sdl;
 
@@ -92,6 +94,8 @@ void uploadVisibleRows() {
 }
 
 // Draws the picture into the renderer's back buffer; false when there is nothing to show.
+void renderOverlay(int outW, int outH, const PictureLayout& picture);
+
 bool renderPicture() {
     if (!sdl.renderer || screen.pixels.empty() || screen.height <= 0) return false;
     if (!sdl.frame || sdl.frameHeight != screen.height) {
@@ -113,12 +117,14 @@ bool renderPicture() {
     if (direct || sdl.upscaleFailed) {
         // A whole multiple already fills the picture: one nearest-neighbour step is exact.
         SDL_RenderCopy(sdl.renderer, sdl.frame, nullptr, &dst);
+        renderOverlay(outW, outH, layout);
         return true;
     }
     SDL_SetRenderTarget(sdl.renderer, sdl.upscaled);
     SDL_RenderCopy(sdl.renderer, sdl.frame, nullptr, nullptr);
     SDL_SetRenderTarget(sdl.renderer, nullptr);
     SDL_RenderCopy(sdl.renderer, sdl.upscaled, nullptr, &dst);
+    renderOverlay(outW, outH, layout);
     return true;
 }
 
@@ -136,15 +142,41 @@ SDL_Surface* usableSurface() {
     return s;
 }
 
-// The place for what is shown over the output beside the picture (the bars are free in full
-// screen): it draws after the picture, into the same pixels, and adds the rows it changed to
-// `written`, which go to the screen with the picture's. Nothing is shown there yet.
-void drawOverlay(const OutputPixels& out, const PictureLayout& picture, bool everything,
+// The laps in full screen, where the title cannot be seen, during the race only.
+StandingOverlay currentOverlay(int outW, int outH, const PictureLayout& picture) {
+    if (!sdl.fullscreen || !screen.graphicsOn || sdl.standing.empty()) return {};
+    return standingOverlay(outW, outH, picture, sdl.standing, sdl.standingStripShown);
+}
+
+// What is shown over the output beside the picture: drawn after the picture, into the same
+// pixels; its box goes to the screen with the picture's rows.
+void drawOverlay(const OutputPixels& out, const PictureLayout& picture, const std::array<std::uint32_t, 16>& colours,
                  std::vector<RowSpan>& written) {
-    static_cast<void>(out);
-    static_cast<void>(picture);
-    static_cast<void>(everything);
-    static_cast<void>(written);
+    const StandingOverlay o = currentOverlay(out.width, out.height, picture);
+    drawStandingOverlay(o, out, colours[7], colours[0], written);
+    sdl.overlayBox = o.lines.empty() ? SDL_Rect{0, 0, 0, 0} : SDL_Rect{o.boxX, o.boxY, o.boxWidth, o.boxHeight};
+}
+
+// The same over a renderer's picture.
+void renderOverlay(int outW, int outH, const PictureLayout& picture) {
+    const StandingOverlay o = currentOverlay(outW, outH, picture);
+    if (o.lines.empty()) return;
+    const Rgb fg = defaultPalette[7];
+    SDL_SetRenderDrawColor(sdl.renderer, 0, 0, 0, 255);
+    const SDL_Rect box{o.boxX, o.boxY, o.boxWidth, o.boxHeight};
+    SDL_RenderFillRect(sdl.renderer, &box);
+    SDL_SetRenderDrawColor(sdl.renderer, fg.r, fg.g, fg.b, 255);
+    std::vector<SDL_Rect> dots;
+    for (std::size_t line = 0; line < o.lines.size(); ++line)
+        for (std::size_t i = 0; i < o.lines[line].size(); ++i) {
+            const Glyph& g = consoleFont[static_cast<unsigned char>(o.lines[line][i])];
+            for (int gy = 0; gy < glyphHeight; ++gy)
+                for (int gx = 0; gx < glyphWidth; ++gx)
+                    if ((g[static_cast<std::size_t>(gy)] & (0x80 >> gx)) != 0)
+                        dots.push_back({o.x + (static_cast<int>(i) * glyphWidth + gx) * o.scale,
+                                        o.y + (static_cast<int>(line) * glyphHeight + gy) * o.scale, o.scale, o.scale});
+        }
+    SDL_RenderFillRects(sdl.renderer, dots.data(), static_cast<int>(dots.size()));
 }
 
 // Draws the picture in the window's surface: every row after the output was lost or changed
@@ -164,7 +196,7 @@ bool drawInSurface(bool everything) {
     }
     const OutputPixels out{static_cast<std::uint32_t*>(s->pixels), static_cast<std::size_t>(s->pitch) / 4, s->w, s->h};
     sdl.scaler.draw(screen.pixels.data(), screen.width, screen.height, out, colours, everything, sdl.written);
-    drawOverlay(out, sdl.scaler.layout(), everything, sdl.written);
+    drawOverlay(out, sdl.scaler.layout(), colours, sdl.written);
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     return true;
 }
@@ -181,6 +213,7 @@ void updateSurface() {
         sdl.updated.push_back(whole ? SDL_Rect{0, 0, s->w, s->h}
                                     : SDL_Rect{l.x, r.first, l.width, r.last - r.first + 1});
     }
+    if (sdl.overlayBox.w > 0) sdl.updated.push_back(sdl.overlayBox);
     SDL_UpdateWindowSurfaceRects(sdl.window, sdl.updated.data(), static_cast<int>(sdl.updated.size()));
 }
 
@@ -312,6 +345,11 @@ void sdlToggleFullscreen() {
     sdl.mustPresent = true;
 }
 
+void sdlToggleStandingStrip() {
+    sdl.standingStripShown = !sdl.standingStripShown;
+    sdl.mustPresent = true;
+}
+
 void sdlShowMessage(const std::string& text) {
     sdl.message = sdl.programName + " \u2014 " + text;
     sdl.messageUntil = SDL_GetTicks() + titleMessageMs;
@@ -415,6 +453,8 @@ void sdlModeChanged() {
 void sdlPresent() { present(); }
 
 void sdlShowStanding(const std::string& text) {
+    // In full screen the laps are drawn beside the picture: the next present draws them anew.
+    if (sdl.fullscreen && text != sdl.standing) sdl.mustPresent = true;
     sdl.standing = text;
     applyTitle();
 }

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -19,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/png_file.h"
 #include "support/fixtures.h"
 #include "window/x_server.h"
 
@@ -351,4 +353,68 @@ TEST_F(XTextScreen, ARecordingFromTheTextScreenReplaysTheSameRace) {
     const std::string trace = slurp("window.trace");
     EXPECT_GT(count(trace, "\n"), 10u);
     EXPECT_EQ(slurp("replay.trace"), trace);
+}
+
+// Full screen under a window manager, where the title with the laps is not seen: the laps are
+// drawn in the bar below the picture, so a picture of the window shows them, while the F12
+// picture and --screenshot are the game's screen alone (the latter the same as headless).
+TEST_F(XTextScreen, FullScreenShowsTheLapsBesideThePictureOnly) {
+    if (std::system("command -v openbox > /dev/null") != 0) GTEST_SKIP() << "openbox is needed";
+    const pid_t wm = ::fork();
+    if (wm == 0) {
+        const int devNull = ::open("/dev/null", O_WRONLY);
+        ::dup2(devNull, 1);
+        ::dup2(devNull, 2);
+        ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    struct StopWm {
+        pid_t pid;
+        ~StopWm() {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } stopWm{wm};
+    ASSERT_TRUE(
+        waitUntil([] { return run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; }));
+    std::ofstream("race.demo")
+        << "demo 1\nseeds 5 6\nanswer 2\nanswer n\nanswer \nanswer 100\nanswer s\nkeys 2500 27\n";
+    std::filesystem::create_directory("pictures");
+    setenv("XDG_PICTURES_DIR", (std::filesystem::current_path() / "pictures").c_str(), 1);
+    {
+        // Standard input a file: the console as on a terminal, the race in the window.
+        Program p(DUORACE_BINARY, {"--replay", "race.demo", "--screenshot", "window.png"}, "\n");
+        ASSERT_FALSE(p.window().empty()) << p.err();
+        std::system(("xdotool windowactivate --sync " + p.window() + " 2>/dev/null").c_str());
+        p.key("F11");
+        // The picture is 1280 x 960 between bars of 32 rows; the laps are in the lower bar.
+        int lit = 0;
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                const Capture c = capture(p.window());
+                if (c.width != 1280 || c.height != 1024) return false;
+                lit = 0;
+                for (int y = 992; y < 1024; ++y)
+                    for (int x = 0; x < 1280; ++x)
+                        if (((c.pixels[static_cast<std::size_t>(y * 1280 + x)] >> 8) & 0xFF) > 0x60) ++lit;
+                return lit > 200;
+            },
+            5))
+            << lit;
+        p.key("F12");
+        ASSERT_TRUE(waitUntil([] { return !std::filesystem::is_empty("pictures"); }, 5));
+        EXPECT_EQ(p.exitCode(30), 0) << p.err();
+    }
+    unsetenv("XDG_PICTURES_DIR");
+    for (const auto& f : std::filesystem::directory_iterator("pictures")) {
+        int w = 0, h = 0;
+        std::vector<std::uint8_t> pixels;
+        std::string error;
+        ASSERT_TRUE(readPng(f.path().string(), w, h, pixels, error)) << error;
+        EXPECT_EQ(w, 640);
+        EXPECT_EQ(h, 480);
+    }
+    Program headless(DUORACE_BINARY, {"--headless", "--replay", "race.demo", "--screenshot", "headless.png"});
+    ASSERT_EQ(headless.exitCode(), 0) << headless.err();
+    EXPECT_EQ(slurp("window.png"), slurp("headless.png"));
 }
