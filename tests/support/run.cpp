@@ -46,7 +46,8 @@ ProgramRun runBinary(const std::string& binary, const std::vector<std::string>& 
         for (const std::string& given : env) overridden = overridden || nameOf(given) == name;
         if (!overridden) envStore.push_back(entry);
     }
-    envStore.insert(envStore.end(), env.begin(), env.end());
+    for (const std::string& given : env)
+        if (given.find('=') != std::string::npos) envStore.push_back(given);
     std::vector<char*> envp;
     for (std::string& e : envStore) envp.push_back(e.data());
     envp.push_back(nullptr);

@@ -16,9 +16,9 @@ struct ProgramRun {
 // Runs binary with args. input is written to its stdin, which is then closed (an empty input
 // is an empty pipe). A run longer than timeoutSeconds is killed and marked timedOut. DISPLAY
 // and WAYLAND_DISPLAY are removed, so no window opens unless env sets one again; env holds
-// "NAME=VALUE" settings. dir: the working folder of the child, the current one when empty.
-// stdin is fed while stdout and stderr are drained, so a program that writes much while it
-// reads much never blocks on a full pipe.
+// "NAME=VALUE" settings, and "NAME" alone removes that variable. dir: the working folder of the child, the current one
+// when empty. stdin is fed while stdout and stderr are drained, so a program that writes much while it reads much never
+// blocks on a full pipe.
 ProgramRun runBinary(const std::string& binary, const std::vector<std::string>& args, const std::string& input = "",
                      double timeoutSeconds = 20.0, const std::vector<std::string>& env = {},
                      const std::string& dir = "");

@@ -14,7 +14,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,6 +24,7 @@
 #include "platform_sdl/sdl_backend.h"
 #include "platform_sdl/sdl_test_hooks.h"
 #include "support/fixtures.h"
+#include "support/run.h"
 #include "window/x_server.h"
 
 // SDL keeps a session-bus connection of libdbus for the process's life; under the leak checker
@@ -43,34 +43,9 @@ void useSoftwareRenderer() {
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
 }
 
-struct ProgramRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-    double seconds = 0;
-};
-
-// Runs a program through the shell with the environment settings given before it.
-ProgramRun runProgram(const std::string& envAndCommand, const std::string& input) {
-    {
-        std::ofstream in("input.txt", std::ios::binary);
-        in << input;
-    }
-    const std::string command = envAndCommand + " < input.txt > out.txt 2> err.txt";
-    const auto t0 = std::chrono::steady_clock::now();
-    const int status = std::system(command.c_str());
-    ProgramRun r;
-    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    const auto slurp = [](const char* name) {
-        std::ifstream f(name, std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        return s.str();
-    };
-    r.out = slurp("out.txt");
-    r.err = slurp("err.txt");
-    return r;
+// The window's environment: this test's X server, and the leak checker told about SDL.
+std::vector<std::string> windowEnv() {
+    return {"DISPLAY=" + XServer::display(), "LSAN_OPTIONS=suppressions=lsan.supp"};
 }
 
 class XWindow : public ::testing::Test {
@@ -169,13 +144,13 @@ TEST_F(XWindow, BothProgramsRaceInTheWindowAtThePaceAndEndOnEsc) {
             std::ofstream supp("lsan.supp");
             supp << leakSuppressions;
         }
-        const ProgramRun r = runProgram(std::string("DISPLAY=") + XServer::display() +
-                                            " LSAN_OPTIONS=suppressions=lsan.supp " + c.binary + " --replay race.demo",
-                                        "");
+        const auto start = std::chrono::steady_clock::now();
+        const ProgramRun r = runBinary(c.binary, {"--replay", "race.demo"}, "", 120.0, windowEnv());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_EQ(r.exitCode, 0) << r.err;
         EXPECT_NE(r.out.find(" Prvni hrac : 0"), std::string::npos) << r.out;
         // 300 passes of at least 1 ms each: the window's race is held to the old machine's pace.
-        EXPECT_GE(r.seconds, 0.3);
+        EXPECT_GE(seconds, 0.3);
     }
 }
 
@@ -185,14 +160,14 @@ TEST(NoDisplay, RaceInAWindowIsRefusedClearlyWithExitCode4) {
         const char* env;
     };
     const Case cases[] = {
-        {"X asked for", "env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "},
+        {"X asked for", "SDL_VIDEODRIVER=x11"},
         // SDL would fall back to its off-screen driver, a window nobody sees.
-        {"no driver asked for", "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "},
+        {"no driver asked for", "SDL_VIDEODRIVER"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TempDir dir;
-        const ProgramRun r = runProgram(std::string(c.env) + DUORACE_BINARY, "1\nn\n\n100\ns");
+        const ProgramRun r = runBinary(DUORACE_BINARY, {}, "1\nn\n\n100\ns", 60.0, {c.env});
         EXPECT_EQ(r.exitCode, 4);
         EXPECT_NE(r.err.find("cannot open a window"), std::string::npos) << r.err;
         EXPECT_NE(r.err.find("--headless --replay"), std::string::npos) << r.err;
@@ -226,14 +201,13 @@ TEST_F(XWindow, AReplayInTheWindowAndHeadlessLeaveTheSameScreen) {
             supp << leakSuppressions;
         }
         const ProgramRun window =
-            runProgram(std::string("DISPLAY=") + XServer::display() + " LSAN_OPTIONS=suppressions=lsan.supp " +
-                           c.binary + " --replay race.demo --screenshot window.png --trace window.trace",
-                       "");
+            runBinary(c.binary, {"--replay", "race.demo", "--screenshot", "window.png", "--trace", "window.trace"}, "",
+                      120.0, windowEnv());
         ASSERT_EQ(window.exitCode, 0) << window.err;
-        const ProgramRun headless = runProgram(std::string(c.binary) +
-                                                   " --headless --replay race.demo --screenshot headless.png"
-                                                   " --trace headless.trace",
-                                               "");
+        const ProgramRun headless = runBinary(
+            c.binary,
+            {"--headless", "--replay", "race.demo", "--screenshot", "headless.png", "--trace", "headless.trace"}, "",
+            60.0);
         ASSERT_EQ(headless.exitCode, 0) << headless.err;
         EXPECT_EQ(window.out, headless.out);
         EXPECT_EQ(readFile("window.trace"), readFile("headless.trace"));
