@@ -292,6 +292,15 @@ int webRefreshRate() { return 60; }
 
 }  // namespace
 
+// The page's "End the race" button: the race ends as when the window is closed, a replay's too
+// (a replay takes no typed keys, Esc neither).
+extern "C" EMSCRIPTEN_KEEPALIVE void webEndRace() {
+    if (!web.open) return;
+    web.typed.clear();
+    web.typedCodes = 0;
+    keyboardRequestQuit();
+}
+
 const Backend webBackend = {
     .open = webOpen,
     .close = webClose,

@@ -109,6 +109,7 @@ async function run(args = [], files = {}, options = {}) {
       }
       FS.writeFile(`${folder}/${name}`, bytes);
     }
+    module.endRace = () => instance._webEndRace();
     const before = listFiles(FS, folder);
     if (options.onStart) options.onStart(instance);
     try {
@@ -334,9 +335,8 @@ document.addEventListener("drop", (e) => {
   for (const f of e.dataTransfer.files) openFile(f);
 });
 document.getElementById("fullscreen").addEventListener("click", toggleFullscreen);
-// Esc as a key typed into the race, the way the backend takes keys.
-document.getElementById("stop").addEventListener("click", () =>
-  window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", code: "Escape", bubbles: true })));
+// The race ends as when a window is closed (platform_web's webEndRace), a replay's too.
+document.getElementById("stop").addEventListener("click", () => running && running.endRace && running.endRace());
 // F11 outside a race too (in a race the program's backend takes it).
 window.addEventListener("keydown", (e) => {
   if (e.key === "F11" && !running) {

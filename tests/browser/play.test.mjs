@@ -6,7 +6,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { serve, launch, openPage, runNative, siteDir, gamedataDir } from "./support.mjs";
+import { serve, launch, openPage, runNative, siteDir, gamedataDir, goldenDir } from "./support.mjs";
 
 let server;
 let browser;
@@ -153,6 +153,14 @@ test("a track opened in the page is kept in the browser and raced on; a dropped 
   const replayed = await page.textContent("#console");
   assert.ok(replayed.endsWith(native.stdout.slice(native.stdout.indexOf(" Prvni"))), replayed);
   assert.ok(!/exit code/.test(replayed), replayed);
+
+  // A long replay ends with the button, as closing the window ends it.
+  await page.setInputFiles("#file", { name: "long.demo", mimeType: "text/plain", buffer: readFileSync(join(goldenDir, "duorace-b.demo")) });
+  await page.waitForFunction(() => document.querySelectorAll("#standing li").length === 4);
+  await page.waitForTimeout(300);
+  await page.click("#stop");
+  await page.waitForFunction(() => /Pocitac {4}: \d+\n$/.test(document.getElementById("console").textContent), null, { timeout: 5000 });
+  assert.ok(!/exit code/.test(await page.textContent("#console")));
   assert.deepEqual(page.errors, []);
   await page.close();
 });
