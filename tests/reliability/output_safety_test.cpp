@@ -5,6 +5,8 @@
 // case runs the real program; what it may not touch is checked byte for byte afterwards.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -185,6 +187,42 @@ TEST(OutputSafety, AFifoWhoseReaderLeavesCostsOnlyThatOutput) {
     EXPECT_TRUE(startsWith(textOf("r.demo"), "demo 1\n"));
     EXPECT_TRUE(startsWith(textOf("s.png"), "\x89PNG"));
     EXPECT_TRUE(fs::is_fifo("fifo"));
+}
+
+// A rename that the file system refuses (here an immutable target, as another user's file in
+// a sticky folder would be): the failure is reported, exit code 2, the old file and the other
+// outputs are there, and no temporary file is left. It used to be removed and the error lost.
+TEST(OutputSafety, ARefusedRenameIsReportedAndLeavesTheOldFile) {
+    TempDir dir;
+    writeRaceFiles();
+    writeFile("r.demo", bytesOf("old demo\n"));
+    const int fd = ::open("r.demo", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    int flags = 0;
+    if (::ioctl(fd, FS_IOC_GETFLAGS, &flags) != 0 ||
+        (flags |= FS_IMMUTABLE_FL, ::ioctl(fd, FS_IOC_SETFLAGS, &flags)) != 0) {
+        ::close(fd);
+        GTEST_SKIP() << "no immutable files here";
+    }
+    struct Mutable {
+        int fd;
+        ~Mutable() {
+            int f = 0;
+            ::ioctl(fd, FS_IOC_GETFLAGS, &f);
+            f &= ~FS_IMMUTABLE_FL;
+            ::ioctl(fd, FS_IOC_SETFLAGS, &f);
+            ::close(fd);
+        }
+    } undo{fd};
+    const std::string results = plainResults();
+    const ProgramRun run = race({"--record", "r.demo", "--trace", "t.txt"});
+    EXPECT_EQ(run.exitCode, 2) << run.err;
+    EXPECT_EQ(run.out, results);
+    EXPECT_NE(run.err.find("cannot write the demo \"r.demo\": Operation not permitted"), std::string::npos) << run.err;
+    EXPECT_EQ(textOf("r.demo"), "old demo\n");
+    EXPECT_TRUE(startsWith(textOf("t.txt"), "1 "));
+    std::vector<std::string> names = directoryNames();
+    EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; }), 0);
 }
 
 // Refused before anything starts, with the reason, and every file as it was.
