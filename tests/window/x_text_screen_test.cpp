@@ -329,6 +329,10 @@ TEST_F(XTextScreen, ARecordingFromTheTextScreenReplaysTheSameRace) {
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         p.key("Escape");
         ASSERT_TRUE(waitUntil([&] { return p.out().find(" Pocitac    : ") != std::string::npos; })) << p.out();
+        // The outputs are written after the results (each synced to the disk, slow on a busy
+        // one), and keys typed before the question after them are dropped: the recording, the
+        // last output, is there before the key.
+        ASSERT_TRUE(waitUntil([] { return std::filesystem::exists("window.demo"); }));
         p.key("Escape");
         ASSERT_EQ(p.exitCode(), 0) << p.err();
     }
