@@ -6,6 +6,7 @@
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -303,4 +304,42 @@ TEST_F(TextScreenWindow, GraphicsComeAndGoInTheSameWindow) {
     EXPECT_EQ(screenRows(), Rows{});
     consoleWrite(" Prvni hrac : 0");
     expectSurfaceShows({" Prvni hrac : 0"}, 15, 0);
+}
+
+// The reading rules live in the console's reader alone: a line typed into the window is read
+// exactly as the same line from a terminal or a pipe.
+TEST_F(TextScreenWindow, ALineIsReadAsTheSameLineFromStandardInput) {
+    struct Case {
+        std::string line;
+    };
+    const Case cases[] = {{"  12abc"}, {" 7 extra words"}, {"-5"}, {"+3"}, {"32768"}, {"-32768"}, {"x"}, {"\n\n 4"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        // From the window.
+        resetConsole();
+        type(c.line + "\n");
+        std::int16_t fromWindow = 0;
+        const bool windowRead = consoleReadNumber(fromWindow);
+        EXPECT_TRUE(player.empty());
+        // From a pipe on standard input, with the window's console out of the way.
+        resetWindowConsole();
+        resetConsole();
+        int fds[2];
+        ASSERT_EQ(::pipe(fds), 0);
+        const std::string bytes = c.line + "\n";
+        ASSERT_EQ(::write(fds[1], bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+        ::close(fds[1]);
+        const int savedStdin = ::dup(0);
+        ::dup2(fds[0], 0);
+        ::close(fds[0]);
+        std::int16_t fromPipe = 0;
+        const bool pipeRead = consoleReadNumber(fromPipe);
+        ::dup2(savedStdin, 0);
+        ::close(savedStdin);
+        EXPECT_EQ(windowRead, pipeRead);
+        if (windowRead && pipeRead) {
+            EXPECT_EQ(fromWindow, fromPipe);
+        }
+        ASSERT_TRUE(windowConsoleStart());
+    }
 }

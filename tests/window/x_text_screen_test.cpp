@@ -422,3 +422,27 @@ TEST_F(XTextScreen, FullScreenShowsTheLapsBesideThePictureOnly) {
     ASSERT_EQ(headless.exitCode(), 0) << headless.err();
     EXPECT_EQ(slurp("window.png"), slurp("headless.png"));
 }
+
+// Without a display the console stays where it was: /dev/null as input ends the dialogue as
+// before (exit code 3), and --window-console says it needs a window (exit code 4).
+TEST(NoDisplayForTheTextScreen, TheConsoleStaysOnTheTerminal) {
+    struct Case {
+        const char* flags;
+        int code;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", 3, "end of input before the set-up dialogue was complete"},
+        {"--window-console", 4, "cannot open a window for --window-console"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        TempDir dir;
+        const std::string command = std::string("env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 ") +
+                                    DUORACE_BINARY + " " + c.flags + " < /dev/null > out.txt 2> err.txt";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.code);
+        EXPECT_NE(slurp("err.txt").find(c.message), std::string::npos) << slurp("err.txt");
+    }
+}
