@@ -39,30 +39,75 @@ inline void copyRow(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
     }
 }
 
-// Copies a long row to another row (the two never overlap). The scroll's rows are 280 to 640
-// bytes: in 32-byte pieces, the last one overlapping the one before, they go about a sixth
-// faster than with a library call per row, where the processor has AVX2.
+// Copies `rows` rows of n bytes, stepping from row to row by the steps given; no destination
+// row overlaps a source row that is still to be read. The scroll's rows (280 to 640 bytes) and
+// the tiles' (40 or 80) go in 32-byte pieces, the last one overlapping the one before, all in
+// one loop, much faster than a call per row, where the processor has AVX2.
 #if defined(__x86_64__)
-__attribute__((target("avx2"))) void copyLongRowAvx2(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
-    std::size_t i = 0;
-    for (; i + 32 <= n; i += 32)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
-    if (i < n)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + n - 32),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + n - 32)));
+__attribute__((target("avx2"))) void copyRowsAvx2(std::uint8_t* dst, std::ptrdiff_t dstStep, const std::uint8_t* src,
+                                                  std::ptrdiff_t srcStep, std::size_t n, int rows) {
+    for (int r = 0; r < rows; ++r, dst += dstStep, src += srcStep) {
+        std::size_t i = 0;
+        // A long row: one piece, then pieces stored on whole 32-byte lines of the destination.
+        if (n >= 128) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)));
+            i = 32 - (reinterpret_cast<std::uintptr_t>(dst) & 31);
+            for (; i + 32 <= n; i += 32)
+                _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i),
+                                   _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
+        }
+        for (; i + 32 <= n; i += 32)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
+        if (i < n)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + n - 32),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + n - 32)));
+    }
+}
+// The same for rows moved within themselves by 32 bytes or more: towards their start front to
+// back, towards their end back to front, so that no piece overwrites bytes still to be read.
+__attribute__((target("avx2"))) void shiftRowsAvx2(std::uint8_t* dst, const std::uint8_t* src, std::ptrdiff_t step,
+                                                   std::size_t n, int rows) {
+    const bool backwards = dst > src;
+    for (int r = 0; r < rows; ++r, dst += step, src += step) {
+        if (!backwards) {
+            copyRowsAvx2(dst, 0, src, 0, n, 1);
+            continue;
+        }
+        std::size_t i = n;
+        for (; i >= 32; i -= 32)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i - 32),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i - 32)));
+        if (i > 0)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)));
+    }
 }
 const bool hasAvx2 = __builtin_cpu_supports("avx2");
 #endif
 
-inline void copyLongRow(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
+// Rows moved within themselves (they overlap their sources).
+void shiftRows(std::uint8_t* dst, const std::uint8_t* src, std::ptrdiff_t step, std::size_t n, int rows) {
 #if defined(__x86_64__)
-    if (n >= 32 && hasAvx2) {
-        copyLongRowAvx2(dst, src, n);
+    const std::ptrdiff_t by = dst > src ? dst - src : src - dst;
+    if (n >= 32 && by >= 32 && hasAvx2) {
+        shiftRowsAvx2(dst, src, step, n, rows);
         return;
     }
 #endif
-    std::memcpy(dst, src, n);
+    for (int r = 0; r < rows; ++r, dst += step, src += step) std::memmove(dst, src, n);
+}
+
+void copyRows(std::uint8_t* dst, std::ptrdiff_t dstStep, const std::uint8_t* src, std::ptrdiff_t srcStep, std::size_t n,
+              int rows) {
+#if defined(__x86_64__)
+    if (n >= 32 && hasAvx2) {
+        copyRowsAvx2(dst, dstStep, src, srcStep, n, rows);
+        return;
+    }
+#endif
+    for (int r = 0; r < rows; ++r, dst += dstStep, src += srcStep) copyRow(dst, src, n);
 }
 
 int pictureWidth(const PictureBuffer& buf) { return buf.bytes[0] | (buf.bytes[1] << 8); }
@@ -129,6 +174,14 @@ void getImage(int x1, int y1, int x2, int y2, PictureBuffer& buf) {
     buf.bytes[2] = static_cast<std::uint8_t>(h & 0xFF);
     buf.bytes[3] = static_cast<std::uint8_t>(h >> 8);
     std::uint8_t* out = buf.bytes.data() + 4;
+    // Wholly on the surface, as a car's backdrop is: one loop without the clipping.
+    if (x1 >= 0 && x2 < screen.width && y1 >= 0 && y2 < screen.rows) {
+        copyRows(out, w,
+                 screen.pixels.data() + static_cast<std::size_t>(y1) * static_cast<std::size_t>(screen.width) +
+                     static_cast<std::size_t>(x1),
+                 screen.width, static_cast<std::size_t>(w), h);
+        return;
+    }
     for (int row = 0; row < h; ++row) {
         const int sy = y1 + row;
         std::uint8_t* dst = out + static_cast<std::size_t>(row) * static_cast<std::size_t>(w);
@@ -160,6 +213,14 @@ void putImage(int x, int y, const PictureBuffer& buf) {
     const int to = std::min(x + w - 1, screen.width - 1);
     if (from > to) return;
     const std::uint8_t* in = buf.bytes.data() + 4;
+    screen.changed = true;
+    // Wholly on the surface, as every tile of a view is: one loop without the clipping.
+    if (from == x && to == x + w - 1 && y >= 0 && y + h <= screen.rows) {
+        copyRows(screen.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(screen.width) +
+                     static_cast<std::size_t>(x),
+                 screen.width, in, w, static_cast<std::size_t>(w), h);
+        return;
+    }
     for (int row = 0; row < h; ++row) {
         const int sy = y + row;
         if (sy < 0) continue;
@@ -169,7 +230,6 @@ void putImage(int x, int y, const PictureBuffer& buf) {
                 in + static_cast<std::size_t>(row) * static_cast<std::size_t>(w) + static_cast<std::size_t>(from - x),
                 static_cast<std::size_t>(to - from + 1));
     }
-    screen.changed = true;
 }
 
 void moveImage(int x1, int y1, int x2, int y2, int toX, int toY) {
@@ -186,30 +246,41 @@ void moveImage(int x1, int y1, int x2, int y2, int toX, int toY) {
     const int dx = toX - x1;
     const int copyFrom = std::max(from, dx);
     const int copyTo = std::min(to, screen.width - 1 + dx);
-    const auto width = static_cast<std::size_t>(screen.width);
+    const auto width = static_cast<std::ptrdiff_t>(screen.width);
+    std::uint8_t* const pixels = screen.pixels.data();
+    screen.changed = true;
     // Moving down, the bottom row goes first; moving up or sideways, the top row.
     const bool bottomUp = toY > y1;
+    // The scroll's case: every row on the surface, moved to another row (in this order no row
+    // is overwritten before it has been read) or within itself.
+    if (copyFrom == from && copyTo == to && y1 >= 0 && toY >= 0 && y2 < screen.rows && toY + h <= screen.rows) {
+        const int first = bottomUp ? h - 1 : 0;
+        const std::ptrdiff_t step = bottomUp ? -width : width;
+        std::uint8_t* dst = pixels + (toY + first) * width + copyFrom;
+        const std::uint8_t* src = pixels + (y1 + first) * width + (copyFrom - dx);
+        const auto n = static_cast<std::size_t>(copyTo - copyFrom + 1);
+        if (toY != y1)
+            copyRows(dst, step, src, step, n, h);
+        else
+            shiftRows(dst, src, step, n, h);
+        return;
+    }
     for (int i = 0; i < h; ++i) {
         const int row = bottomUp ? h - 1 - i : i;
         const int dy = toY + row;
         if (dy < 0 || dy >= screen.rows) continue;
-        std::uint8_t* dst = screen.pixels.data() + static_cast<std::size_t>(dy) * width;
+        std::uint8_t* dst = pixels + dy * width;
         const int sy = y1 + row;
         if (sy < 0 || sy >= screen.rows || copyFrom > copyTo) {
             std::memset(dst + from, 0, static_cast<std::size_t>(to - from + 1));
             continue;
         }
-        const std::uint8_t* src = screen.pixels.data() + static_cast<std::size_t>(sy) * width + (copyFrom - dx);
-        const auto n = static_cast<std::size_t>(copyTo - copyFrom + 1);
         // A row moved sideways within itself overlaps its source: memmove reads it first.
-        if (sy == dy)
-            std::memmove(dst + copyFrom, src, n);
-        else
-            copyLongRow(dst + copyFrom, src, n);
+        std::memmove(dst + copyFrom, pixels + sy * width + (copyFrom - dx),
+                     static_cast<std::size_t>(copyTo - copyFrom + 1));
         if (copyFrom > from) std::memset(dst + from, 0, static_cast<std::size_t>(copyFrom - from));
         if (copyTo < to) std::memset(dst + copyTo + 1, 0, static_cast<std::size_t>(to - copyTo));
     }
-    screen.changed = true;
 }
 
 void putPixel(int x, int y, int colour) {

@@ -85,8 +85,17 @@ TEST_F(SurfaceTest, CapturedPictureIsReproducedExactlyElsewhere) {
     };
     // Odd sizes and odd places, a single pixel, a single row and a single column.
     constexpr Case cases[] = {
-        {0, 0, 40, 40, 300, 200}, {3, 5, 9, 17, 101, 333}, {17, 11, 17, 11, 0, 0},
-        {0, 7, 638, 7, 1, 470},   {5, 0, 5, 478, 600, 1},  {101, 203, 443, 405, 0, 0},
+        {0, 0, 40, 40, 300, 200},
+        {3, 5, 9, 17, 101, 333},
+        {17, 11, 17, 11, 0, 0},
+        {0, 7, 638, 7, 1, 470},
+        {5, 0, 5, 478, 600, 1},
+        {101, 203, 443, 405, 0, 0},
+        // Cells of both views, and rows about the length where long rows are copied otherwise.
+        {0, 0, 39, 39, 320, 40},
+        {20, 30, 99, 69, 401, 100},
+        {0, 0, 127, 3, 5, 5},
+        {1, 1, 160, 2, 303, 300},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2 << " to " << c.toX << ","
@@ -313,6 +322,12 @@ constexpr Move moves[] = {
     {"up and left", 360, 40, 639, 239, 320, 0, 2},
     {"up and right", 320, 40, 599, 239, 360, 0, 2},
     {"right by one pixel", 10, 10, 300, 20, 11, 10, 2},
+    {"right by 32 within rows of an odd width", 5, 3, 300, 9, 37, 3, 2},
+    {"left by 32 within rows of an odd width", 37, 3, 332, 9, 5, 3, 2},
+    {"right by 31 within the rows", 5, 3, 300, 9, 36, 3, 2},
+    {"down by one row, rows of 33", 3, 0, 35, 100, 3, 1, 2},
+    {"up by one row, rows of 31", 3, 1, 33, 100, 4, 0, 2},
+    {"down and right, long rows", 0, 0, 599, 439, 40, 40, 2},
     {"corners given the other way round", 300, 200, 10, 10, 12, 13, 2},
     {"source off the left and top", -30, -20, 100, 100, 0, 0, 2},
     {"source off the right and bottom", 600, 450, 700, 520, 500, 300, 2},
