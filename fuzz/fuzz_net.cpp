@@ -29,6 +29,9 @@ void checkRanges(const NetMessage& m) {
         }
     }
     if (const auto* s = std::get_if<SetupMessage>(&m)) {
+        // A set-up of another protocol version is read no further than its version, so that
+        // the two sides can name the mismatch; its other fields keep their defaults.
+        if (s->protocol != netProtocolVersion) return;
         const Answers& a = s->answers;
         if (a.playerCount != 2 || a.speed < 0 || a.trackName.size() > maxNetText ||
             !weatherAccepted(static_cast<unsigned char>(a.weather)))
