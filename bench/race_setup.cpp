@@ -23,6 +23,8 @@
 #include "platform/keyboard.h"
 #include "platform/pace.h"
 #include "platform/random.h"
+#include "support/files.h"
+#include "support/pictures.h"
 
 DrawingCensus drawingCensus;
 
@@ -64,32 +66,6 @@ namespace {
 
 std::string folder;
 bool shipped = false;
-std::string temporaryFolder;
-
-void removeTemporaryFolder() {
-    if (temporaryFolder.empty()) return;
-    std::error_code ec;
-    std::filesystem::remove_all(temporaryFolder, ec);
-}
-
-void writeBytes(const std::string& name, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-// Plain pictures: each tile one colour with a white first column, each car set one colour.
-void writePlainPictures() {
-    for (int k = 0; k < 11; ++k) {
-        std::vector<std::uint8_t> b(1600, static_cast<std::uint8_t>(k + 1));
-        for (int i = 0; i < 40; ++i) b[static_cast<std::size_t>(i)] = 15;
-        writeBytes(std::string("s") + tilePictures[k].name + ".ksp", b);
-    }
-    for (int set = 0; set < 3; ++set)
-        for (int h = 0; h <= 6; h += 2)
-            writeBytes(carPicturePrefixes[set] + std::to_string(h) + ".ksp",
-                       std::vector<std::uint8_t>(900, static_cast<std::uint8_t>(12 + set)));
-}
-
 // Grass everywhere with a road ring around the square of columns and rows 20 to 80; the cars
 // start side by side on its north straight, the waypoints are its corners.
 void writeRingTrack() {
@@ -106,7 +82,7 @@ void writeRingTrack() {
     track->waypointCount = 4;
     std::vector<std::uint8_t> bytes(trackFileBytes);
     encodeTrack(*track, bytes.data());
-    writeBytes("zakl.ort", bytes);
+    writeFile("zakl.ort", bytes);
 }
 
 }  // namespace
@@ -123,14 +99,11 @@ const std::string& enterDataFolder() {
         std::filesystem::current_path(folder);
         return folder;
     }
-    std::string pattern = (std::filesystem::temp_directory_path() / "duorace-bench-XXXXXX").string();
-    std::vector<char> buf(pattern.begin(), pattern.end());
-    buf.push_back('\0');
-    if (!mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
-    folder = temporaryFolder = buf.data();
-    std::atexit(removeTemporaryFolder);
-    std::filesystem::current_path(folder);
-    writePlainPictures();
+    // Made once and removed at the end of the process.
+    static const TempDir temporary;
+    folder = temporary.path();
+    writeFixtureTiles('s');
+    writeFixtureCars();
     writeRingTrack();
     return folder;
 }

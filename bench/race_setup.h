@@ -8,7 +8,7 @@
 struct Edition;
 
 // The folder the race reads its pictures and tracks from: the shipped game data when it has
-// been built, else a temporary folder of plain pictures and a square road track made here.
+// been built, else a temporary folder of the test kit's pictures and a square road track made here.
 // Becomes the working directory; the temporary folder is removed at exit.
 const std::string& enterDataFolder();
 // True when enterDataFolder found the shipped data.

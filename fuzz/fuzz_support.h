@@ -8,8 +8,8 @@
 
 struct Edition;
 
-// Makes a fresh directory the working directory, once per process, and writes into it the
-// eleven "s" tile pictures, the twelve car pictures and "zakl.ort" (all road).
+// Makes a fresh directory (the test kit's TempDir) the working directory, once per process,
+// and writes into it the test kit's "s" tile pictures and car pictures and "zakl.ort" (all road).
 void enterFuzzDirectory();
 // Rebuilds every program-wide record for the edition and selects the headless surface.
 void resetForFuzz(const Edition& ed);
