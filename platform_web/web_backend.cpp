@@ -229,6 +229,12 @@ void webOpen() {
     web.mustPresent = true;
 }
 
+// The page always has its canvas.
+bool webTryOpen() {
+    webOpen();
+    return true;
+}
+
 void webClose() {
     if (!web.open) return;
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
@@ -315,4 +321,5 @@ const Backend webBackend = {
     .setTitle = webSetTitle,
     .showStanding = webShowStanding,
     .refreshRate = webRefreshRate,
+    .tryOpen = webTryOpen,
 };

@@ -110,6 +110,10 @@ async function run(args = [], files = {}, options = {}) {
       FS.writeFile(`${folder}/${name}`, bytes);
     }
     module.endRace = () => instance._webEndRace();
+    // The console's input is a terminal, as on a command line: the program asks on its standard
+    // streams and reads the input lines. With --window-console it asks on the canvas instead.
+    const stdin = FS.getStream(0);
+    if (stdin && !stdin.tty) stdin.tty = { ops: {} };
     const before = listFiles(FS, folder);
     if (options.onStart) options.onStart(instance);
     try {
@@ -205,6 +209,7 @@ const consoleText = document.getElementById("console");
 const form = document.getElementById("setup");
 const trackSelect = document.getElementById("track");
 const demoLink = document.getElementById("demo");
+const startButtons = [document.getElementById("play-screen"), document.getElementById("start")];
 const shippedTracks = ["e", "b", "beach", "zakl", "osm"];
 const storagePrefix = "duorace.track.";  // the player's tracks, shared by both programs
 
@@ -271,7 +276,7 @@ function showTracks(selected) {
 // answers echoed after their prompts.
 async function play(args, files, input = []) {
   if (running) return null;
-  form.querySelector("button").disabled = true;
+  for (const b of startButtons) b.disabled = true;
   consoleText.textContent = "";
   document.getElementById("standing").replaceChildren();
   try {
@@ -286,8 +291,17 @@ async function play(args, files, input = []) {
     say(`\n${e}\n`);
     return null;
   } finally {
-    form.querySelector("button").disabled = false;
+    for (const b of startButtons) b.disabled = false;
   }
+}
+
+// After a race: its recording, to download.
+function offerDemo(r) {
+  if (!r || !r.files["race.demo"]) return;
+  URL.revokeObjectURL(demoLink.href);
+  demoLink.href = URL.createObjectURL(new Blob([r.files["race.demo"]], { type: "text/plain" }));
+  demoLink.download = `${program}-race.demo`;
+  demoLink.hidden = false;
 }
 
 form.addEventListener("submit", async (event) => {
@@ -295,13 +309,13 @@ form.addEventListener("submit", async (event) => {
   const f = new FormData(form);
   const answers = ["players", "arrow", "track", "speed", "weather"].map((k) => String(f.get(k)));
   demoLink.hidden = true;
-  const r = await play(["--record", "race.demo"], {}, answers);
-  if (r && r.files["race.demo"]) {
-    URL.revokeObjectURL(demoLink.href);
-    demoLink.href = URL.createObjectURL(new Blob([r.files["race.demo"]], { type: "text/plain" }));
-    demoLink.download = `${program}-race.demo`;
-    demoLink.hidden = false;
-  }
+  offerDemo(await play(["--record", "race.demo"], {}, answers));
+});
+// The dialogue on the canvas's text screen, typed into directly; after the results Enter plays
+// again, R races again with the same answers, Esc ends (and the recording is offered).
+document.getElementById("play-screen").addEventListener("click", async () => {
+  demoLink.hidden = true;
+  offerDemo(await play(["--window-console", "--record", "race.demo"], {}));
 });
 
 // A demo replays in the page; a track is kept in the browser and chosen for the next race.

@@ -214,3 +214,30 @@ test("gamepads steer through the browser's Gamepad API as the native pads do; F1
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+
+test("the dialogue typed on the canvas's text screen; the race replays natively the same", async () => {
+  const page = await openPage(browser, server.url, "solorace");
+  await page.click("#play-screen");
+  await page.waitForFunction(() => document.body.classList.contains("racing"));
+  for (const key of ["1", "Enter", "a", "Enter", "e", "Enter", "3", "Enter", "w"]) {
+    await page.keyboard.press(key);
+    await page.waitForTimeout(60);
+  }
+  await page.waitForFunction(() => document.querySelectorAll("#standing li").length === 2);
+  await page.keyboard.press("ArrowLeft");
+  await page.waitForTimeout(300);
+  await page.keyboard.press("Escape");
+  await page.waitForTimeout(300);
+  await page.keyboard.press("Escape");  // the results' "Esc: end"
+  await page.locator("#demo").waitFor({ state: "visible" });
+  const text = await page.textContent("#console");
+  const download = page.waitForEvent("download");
+  await page.click("#demo");
+  const demo = readFileSync(await (await download).path());
+  assert.match(demo.toString(), /\nanswer 1\nanswer a\nanswer e\nanswer 3\nanswer w\nkeys \d+ 0 75\nkeys \d+ 27\n$/);
+  const native = runNative("solorace", ["--headless", "--replay", "race.demo"], { "race.demo": demo });
+  assert.equal(native.exitCode, 0, native.stderr);
+  assert.equal(text, native.stdout);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
