@@ -464,6 +464,11 @@ void handshake() {
     }
     s.lastHeard = Clock::now();
     s.delay = delayInPasses(s.opt.delayMs, s.msPerPass);
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s\n", programName(),
+                 s.role == Role::Host    ? "a player joined; the race begins"
+                 : s.role == Role::Guest ? "the race begins"
+                                         : "the race is on; catching up");
     // The first passes are settled empty: keys typed now take effect after the input delay.
     if (s.role != Role::Spectator) settle(s.ls.own, s.delay, {});
 }
