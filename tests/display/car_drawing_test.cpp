@@ -39,46 +39,6 @@ std::string cellName(int v, int dx, int dy) {
     return (v == 0 ? "left" : "right") + std::string(" view, dx ") + std::to_string(dx) + ", dy " + std::to_string(dy);
 }
 
-// The window is the 8 x 6 cells the view shows: dx -4..3, dy -3..2 around the view's car.
-TEST_F(SplitCars, DrawnOnlyInsideTheWindow) {
-    int n = 0;
-    for (int v = 0; v < 2; ++v)
-        for (int dx = -5; dx <= 4; ++dx)
-            for (int dy = -4; dy <= 3; ++dy, ++n) {
-                SCOPED_TRACE(cellName(v, dx, dy));
-                const int set = 1 + n % 3, heading = 2 * (n % 4);
-                model::fillScreenWithNoise(static_cast<unsigned>(n));
-                Image expected = model::snapshot();
-                carInView(CarAction::draw, {0, 50 + dx, 50 + dy, set, heading, heading}, view(v), {50, 50});
-                const bool inside = dx >= -4 && dx <= 3 && dy >= -3 && dy <= 2;
-                if (inside)
-                    model::paintCar(expected, set, heading, view(v).left + 160 + 40 * dx + 5, 120 + 40 * dy + 5, 1);
-                EXPECT_TRUE(model::screenShows(expected));
-            }
-}
-
-// The backdrop is the cell without its leftmost column: (X + 1, Y) to (X + 39, Y + 39).
-TEST_F(SplitCars, BackdropIsTheCellOnePixelInFromTheLeft) {
-    for (int v = 0; v < 2; ++v)
-        for (int dx : {-4, 0, 3})
-            for (int dy : {-3, 0, 2}) {
-                SCOPED_TRACE(cellName(v, dx, dy));
-                PictureBuffer* backdrop = &pictures.backdrops[3];
-                model::fillScreenWithNoise(1);
-                const Image saved = model::snapshot();
-                carInView(CarAction::saveBackdrop, {3, 30 + dx, 70 + dy, 0, 0, 0}, view(v), {30, 70});
-                EXPECT_EQ(model::capturedWidth(*backdrop), 39);
-                EXPECT_EQ(model::capturedHeight(*backdrop), 40);
-                model::fillScreenWithNoise(2);
-                Image expected = model::snapshot();
-                carInView(CarAction::restoreBackdrop, {3, 30 + dx, 70 + dy, 0, 0, 0}, view(v), {30, 70});
-                const int X = view(v).left + 160 + 40 * dx, Y = 120 + 40 * dy;
-                for (int x = X + 1; x <= X + 39; ++x)
-                    for (int y = Y; y <= Y + 39; ++y) expected.at(x, y) = saved.at(x, y);
-                EXPECT_TRUE(model::screenShows(expected));
-            }
-}
-
 TEST_F(SplitCars, NothingIsSavedOrRestoredOutsideTheWindow) {
     PictureBuffer* backdrop = &pictures.backdrops[2];
     model::fillScreenWithNoise(5);

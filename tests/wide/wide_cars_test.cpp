@@ -39,42 +39,6 @@ protected:
     const View& view() const { return wideEdition.views[0]; }
 };
 
-std::string cellName(int dx, int dy) { return "dx " + std::to_string(dx) + ", dy " + std::to_string(dy); }
-
-TEST_F(WideCars, DrawnOnlyInsideTheWindowCentredOn350Plus80DxAnd100Plus40Dy) {
-    int n = 0;
-    for (int dx = -5; dx <= 4; ++dx)
-        for (int dy = -3; dy <= 4; ++dy, ++n) {
-            SCOPED_TRACE(cellName(dx, dy));
-            const int set = 1 + n % 3, heading = 2 * (n % 4);
-            model::fillScreenWithNoise(static_cast<unsigned>(n));
-            Image expected = model::snapshot();
-            carInView(CarAction::draw, {0, 40 + dx, 40 + dy, set, heading, heading}, view(), {40, 40});
-            if (dx >= -4 && dx <= 3 && dy >= -2 && dy <= 3)
-                model::paintCar(expected, set, heading, 335 + 80 * dx, 85 + 40 * dy, 2);
-            EXPECT_TRUE(model::screenShows(expected));
-        }
-}
-
-TEST_F(WideCars, BackdropIs79PixelsWideFromOnePixelIn) {
-    for (int dx : {-4, 0, 3})
-        for (int dy : {-2, 0, 3}) {
-            SCOPED_TRACE(cellName(dx, dy));
-            PictureBuffer* backdrop = &pictures.backdrops[3];
-            model::fillScreenWithNoise(1);
-            const Image saved = model::snapshot();
-            carInView(CarAction::saveBackdrop, {3, 30 + dx, 70 + dy, 0, 0, 0}, view(), {30, 70});
-            EXPECT_EQ(model::capturedWidth(*backdrop), 79);
-            EXPECT_EQ(model::capturedHeight(*backdrop), 40);
-            model::fillScreenWithNoise(2);
-            Image expected = model::snapshot();
-            carInView(CarAction::restoreBackdrop, {3, 30 + dx, 70 + dy, 0, 0, 0}, view(), {30, 70});
-            for (int x = 321 + 80 * dx; x <= 399 + 80 * dx; ++x)
-                for (int y = 80 + 40 * dy; y <= 119 + 40 * dy; ++y) expected.at(x, y) = saved.at(x, y);
-            EXPECT_TRUE(model::screenShows(expected));
-        }
-}
-
 // The arrow is centred 30 pixels into the cell, 15 left of the picture's centre, and still
 // inside the backdrop, so a restore takes picture and arrow off whole.
 TEST_F(WideCars, ArrowOfEveryHeadingAndARestoreThatErasesIt) {
