@@ -5,33 +5,13 @@
 
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
+#include "platform/typed_keys.h"
 #include "platform_sdl/sdl_state.h"
 
 namespace {
 
-// One key: dropped when the keys waiting fill the 15 codes of the keyboard buffer, as the PC
-// dropped (and beeped at) a key typed into a full buffer.
-void typeKey(std::vector<std::uint8_t> codes) {
-    const int n = static_cast<int>(codes.size());
-    if (n == 0 || sdl.typedCodes + n > keyboardBufferSize) return;
-    sdl.typedCodes += n;
-    sdl.typed.push_back(std::move(codes));
-}
-
-void typeCodes(const std::vector<std::uint8_t>& codes) {
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-        if (codes[i] == 0 && i + 1 < codes.size()) {
-            typeKey({0, codes[i + 1]});
-            ++i;
-        } else {
-            typeKey({codes[i]});
-        }
-    }
-}
-
 void requestQuit() {
-    sdl.typed.clear();
-    sdl.typedCodes = 0;
+    forgetTypedKeys(sdl.typed);
     keyboardRequestQuit();
 }
 
@@ -90,29 +70,29 @@ void onKeyDown(const SDL_KeyboardEvent& key) {
     }
     // Printable characters arrive as text events, with the case and layout typed.
     switch (sc) {
-        case SDL_SCANCODE_ESCAPE: typeKey({27}); return;
+        case SDL_SCANCODE_ESCAPE: typeKey(sdl.typed, {27}); return;
         case SDL_SCANCODE_RETURN:
-        case SDL_SCANCODE_KP_ENTER: typeKey({13}); return;
-        case SDL_SCANCODE_BACKSPACE: typeKey({8}); return;
+        case SDL_SCANCODE_KP_ENTER: typeKey(sdl.typed, {13}); return;
+        case SDL_SCANCODE_BACKSPACE: typeKey(sdl.typed, {8}); return;
         case SDL_SCANCODE_TAB:
             if ((mod & KMOD_SHIFT) != 0) {
-                typeKey({0, 15});
+                typeKey(sdl.typed, {0, 15});
             } else {
-                typeKey({9});
+                typeKey(sdl.typed, {9});
             }
             return;
         default: break;
     }
     const int ext = extendedScanCode(sc, mod);
     if (ext >= 0) {
-        typeKey({0, static_cast<std::uint8_t>(ext)});
+        typeKey(sdl.typed, {0, static_cast<std::uint8_t>(ext)});
     }
 }
 
 void onText(const char* text) {
     for (const char* p = text; *p; ++p) {
         const auto c = static_cast<unsigned char>(*p);
-        if (c >= 32 && c <= 126) typeKey({c});
+        if (c >= 32 && c <= 126) typeKey(sdl.typed, {c});
     }
 }
 
@@ -131,7 +111,7 @@ void updatePad(Pad& pad) {
     PadState dialogue = pad.state;
     if (screen.graphicsOn) dialogue.dpadUp = dialogue.dpadDown = dialogue.south = false;
     padDialogueUpdate(pad.tracker, dialogue, codes);
-    typeCodes(codes);
+    typeCodes(sdl.typed, codes);
 }
 
 // A new pad takes the first free slot, so pads that stay keep their cars.
@@ -236,10 +216,7 @@ void sdlClosePads() {
     for (Pad& p : sdl.pads) closePad(p);
 }
 
-void sdlForgetTypedKeys() {
-    sdl.typed.clear();
-    sdl.typedCodes = 0;
-}
+void sdlForgetTypedKeys() { forgetTypedKeys(sdl.typed); }
 
 void sdlPumpEvents() {
     if (!sdl.window) return;
@@ -264,10 +241,4 @@ void sdlBeginPass(std::int64_t /*pass*/) {
     sdlDeliverKey();
 }
 
-bool sdlDeliverKey() {
-    if (sdl.typed.empty() || keyPressed()) return false;
-    for (std::uint8_t c : sdl.typed.front()) keyboardPush(c);
-    sdl.typedCodes -= static_cast<int>(sdl.typed.front().size());
-    sdl.typed.pop_front();
-    return true;
-}
+bool sdlDeliverKey() { return deliverTypedKey(sdl.typed); }

@@ -6,11 +6,11 @@
 
 #include <array>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "platform/gamepad_keys.h"
+#include "platform/typed_keys.h"
 #include "platform_sdl/picture_scaler.h"
 
 constexpr int padSlots = 4;
@@ -50,12 +50,7 @@ struct SdlState {
     bool fullscreen = false;
     bool exitHandlerSet = false;
     std::array<Pad, padSlots> pads{};
-    // Keys received since the last pump wait here and reach the keyboard buffer one a pass, as
-    // keys pressed one after another reached a game that polled the PC keyboard: the race
-    // reads a whole buffer at once and keeps its last key, so two players' keys that came in
-    // the same frame must not land in the same pass. An extended key's two codes stay together.
-    std::deque<std::vector<std::uint8_t>> typed;
-    int typedCodes = 0;
+    TypedKeys typed;  // keys received, reaching the keyboard buffer one a pass
 };
 
 extern SdlState sdl;

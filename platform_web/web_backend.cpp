@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
-#include <deque>
 #include <string>
 #include <vector>
 
@@ -26,6 +25,7 @@
 #include "platform/palette.h"
 #include "platform/png_file.h"
 #include "platform/screenshot.h"
+#include "platform/typed_keys.h"
 
 // The page's side (web/page.js): what the module was given as Module.page. The page turns the
 // colour numbers into the canvas's pixels itself: a loop in JavaScript costs less there than
@@ -65,8 +65,7 @@ struct WebState {
     bool mustPresent = false;
     // Keys wait here and reach the keyboard buffer one a pass, as the window's do; an extended
     // key's two codes stay together.
-    std::deque<std::vector<std::uint8_t>> typed;
-    int typedCodes = 0;
+    TypedKeys typed;
     std::array<PadTracker, padSlots> pads{};
     bool gamepadsAvailable = true;
     double lastYield = 0;
@@ -77,25 +76,6 @@ WebState web;
 void yieldFor(int ms) {
     emscripten_sleep(static_cast<unsigned>(std::max(0, ms)));
     web.lastYield = emscripten_get_now();
-}
-
-// One key: dropped when the keys waiting fill the 15 codes of the keyboard buffer.
-void typeKey(std::vector<std::uint8_t> codes) {
-    const int n = static_cast<int>(codes.size());
-    if (n == 0 || web.typedCodes + n > keyboardBufferSize) return;
-    web.typedCodes += n;
-    web.typed.push_back(std::move(codes));
-}
-
-void typeCodes(const std::vector<std::uint8_t>& codes) {
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-        if (codes[i] == 0 && i + 1 < codes.size()) {
-            typeKey({0, codes[i + 1]});
-            ++i;
-        } else {
-            typeKey({codes[i]});
-        }
-    }
 }
 
 void takeScreenshot() {
@@ -148,20 +128,20 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
     // The browser's own shortcuts stay the browser's.
     if (e->ctrlKey || e->metaKey || e->altKey) return EM_FALSE;
     if (std::strcmp(key, "Escape") == 0) {
-        typeKey({27});
+        typeKey(web.typed, {27});
     } else if (std::strcmp(key, "Enter") == 0) {
-        typeKey({13});
+        typeKey(web.typed, {13});
     } else if (std::strcmp(key, "Backspace") == 0) {
-        typeKey({8});
+        typeKey(web.typed, {8});
     } else if (std::strcmp(key, "Tab") == 0) {
         if (e->shiftKey)
-            typeKey({0, 15});
+            typeKey(web.typed, {0, 15});
         else
-            typeKey({9});
+            typeKey(web.typed, {9});
     } else if (const int ext = extendedCode(key); ext >= 0) {
-        typeKey({0, static_cast<std::uint8_t>(ext)});
+        typeKey(web.typed, {0, static_cast<std::uint8_t>(ext)});
     } else if (key[0] >= 32 && key[0] <= 126 && key[1] == 0) {
-        typeKey({static_cast<std::uint8_t>(key[0])});
+        typeKey(web.typed, {static_cast<std::uint8_t>(key[0])});
     } else {
         return EM_FALSE;
     }
@@ -174,7 +154,7 @@ void releasePads() {
     for (int i = 0; i < padSlots; ++i)
         padUpdate(web.pads[static_cast<std::size_t>(i)], i, PadState{},
                   static_cast<std::uint32_t>(emscripten_get_now()), codes);
-    typeCodes(codes);
+    typeCodes(web.typed, codes);
 }
 
 EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
@@ -206,14 +186,13 @@ void pollPads() {
         }
         padUpdate(web.pads[static_cast<std::size_t>(i)], i, state, now, codes);
     }
-    typeCodes(codes);
+    typeCodes(web.typed, codes);
 }
 
 void webOpen() {
     if (web.open) return;
     web.open = true;
-    web.typed.clear();
-    web.typedCodes = 0;
+    forgetTypedKeys(web.typed);
     web.pads = {};
     web.lastYield = emscripten_get_now();
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, onKeyDown);
@@ -240,8 +219,7 @@ void webClose() {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_TRUE, nullptr);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
     web.open = false;
-    web.typed.clear();
-    web.typedCodes = 0;
+    forgetTypedKeys(web.typed);
     pageOpen(0);
 }
 
@@ -259,13 +237,7 @@ void webPresent() {
 // The key events came in while the game waited; the pads are read now.
 void webPumpEvents() { pollPads(); }
 
-bool webDeliverKey() {
-    if (web.typed.empty() || keyPressed()) return false;
-    for (std::uint8_t c : web.typed.front()) keyboardPush(c);
-    web.typedCodes -= static_cast<int>(web.typed.front().size());
-    web.typed.pop_front();
-    return true;
-}
+bool webDeliverKey() { return deliverTypedKey(web.typed); }
 
 bool webWaitEvents(int ms) {
     webPresent();
@@ -302,8 +274,7 @@ int webRefreshRate() { return 60; }
 // (a replay takes no typed keys, Esc neither).
 extern "C" EMSCRIPTEN_KEEPALIVE void webEndRace() {
     if (!web.open) return;
-    web.typed.clear();
-    web.typedCodes = 0;
+    forgetTypedKeys(web.typed);
     keyboardRequestQuit();
 }
 
