@@ -13,15 +13,11 @@
 #include <vector>
 
 #include "core/edition.h"
-#include "core/picture_names.h"
 #include "core/track_files.h"
 #include "game/game_flow.h"
 #include "platform/backend.h"
 #include "platform/console.h"
-#include "platform/files.h"
 #include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/pace.h"
 #include "platform/random.h"
 #include "support/files.h"
 #include "support/pictures.h"

@@ -12,7 +12,6 @@
 #include "core/world.h"
 #include "editions/split.h"
 #include "support/fixtures.h"
-#include "support/race_fixture.h"
 
 namespace {
 

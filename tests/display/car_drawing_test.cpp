@@ -8,7 +8,6 @@
 #include <string>
 
 #include "core/answers.h"
-#include "core/world.h"
 #include "display/pictures.h"
 #include "editions/split.h"
 #include "platform/graphics.h"

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/answers.h"
-#include "core/world.h"
 #include "display/pictures.h"
 #include "editions/split.h"
 #include "platform/graphics.h"

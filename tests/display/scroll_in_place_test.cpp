@@ -12,7 +12,6 @@
 #include "core/cell_moves.h"
 #include "core/world.h"
 #include "display/pictures.h"
-#include "display/views.h"
 #include "editions/split.h"
 #include "editions/wide.h"
 #include "platform/graphics.h"

@@ -13,11 +13,6 @@
 #include "core/edition.h"
 #include "game/game_flow.h"
 #include "platform/console.h"
-#include "platform/files.h"
-#include "platform/graphics.h"
-#include "platform/keyboard.h"
-#include "platform/pace.h"
-#include "platform/random.h"
 
 Track uniformTrack(TileCode code) {
     Track t{};

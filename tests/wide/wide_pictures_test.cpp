@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "core/answers.h"
-#include "core/world.h"
 #include "display/pictures.h"
 #include "editions/wide.h"
 #include "platform/graphics.h"

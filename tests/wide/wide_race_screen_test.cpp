@@ -10,7 +10,6 @@
 #include "editions/wide.h"
 #include "game/game_flow.h"
 #include "game/race_loop.h"
-#include "platform/console.h"
 #include "platform/graphics.h"
 #include "platform/random.h"
 #include "support/fixtures.h"
