@@ -252,6 +252,11 @@ void fromPlayer(const NetMessage& message) {
         if (k->side != expected || !acceptKeys(s.ls, *k)) {
             endRace(std::string(sideName()) + " sent keys that do not fit the race; the race ends");
             send(s.peer, LeaveMessage{LeaveReason::Malformed, 0}, true);
+        } else if (s.role == Role::Guest) {
+            // The host sends keys only once it has agreed to race, every few ms, while its
+            // reliable Start may be resent for seconds on a lossy link, the host counting this
+            // side's silence all the while: the first keys start the race as well.
+            s.started = true;
         }
     } else if (const auto* h = std::get_if<StateMessage>(&message)) {
         if (s.peerHashes.size() < 1024) s.peerHashes[h->pass] = h->hash;
