@@ -212,7 +212,9 @@ protected:
         setenv("SDL_RENDER_DRIVER", "software", 1);
         setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
         std::ofstream("lsan.supp") << "leak:libdbus-1.so\n";
-        setenv("LSAN_OPTIONS", "suppressions=lsan.supp", 1);
+        // SDL's libdbus connection is not the game's leak; whether it is still held at exit
+        // depends on timing, so the count of suppressions used is not printed on standard error.
+        setenv("LSAN_OPTIONS", "suppressions=lsan.supp:print_suppressions=0", 1);
         writeFixtureTiles('s');
         writeFixtureTiles('c');
         writeFixtureTiles('w');

@@ -43,9 +43,10 @@ void useSoftwareRenderer() {
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
 }
 
-// The window's environment: this test's X server, and the leak checker told about SDL.
+// The window's environment: this test's X server, and the leak checker told about SDL (without
+// printing the count of suppressions used, which depends on timing, on standard error).
 std::vector<std::string> windowEnv() {
-    return {"DISPLAY=" + XServer::display(), "LSAN_OPTIONS=suppressions=lsan.supp"};
+    return {"DISPLAY=" + XServer::display(), "LSAN_OPTIONS=suppressions=lsan.supp:print_suppressions=0"};
 }
 
 class XWindow : public ::testing::Test {
