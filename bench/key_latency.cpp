@@ -133,6 +133,13 @@ bool measure(const Edition& ed, const std::string& folder, int presses) {
     argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // Input from a pipe, as from a terminal's shell: a program started without a terminal would
+    // show its console in the window and wait there for a key after the race.
+    int input[2];
+    if (pipe(input) == 0) {
+        dup2(input[0], STDIN_FILENO);
+        close(input[0]);
+    }
     // The results go nowhere: only the figures are printed.
     std::fflush(stdout);
     const int savedOut = dup(STDOUT_FILENO);

@@ -79,7 +79,8 @@ measure() {  # NAME FULLSCREEN SIZE
             fi
             title=reference_window ;;
         *)
-            (cd "$work" && exec "$build/programs/$name" --replay race.demo >/dev/null) &
+            # Input from a file: started without a terminal the console would go into the window.
+            (cd "$work" && exec "$build/programs/$name" --replay race.demo <race.demo >/dev/null) &
             title=$name ;;
     esac
     pid=$!
