@@ -61,6 +61,13 @@ std::string run(const std::string& command) {
     return out;
 }
 
+// The window's title, as the window manager reads it.
+std::string windowName(const std::string& window) {
+    std::string name = run("xdotool getwindowname " + window + " 2>/dev/null");
+    if (!name.empty() && name.back() == '\n') name.pop_back();
+    return name;
+}
+
 // One program in the window, its standard input /dev/null as a desktop launcher gives it.
 class Program {
 public:
@@ -325,6 +332,9 @@ TEST_F(XTextScreen, ARecordingFromTheTextScreenReplaysTheSameRace) {
         Program p(DUORACE_BINARY, {"--record", "window.demo", "--trace", "window.trace"});
         ASSERT_FALSE(p.window().empty()) << p.err();
         p.type(answers);
+        // The race has begun once the window's title shows the laps.
+        ASSERT_TRUE(waitUntil([&] { return windowName(p.window()).find(" laps") != std::string::npos; }))
+            << windowName(p.window());
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         p.key("Right");
         p.type("a");
@@ -332,9 +342,10 @@ TEST_F(XTextScreen, ARecordingFromTheTextScreenReplaysTheSameRace) {
         p.key("Escape");
         ASSERT_TRUE(waitUntil([&] { return p.out().find(" Pocitac    : ") != std::string::npos; })) << p.out();
         // The outputs are written after the results (each synced to the disk, slow on a busy
-        // one), and keys typed before the question after them are dropped: the recording, the
-        // last output, is there before the key.
+        // one), and keys typed before the keys line below them are dropped: the recording, the
+        // last output, is there, and the keys line shown, before the key.
         ASSERT_TRUE(waitUntil([] { return std::filesystem::exists("window.demo"); }));
+        ASSERT_TRUE(waitUntil([&] { return keysLineShown(p); }));
         p.key("Escape");
         ASSERT_EQ(p.exitCode(), 0) << p.err();
     }
