@@ -38,7 +38,7 @@ struct PassCounts {
 // Runs passes until the benchmark has enough; the set-ups between segments are not timed.
 PassCounts timePasses(benchmark::State& state, const Edition& ed, int players, int speed, int freshEvery) {
     PassCounts c;
-    setUpHeadlessRace(ed, players, speed);
+    setUpBenchmarkRace(ed, players, speed);
     int left = freshEvery;
     std::uint64_t segmentStart = drawingCensus.bytes;
     for (auto _ : state) {
@@ -52,7 +52,7 @@ PassCounts timePasses(benchmark::State& state, const Edition& ed, int players, i
         if (--left == 0) {
             state.PauseTiming();
             c.bytes += drawingCensus.bytes - segmentStart;
-            setUpHeadlessRace(ed, players, speed);
+            setUpBenchmarkRace(ed, players, speed);
             segmentStart = drawingCensus.bytes;
             left = freshEvery;
             state.ResumeTiming();
@@ -70,7 +70,7 @@ PassCounts timePasses(benchmark::State& state, const Edition& ed, int players, i
 // Mean bytes a pass with every car taking a turn moves, from one untimed run of the same
 // passes the benchmark times.
 std::uint64_t bytesOfBusyPass(const Edition& ed) {
-    setUpHeadlessRace(ed, 0, 0);
+    setUpBenchmarkRace(ed, 0, 0);
     const std::uint64_t start = drawingCensus.bytes;
     for (int i = 0; i < busyFreshEvery; ++i) runPass();
     return (drawingCensus.bytes - start) / busyFreshEvery;
@@ -118,7 +118,7 @@ void findOpenCell(std::int16_t& x, std::int16_t& y) {
 }
 
 std::uint64_t bytesOfScroll(const Edition& ed, int heading) {
-    setUpHeadlessRace(ed, 1, idleSpeed);
+    setUpBenchmarkRace(ed, 1, idleSpeed);
     std::int16_t x, y;
     findOpenCell(x, y);
     const Step s = headingStep(heading);
@@ -128,7 +128,7 @@ std::uint64_t bytesOfScroll(const Edition& ed, int heading) {
 }
 
 void scroll(benchmark::State& state, const Edition& ed, int heading) {
-    setUpHeadlessRace(ed, 1, idleSpeed);
+    setUpBenchmarkRace(ed, 1, idleSpeed);
     std::int16_t x0, y0;
     findOpenCell(x0, y0);
     const View& view = ed.views[0];
@@ -146,7 +146,7 @@ struct Region {
 constexpr Region regions[] = {{"320x200", 320, 200}, {"640x160", 640, 160}};
 
 void getImage(benchmark::State& state, Region r) {
-    setUpHeadlessRace(splitEdition, 1, idleSpeed);
+    setUpBenchmarkRace(splitEdition, 1, idleSpeed);
     PictureBuffer buf;
     buf.bytes.resize(static_cast<std::size_t>(imageSize(0, 0, r.width - 1, r.height - 1)));
     for (auto _ : state) {
@@ -157,7 +157,7 @@ void getImage(benchmark::State& state, Region r) {
 }
 
 void putImage(benchmark::State& state, Region r) {
-    setUpHeadlessRace(splitEdition, 1, idleSpeed);
+    setUpBenchmarkRace(splitEdition, 1, idleSpeed);
     PictureBuffer buf;
     buf.bytes.resize(static_cast<std::size_t>(imageSize(0, 0, r.width - 1, r.height - 1)));
     getImage(0, 10, r.width - 1, 10 + r.height - 1, buf);
@@ -169,7 +169,7 @@ void putImage(benchmark::State& state, Region r) {
 }
 
 void setUp(benchmark::State& state, const Edition& ed) {
-    for (auto _ : state) setUpHeadlessRace(ed, 1, idleSpeed);
+    for (auto _ : state) setUpBenchmarkRace(ed, 1, idleSpeed);
 }
 
 // Keeps each benchmark's CPU time per iteration for the summary.

@@ -77,7 +77,7 @@ TEST(PassAllocations, theCounterSeesAnAllocation) {
 TEST(PassAllocations, noPassAllocates) {
     for (const Race& r : races) {
         SCOPED_TRACE(r.name);
-        setUpHeadlessRace(*r.edition, r.players, r.speed);
+        setUpBenchmarkRace(*r.edition, r.players, r.speed);
         const std::uint64_t bytesBefore = drawingCensus.bytes;
         long turns = 0;
         allocations = 0;

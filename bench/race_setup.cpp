@@ -1,26 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The headless set-up of the benchmarks, and the counting wrappers of the two picture calls.
+// The benchmarks' headless race, and the counting wrappers of the two picture calls.
 #include "bench/race_setup.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "core/edition.h"
 #include "core/track_files.h"
-#include "game/game_flow.h"
-#include "platform/backend.h"
-#include "platform/console.h"
 #include "platform/graphics.h"
-#include "platform/random.h"
 #include "support/files.h"
 #include "support/pictures.h"
+#include "support/race_fixture.h"
 
 DrawingCensus drawingCensus;
 
@@ -106,21 +100,8 @@ const std::string& enterDataFolder() {
 
 bool usingShippedData() { return shipped; }
 
-void setUpHeadlessRace(const Edition& ed, int players, int speed) {
+void setUpBenchmarkRace(const Edition& ed, int players, int speed) {
     enterDataFolder();
-    resetProgram(ed);
-    resetBackend();
-    consoleUseScript({{std::to_string(players), 1}, {"n", 2}, {"zakl", 3}, {std::to_string(speed), 4}, {"s", 5}},
-                     "benchmark answers", 5);
-    randomUseSeeds({12345u, 67890u});
-    // The prompts would fill the benchmark's report.
-    std::fflush(stdout);
-    const int savedOut = dup(STDOUT_FILENO);
-    const int quiet = open("/dev/null", O_WRONLY);
-    dup2(quiet, STDOUT_FILENO);
-    close(quiet);
-    setUpRace();
-    std::fflush(stdout);
-    dup2(savedOut, STDOUT_FILENO);
-    close(savedOut);
+    fixture::setUpHeadlessRace(ed, {std::to_string(players), "n", "zakl", std::to_string(speed), "s"},
+                               {12345u, 67890u});
 }

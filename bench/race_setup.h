@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A headless race set up through the real dialogue, for the benchmarks and the allocation
-// test: the answers, the seeds and the data folder come from here instead of a player.
+// The benchmarks' headless race, for the benchmarks and the allocation test: the test kit's
+// set-up (fixture::setUpHeadlessRace) with the data folder, the answers and the seeds chosen
+// here, and the census of the bytes the picture calls move.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -14,9 +15,10 @@ const std::string& enterDataFolder();
 // True when enterDataFolder found the shipped data.
 bool usingShippedData();
 
-// Resets every program-wide record and runs the set-up for the edition with these answers
-// (no yellow arrow, the track "zakl", weather "s"). No key is ever pressed.
-void setUpHeadlessRace(const Edition& ed, int players, int speed);
+// Enters the data folder and sets up a headless race of the edition with these answers (no
+// yellow arrow, the track "zakl", weather "s") and the seeds 12345 and 67890. Its prompts are
+// not written anywhere.
+void setUpBenchmarkRace(const Edition& ed, int players, int speed);
 
 // Bytes moved by getImage and putImage since the program started, a moveImage counting as the
 // capture and put it replaces (counted by the wrappers the benchmark binaries are linked with).

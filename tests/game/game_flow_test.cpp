@@ -24,12 +24,6 @@ namespace {
 
 using fixture::setUpRaceWith;
 
-void scriptAnswers(const std::vector<std::string>& lines) {
-    std::vector<ScriptedAnswer> script;
-    for (const std::string& l : lines) script.push_back({l, static_cast<int>(script.size()) + 1});
-    consoleUseScript(script, "core test", static_cast<int>(script.size()));
-}
-
 struct DialogueCase {
     const char* what;
     const Edition* ed;

@@ -2,7 +2,7 @@
 // Small worlds for the race core's tests.
 #include "support/race_fixture.h"
 
-#include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,7 +12,6 @@
 #include "editions/split.h"
 #include "game/game_flow.h"
 #include "game/race_loop.h"
-#include "platform/console.h"
 #include "platform/random.h"
 #include "support/fixtures.h"
 
@@ -45,18 +44,39 @@ int expectedRandom(std::uint32_t& seed, int n) {
     return static_cast<int>((static_cast<std::uint64_t>(seed) * static_cast<std::uint64_t>(n)) >> 32);
 }
 
-std::string setUpRaceAnswering(const Edition& ed, const std::vector<std::string>& answers) {
+void setUpHeadlessRace(const Edition& ed, const std::vector<std::string>& answers,
+                       const std::vector<std::uint32_t>& seeds, std::string* dialogue) {
     resetForEdition(ed);
-    writeFixtureTiles('o');
-    writeFixtureCars();
-    std::vector<ScriptedAnswer> script;
-    for (const std::string& l : answers) script.push_back({l, static_cast<int>(script.size()) + 1});
-    consoleUseScript(script, "core test", static_cast<int>(script.size()));
-    randomUseSeeds({1234u, 5678u});
-    ::testing::internal::CaptureStdout();
+    scriptAnswers(answers);
+    randomUseSeeds(seeds);
+    // The prompts go to a file of their own for the set-up's length.
+    std::fflush(stdout);
+    std::FILE* sink = dialogue ? std::tmpfile() : std::fopen("/dev/null", "w");
+    if (!sink) {
+        std::perror("headless race: no file for the dialogue");
+        std::abort();
+    }
+    const int savedOut = dup(STDOUT_FILENO);
+    dup2(fileno(sink), STDOUT_FILENO);
     setUpRace();
     std::fflush(stdout);
-    return ::testing::internal::GetCapturedStdout();
+    dup2(savedOut, STDOUT_FILENO);
+    close(savedOut);
+    if (dialogue) {
+        dialogue->clear();
+        std::rewind(sink);
+        char chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, sink)) > 0;) dialogue->append(chunk, n);
+    }
+    std::fclose(sink);
+}
+
+std::string setUpRaceAnswering(const Edition& ed, const std::vector<std::string>& answers) {
+    writeFixtureTiles('o');
+    writeFixtureCars();
+    std::string dialogue;
+    setUpHeadlessRace(ed, answers, {1234u, 5678u}, &dialogue);
+    return dialogue;
 }
 
 std::string setUpRaceWith(const Edition& ed, int players, int speed, const Track& defaultGrid, const Track* named) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Small worlds for the race core's tests: ASCII maps painted into a grid, a coin-flip sequence
-// worked out from a seed, and races set up headless from fixture files and scripted answers.
+// worked out from a seed, and races set up headless from scripted answers, the one set-up the
+// tests, the benchmarks and the allocation test share.
 #pragma once
 #include <cstdint>
 #include <initializer_list>
@@ -37,6 +38,13 @@ struct Coins {
 
 // randomBelow(n) of the same generator, for the expected random fill.
 int expectedRandom(std::uint32_t& seed, int n);
+
+// A race set up headless from the pictures and tracks of the current directory: every
+// program-wide record reset for the edition, the dialogue reading these answer lines, randomize
+// giving these seeds. The dialogue's prompts go to dialogue when it is given, else nowhere;
+// never to the real stdout. No key is ever pressed.
+void setUpHeadlessRace(const Edition& ed, const std::vector<std::string>& answers,
+                       const std::vector<std::uint32_t>& seeds, std::string* dialogue = nullptr);
 
 // A race set up headless in the current directory (a TempDir): fixture pictures for weather
 // "o", "zakl.ort" holding defaultGrid, and, when named is given, the track "t.ort" chosen at
