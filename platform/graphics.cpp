@@ -53,6 +53,12 @@ __attribute__((target("avx2"))) void copyRowsAvx2(std::uint8_t* dst, std::ptrdif
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)));
             i = 32 - (reinterpret_cast<std::uintptr_t>(dst) & 31);
+            for (; i + 64 <= n; i += 64) {
+                const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+                const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 32));
+                _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i), a);
+                _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i + 32), b);
+            }
             for (; i + 32 <= n; i += 32)
                 _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i),
                                    _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
@@ -254,11 +260,22 @@ void moveImage(int x1, int y1, int x2, int y2, int toX, int toY) {
     // The scroll's case: every row on the surface, moved to another row (in this order no row
     // is overwritten before it has been read) or within itself.
     if (copyFrom == from && copyTo == to && y1 >= 0 && toY >= 0 && y2 < screen.rows && toY + h <= screen.rows) {
-        const int first = bottomUp ? h - 1 : 0;
-        const std::ptrdiff_t step = bottomUp ? -width : width;
-        std::uint8_t* dst = pixels + (toY + first) * width + copyFrom;
-        const std::uint8_t* src = pixels + (y1 + first) * width + (copyFrom - dx);
         const auto n = static_cast<std::size_t>(copyTo - copyFrom + 1);
+        // Moving down by d rows: bands of d rows, the bottom band first, each band's rows top
+        // first. A band's destination rows are the sources of the band below it, already
+        // moved, and none of its own; top first runs through memory forwards, which is faster.
+        if (bottomUp) {
+            const int d = toY - y1;
+            for (int end = h; end > 0; end -= d) {
+                const int start = std::max(0, end - d);
+                copyRows(pixels + (toY + start) * width + copyFrom, width,
+                         pixels + (y1 + start) * width + (copyFrom - dx), width, n, end - start);
+            }
+            return;
+        }
+        std::uint8_t* dst = pixels + toY * width + copyFrom;
+        const std::uint8_t* src = pixels + y1 * width + (copyFrom - dx);
+        const std::ptrdiff_t step = width;
         if (toY != y1)
             copyRows(dst, step, src, step, n, h);
         else
