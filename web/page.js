@@ -143,14 +143,35 @@ let colours = new Uint32Array(16);
 let context = null;
 let image = null;
 let imagePixels = null;
+// The colour numbers the canvas shows (null: not known, draw everything).
+let shown = null;
+
+// The first and one past the last row of pixels that differ from shown, [0, 0] for none.
+function changedRows(pixels, width, height) {
+  if (!shown) return [0, height];
+  const rowDiffers = (y) => {
+    for (let i = y * width, end = i + width; i < end; i++) if (pixels[i] !== shown[i]) return true;
+    return false;
+  };
+  let top = 0;
+  while (top < height && !rowDiffers(top)) top++;
+  if (top === height) return [0, 0];
+  let bottom = height;
+  while (!rowDiffers(bottom - 1)) bottom--;
+  return [top, bottom];
+}
+
 const pageHooks = {
   // The palette's 16 colours as the canvas's 32-bit pixels (RGBA in memory order).
   palette(rgb) {
     const bytes = new Uint8Array(64);
     for (let i = 0; i < 16; i++) bytes.set([rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2], 255], i * 4);
     colours = new Uint32Array(bytes.buffer);
+    shown = null;
   },
-  // The surface's colour numbers, one byte a pixel, drawn through the palette.
+  // The surface's colour numbers, one byte a pixel, drawn through the palette: only the band of
+  // rows that changed, and nothing when none did (a fifth of a race's pictures are the same as
+  // the last, and a picture into the canvas is what costs in a browser drawing in software).
   draw(pixels, width, height) {
     if (screenCanvas.width !== width || screenCanvas.height !== height || !image) {
       screenCanvas.width = width;
@@ -159,9 +180,18 @@ const pageHooks = {
       context = screenCanvas.getContext("2d", { alpha: false, desynchronized: true });
       image = context.createImageData(width, height);
       imagePixels = new Uint32Array(image.data.buffer);
+      shown = null;
     }
-    for (let i = 0; i < imagePixels.length; i++) imagePixels[i] = colours[pixels[i] & 15];
-    context.putImageData(image, 0, 0);
+    const [top, bottom] = changedRows(pixels, width, height);
+    if (top === bottom) return;
+    if (!shown) shown = new Uint8Array(width * height);
+    shown.set(pixels.subarray(top * width, bottom * width), top * width);
+    // Locals, not the module's variables: V8 then keeps the loop tight (a fifth of the main
+    // thread's time in a paced race went to this loop when it read them).
+    const out = imagePixels;
+    const rgba = colours;
+    for (let i = top * width, end = bottom * width; i < end; i++) out[i] = rgba[pixels[i] & 15];
+    context.putImageData(image, 0, 0, 0, top, width, bottom - top);
   },
   standing(text) {
     // "duorace — 1: 2 laps  2: 1  3: 3  4: 0": one line a car.
@@ -178,6 +208,7 @@ const pageHooks = {
     document.title = name;
   },
   open(isOpen) {
+    shown = null;
     document.body.classList.toggle("racing", isOpen);
     document.getElementById("stop").disabled = !isOpen;
     if (isOpen) screenCanvas.focus();
