@@ -4,7 +4,11 @@
 //    page's game.run against the native program on the command line, wall time of the whole
 //    run, best of a few; the target is at most 4 times the native time;
 // 2. a paced race shown in the page at 640 x 480 against the native window of the same size on
-//    Xvfb: the share of a core of every chromium process together, and of the native program.
+//    Xvfb: the share of a core of every chromium process together, and of the native program
+//    (alone, the target's measure, and with its X server, which does what chromium's compositor
+//    does for the page); beside them the floor of the page: the same 40 wake-ups a second of the
+//    pace and the gamepads asked for, with nothing drawn, then with a 640 x 480 picture put into
+//    the page's canvas each time and no game.
 //
 //   node bench/web_cost.mjs BUILD_DIR [SITE] [SECONDS] [ROUNDS]
 // BUILD_DIR is a native build (programs and gamedata), SITE the built page (build-web/site).
@@ -121,11 +125,12 @@ async function startXvfb() {
     });
     x.on("exit", () => reject(new Error("Xvfb did not start")));
   });
-  return { display, stop: () => x.kill() };
+  return { display, pid: x.pid, stop: () => x.kill() };
 }
 
 // The native window at 640 x 480 (its size on a 1024 x 768 screen), racing paced.
-async function nativeWindowCpu(display) {
+async function nativeWindowCpu(x) {
+  const display = x.display;
   const { mkdtempSync, cpSync, writeFileSync, rmSync } = await import("node:fs");
   const { tmpdir } = await import("node:os");
   const dir = mkdtempSync(join(tmpdir(), "duorace-bench-"));
@@ -134,12 +139,15 @@ async function nativeWindowCpu(display) {
   const p = spawn(join(build, "programs/duorace"), ["--replay", "race.demo"], { cwd: dir, env: { ...process.env, DISPLAY: display }, stdio: "ignore" });
   await sleep(1500);
   const before = treeTime(p.pid);
+  const serverBefore = treeTime(x.pid);
   await sleep(seconds * 1000);
   const after = treeTime(p.pid);
+  const serverAfter = treeTime(x.pid);
   p.kill();
   await new Promise((r) => p.on("exit", r));
   rmSync(dir, { recursive: true, force: true });
-  return (100 * (after - before)) / ticks / seconds;
+  const share = (t) => (100 * t) / ticks / seconds;
+  return { alone: share(after - before), withServer: share(after - before + serverAfter - serverBefore) };
 }
 
 // The same race paced in the page, its canvas shown at 640 x 480.
@@ -148,6 +156,34 @@ async function pageCpu(browser, url) {
   await page.addStyleTag({ content: "#frame { width: 640px !important; }" });
   page.evaluate((bytes) => window.game.run(["--replay", "race.demo"], { "race.demo": new Uint8Array(bytes) }),
     Array.from(demo(100000000))).catch(() => {});
+  await sleep(1500);
+  const before = chromiumTime();
+  await sleep(seconds * 1000);
+  const after = chromiumTime();
+  await page.close();
+  return (100 * (after - before)) / ticks / seconds;
+}
+
+// The page without the game: the pace's wake-ups (one a pass of 25 ms, the four cars' turns)
+// and the gamepads asked for each time; with draw, a changing 640 x 480 picture put into the
+// canvas each time as the page's draw does.
+async function floorCpu(browser, url, draw) {
+  const page = await openPage(browser, url, "duorace");
+  await page.addStyleTag({ content: "#frame { width: 640px !important; }" });
+  await page.evaluate((draw) => {
+    const canvas = document.getElementById("screen");
+    const context = canvas.getContext("2d", { alpha: false, desynchronized: true });
+    const image = context.createImageData(640, 480);
+    const pixels = new Uint32Array(image.data.buffer);
+    let n = 0;
+    setInterval(() => {
+      navigator.getGamepads();
+      if (!draw) return;
+      n += 1;
+      for (let i = 0; i < pixels.length; i++) pixels[i] = 0xff000000 | ((i + n) & 0xff);
+      context.putImageData(image, 0, 0);
+    }, 25);
+  }, draw);
   await sleep(1500);
   const before = chromiumTime();
   await sleep(seconds * 1000);
@@ -167,21 +203,33 @@ try {
   await page.close();
   const x = await startXvfb();
   const native = [];
+  const withServer = [];
   const web = [];
+  const idle = [];
+  const canvas = [];
   try {
     for (let i = 0; i < rounds; i++) {
-      native.push(await nativeWindowCpu(x.display));
+      const n = await nativeWindowCpu(x);
+      native.push(n.alone);
+      withServer.push(n.withServer);
       web.push(await pageCpu(browser, server.url));
+      idle.push(await floorCpu(browser, server.url, false));
+      canvas.push(await floorCpu(browser, server.url, true));
     }
   } finally {
     x.stop();
   }
   const n = median(native);
   const w = median(web);
+  const row = (name, v) => console.log(`  ${name.padEnd(34)} ${median(v).toFixed(1).padStart(5)}   (${v.map((f) => f.toFixed(1)).join(" ")})`);
   console.log(`paced race at 640 x 480, per cent of a core (median of ${rounds} rounds of ${seconds} s)`);
-  console.log(`  native window   ${n.toFixed(1)}   (${native.map((v) => v.toFixed(1)).join(" ")})`);
+  row("native window", native);
+  row("native window and its X server", withServer);
+  row("page floor: wake-ups, gamepads", idle);
+  row("page floor: and a canvas picture", canvas);
   const met = w <= n;
-  console.log(`  page (chromium) ${w.toFixed(1)}   (${web.map((v) => v.toFixed(1)).join(" ")})   ${(w / n).toFixed(2)}x native [<= 1x] ${met ? "met" : "MISSED"}`);
+  row("page (every chromium process)", web);
+  console.log(`  page / native window: ${(w / n).toFixed(2)}x [<= 1x] ${met ? "met" : "MISSED"}`);
   ok = met && ok;
 } finally {
   await browser.close();
