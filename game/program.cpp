@@ -220,11 +220,20 @@ int runProgram(const Edition& ed, int argc, char** argv, const Backend* window, 
         runRace();
         signalsEndTheRace(false);
         code = std::max(code, finishRun());
-        // A network race is played once; the window's console offers the next one.
-        if (ext.afterResults || !windowConsoleActive()) break;
+        // The window's console offers the next race; a network race is raced again only as the
+        // extension agrees with the other side, and once without the console.
+        if (!windowConsoleActive() || (ext.afterResults && !ext.raceAgain)) break;
         // As after the race the text mode came back: the results stay on the screen, and the
         // player chooses what comes next (after a replay too: its keys are used up).
         keyboardEndScript();
+        if (ext.raceAgain) {
+            if (!ext.raceAgain()) break;
+            given = givenAll(answers);
+            resetForNextRun();
+            restartOutputs();
+            if (ext.beforeSetUp) ext.beforeSetUp(false, given);
+            continue;
+        }
         const std::uint8_t key =
             windowConsoleAskKey("Enter: play again   R: race again with the same answers   Esc: end");
         if (key == 27) return code;

@@ -17,6 +17,10 @@ struct ProgramExtension {
     // After the backend is installed, the demo loaded and the recording begun, before the
     // set-up, with the answers given by flags (which it may add to). replaying: a demo was given.
     void (*beforeSetUp)(bool replaying, GivenAnswers& given) = nullptr;
+    // With the window's console, after the results and the outputs are written: true to race
+    // again with the same answers (beforeSetUp is called again before the set-up), false to
+    // end. Without it a race that has afterResults is raced once.
+    bool (*raceAgain)() = nullptr;
     // After the results and the outputs are written: the program's exit code, 0 to keep the
     // run's own.
     int (*afterResults)() = nullptr;

@@ -7,7 +7,7 @@
 
 namespace {
 
-enum class Kind : std::uint8_t { Hello = 1, Setup = 2, Ready = 3, Start = 4, Keys = 5, State = 6, Leave = 7 };
+enum class Kind : std::uint8_t { Hello = 1, Setup = 2, Ready = 3, Start = 4, Keys = 5, State = 6, Leave = 7, Rematch = 8 };
 
 struct Writer {
     std::vector<std::uint8_t> bytes;
@@ -120,12 +120,18 @@ void write(Writer& w, const KeysMessage& m) {
         w.u8(static_cast<std::uint8_t>(e.keys.size()));
         for (NetKey k : e.keys) w.u8(static_cast<std::uint8_t>(k));
     }
+    w.u32(m.race);
 }
 
 void write(Writer& w, const StateMessage& m) {
     w.u8(static_cast<std::uint8_t>(Kind::State));
     w.i64(m.pass);
     w.u64(m.hash);
+}
+
+void write(Writer& w, const RematchMessage& m) {
+    w.u8(static_cast<std::uint8_t>(Kind::Rematch));
+    w.u32(m.race);
 }
 
 void write(Writer& w, const LeaveMessage& m) {
@@ -220,6 +226,8 @@ void read(Reader& r, KeysMessage& m) {
         last = e.pass;
         m.entries.push_back(std::move(e));
     }
+    m.race = r.u32("race");
+    if (r.ok() && m.race == 0) r.fail("the race number is 0");
 }
 
 void read(Reader& r, StateMessage& m) {
@@ -229,9 +237,14 @@ void read(Reader& r, StateMessage& m) {
 
 void read(Reader& r, LeaveMessage& m) {
     const std::uint8_t reason = r.u8("reason");
-    if (r.ok() && (reason < 1 || reason > 5)) r.fail("the reason is out of range");
+    if (r.ok() && (reason < 1 || reason > 6)) r.fail("the reason is out of range");
     m.reason = static_cast<LeaveReason>(reason);
     m.pass = r.pass("pass");
+}
+
+void read(Reader& r, RematchMessage& m) {
+    m.race = r.u32("race");
+    if (r.ok() && m.race < 2) r.fail("a rematch asks for race 2 or later");
 }
 
 template <typename M>
@@ -262,6 +275,7 @@ bool decodeMessage(const std::uint8_t* data, std::size_t size, NetMessage& messa
         case Kind::Keys: ok = readAs<KeysMessage>(r, message); break;
         case Kind::State: ok = readAs<StateMessage>(r, message); break;
         case Kind::Leave: ok = readAs<LeaveMessage>(r, message); break;
+        case Kind::Rematch: ok = readAs<RematchMessage>(r, message); break;
         default:
             if (r.ok()) r.fail("the message is of an unknown kind");
             break;

@@ -12,7 +12,7 @@
 
 // Raised whenever a message changes its form: a host and a guest of different forms refuse
 // each other before the race.
-constexpr std::uint16_t netProtocolVersion = 1;
+constexpr std::uint16_t netProtocolVersion = 2;
 
 // Passes far beyond any race that could be run, so a hostile pass number is refused.
 constexpr std::int64_t maxNetPass = 1'000'000'000'000LL;
@@ -36,7 +36,8 @@ enum class LeaveReason : std::uint8_t {
     Desync = 2,     // the race states differ
     Refused = 3,    // the race is full, or a spectator the host cannot take
     Malformed = 4,  // the other side sent a message it could not read
-    Ended = 5       // host to spectators: the race ended at this pass
+    Ended = 5,      // host to spectators: the race ended at this pass
+    Quit = 6        // a player to the other after the results: no more races
 };
 
 // Guest or spectator to host, first thing after connecting.
@@ -80,6 +81,9 @@ struct KeysMessage {
     std::int64_t first = 1;
     std::int64_t through = 0;
     std::vector<PassKeys> entries;
+    // Which race of the two players' session (1, 2, ...): the keys of one that has ended,
+    // still on their way, are not taken for the next one's.
+    std::uint32_t race = 1;
 };
 
 // The race state's hash after a pass.
@@ -93,8 +97,14 @@ struct LeaveMessage {
     std::int64_t pass = 0;
 };
 
-using NetMessage =
-    std::variant<HelloMessage, SetupMessage, ReadyMessage, StartMessage, KeysMessage, StateMessage, LeaveMessage>;
+// A player to the other after the results: race again with the same answers (the host's
+// set-up brings new seeds). Each side sends it once, asking or agreeing.
+struct RematchMessage {
+    std::uint32_t race = 2;  // the race asked for
+};
+
+using NetMessage = std::variant<HelloMessage, SetupMessage, ReadyMessage, StartMessage, KeysMessage, StateMessage,
+                                LeaveMessage, RematchMessage>;
 
 std::vector<std::uint8_t> encodeMessage(const NetMessage& message);
 // Reads one whole message. A message that is short, long, of an unknown kind or holds a value

@@ -37,6 +37,7 @@
 #include "platform/pace.h"
 #include "platform/random.h"
 #include "platform/runtime_error.h"
+#include "platform/window_console.h"
 
 #ifndef DUORACE_VERSION
 #define DUORACE_VERSION "1.0.0"
@@ -53,6 +54,7 @@ constexpr auto keysEvery = milliseconds(4);
 constexpr auto spectatorsEvery = milliseconds(20);
 constexpr auto frameEvery = milliseconds(16);
 constexpr auto lingerLimit = std::chrono::seconds(2);
+constexpr auto rematchAnswerLimit = std::chrono::seconds(10);
 constexpr std::int64_t hashEvery = 32;
 constexpr int maxSpectators = 8;
 // ENet peers: the guest, the spectators and a few more to refuse politely.
@@ -97,6 +99,14 @@ struct Session {
     std::thread pump;
     std::atomic<bool> pumping{false};
     std::vector<TransportEvent> pumped;
+    // Races again after the results (the window's console): which race this is, what the
+    // other player said, and whether the results' wait for a key is on.
+    std::uint32_t race = 1;
+    bool rematchAsked = false;  // the other player asked for or agreed to race number race + 1
+    bool peerQuit = false;      // the other player ended the game after the results
+    bool choosing = false;
+    bool choiceGiven = false;
+    bool nextSetUp = false;  // the guest: the host's set-up of the next race is in
 };
 
 Session s;
@@ -207,7 +217,8 @@ void feedSpectators(bool now) {
         if (!v.ready) continue;
         for (int side = 0; side < 2; ++side) {
             while (logs[side]->through > v.sent[side]) {
-                const KeysMessage m = keysFrom(*logs[side], static_cast<NetSide>(side), v.sent[side] + 1);
+                KeysMessage m = keysFrom(*logs[side], static_cast<NetSide>(side), v.sent[side] + 1);
+                m.race = s.race;
                 send(v.peer, m, true);
                 v.sent[side] = m.through;
             }
@@ -249,6 +260,8 @@ void compareHashes() {
 void fromPlayer(const NetMessage& message) {
     if (const auto* k = std::get_if<KeysMessage>(&message)) {
         const NetSide expected = s.role == Role::Host ? NetSide::Guest : NetSide::Host;
+        // The last keys of the race before, overtaken by the agreement to race again.
+        if (k->race != s.race) return;
         if (k->side != expected || !acceptKeys(s.ls, *k)) {
             endRace(std::string(sideName()) + " sent keys that do not fit the race; the race ends");
             send(s.peer, LeaveMessage{LeaveReason::Malformed, 0}, true);
@@ -267,6 +280,7 @@ void fromPlayer(const NetMessage& message) {
             case LeaveReason::Mismatch:
                 failNow(std::string(sideName()) + "'s program or pictures differ from these; no race");
             case LeaveReason::Refused: failNow("the race is full");
+            case LeaveReason::Quit: s.peerQuit = true; break;
             default: endRace(std::string(sideName()) + " could not read a message of ours; the race ends"); break;
         }
     } else if (const auto* r = std::get_if<ReadyMessage>(&message); r && s.role == Role::Host && !s.started) {
@@ -277,11 +291,16 @@ void fromPlayer(const NetMessage& message) {
         }
         send(s.peer, StartMessage{}, true);
         s.started = true;
+    } else if (const auto* again = std::get_if<RematchMessage>(&message)) {
+        if (again->race == s.race + 1) s.rematchAsked = true;
     } else if (std::holds_alternative<StartMessage>(message) && s.role != Role::Host) {
         s.started = true;
-    } else if (const auto* m = std::get_if<SetupMessage>(&message); m && s.role != Role::Host && !s.setUp) {
+    } else if (const auto* m = std::get_if<SetupMessage>(&message);
+               m && s.role != Role::Host && (!s.setUp || s.rematchAsked)) {
         s.setup = *m;
         s.setUp = true;
+        // The next race's set-up may follow the host's agreement in one look at the link.
+        s.nextSetUp = s.rematchAsked;
     }
 }
 
@@ -395,7 +414,9 @@ void sendKeys(bool now) {
     const Clock::time_point t = Clock::now();
     if (!now && t - s.lastKeys < keysEvery) return;
     s.lastKeys = t;
-    send(s.peer, nextKeysMessage(s.ls), false);
+    KeysMessage m = nextKeysMessage(s.ls);
+    m.race = s.race;
+    send(s.peer, m, false);
 }
 
 // This side's keys: the arrows and Esc, nothing else reaches the other side.
@@ -442,6 +463,7 @@ void handshake() {
         s.pumping = false;
         if (s.pump.joinable()) s.pump.join();
         buildSetup();
+        if (s.race > 1) send(s.peer, s.setup, true);
         for (const TransportEvent& e : s.pumped) handle(e);
         s.pumped.clear();
         for (int v : s.waitingSpectators) welcomeSpectator(v);
@@ -450,6 +472,7 @@ void handshake() {
             service(5);
             keepWindow();
             if (keyboardQuitRequested()) failNow("closed before a player joined");
+            if (s.race > 1 && s.peer < 0) failNow("the guest left before the next race");
             if (s.ending) quitBeforeRace();
         }
     } else {
@@ -548,6 +571,17 @@ void endPass(int turns) {
     s.inner.endPass(turns);
 }
 
+// While the results wait for R or Esc, the other player's choice counts as a key typed here.
+void pumpEvents() {
+    s.inner.pumpEvents();
+    if (!s.choosing || s.choiceGiven) return;
+    service(0);
+    if (s.rematchAsked || s.peerQuit || s.peer < 0) {
+        s.choiceGiven = true;
+        keyboardPutKey(s.rematchAsked && s.peer >= 0 ? 'r' : 27);
+    }
+}
+
 bool waitEvents(int ms) {
     service(0);
     return s.inner.waitEvents(ms);
@@ -562,12 +596,26 @@ void pumpDuringDialogue() {
     }
 }
 
+void takeSetup(GivenAnswers& given);
+
 void beforeSetUp(bool replaying, GivenAnswers& given) {
+    if (s.race > 1) {
+        // Racing again on the same connection: the guest waits for the host's new set-up.
+        if (s.role != Role::Guest) return;
+        while (!s.setUp) {
+            service(5);
+            keepWindow();
+            if (s.peer < 0) failNow("the host left before the next race");
+        }
+        takeSetup(given);
+        return;
+    }
     s.inner = installedBackend();
     Backend b = s.inner;
     b.beginPass = beginPass;
     b.endPass = endPass;
     b.waitEvents = waitEvents;
+    b.pumpEvents = pumpEvents;
     installBackend(b);
     if (s.role == Role::Host) {
         if (!transportListen(s.opt.port, peerSlots)) failNow("cannot listen on port " + std::to_string(s.opt.port));
@@ -592,6 +640,11 @@ void beforeSetUp(bool replaying, GivenAnswers& given) {
         service(20);
         if (s.peer < 0) failNow("the host at " + where + " closed the connection");
     }
+    takeSetup(given);
+}
+
+// The host's set-up comes to the guest and spectators: its answers, seeds and track.
+void takeSetup(GivenAnswers& given) {
     if (s.setup.protocol != netProtocolVersion) failNow("the host speaks another protocol version; no race");
     // The host's answers, whatever was given here.
     given = GivenAnswers{};
@@ -606,7 +659,10 @@ void beforeSetUp(bool replaying, GivenAnswers& given) {
     if (!track.empty()) fileProvide(track + ".ort", s.setup.trackPresent, s.setup.trackBytes);
 }
 
-int afterResults() {
+// The race has ended on this side: the spectators are told, and the other side gets the keys
+// of the last passes it may still need.
+void raceOver() {
+    if (s.over) return;
     s.over = true;
     const std::int64_t last = raceLoop.pass;
     const Clock::time_point until = Clock::now() + lingerLimit;
@@ -615,11 +671,77 @@ int afterResults() {
         for (const Spectator& v : s.spectators)
             if (v.ready) send(v.peer, LeaveMessage{LeaveReason::Ended, last}, true);
     }
-    // The other side may still need this side's keys of the last passes.
     while (Clock::now() < until && s.peer >= 0 && s.role != Role::Spectator && !s.failed && s.ls.peerAck < last) {
         sendKeys(false);
         service(2);
     }
+}
+
+// Everything of one race, for the next on the same connection.
+void startAgain() {
+    for (const Spectator& v : s.spectators) transportDrop(v.peer);
+    s.spectators.clear();
+    for (int v : s.waitingSpectators) transportDrop(v);
+    s.waitingSpectators.clear();
+    s.ls = Lockstep{};
+    s.ls.ownSide = s.role == Role::Guest ? NetSide::Guest : NetSide::Host;
+    s.setUp = s.nextSetUp;
+    s.nextSetUp = s.started = s.ending = s.over = s.peerGone = false;
+    s.queue.clear();
+    s.pendingZero = false;
+    s.ownHashes.clear();
+    s.peerHashes.clear();
+    s.msPerPass = paceMsPerPass + 4 * paceMsPerTurn;
+    s.delay = 1;
+    s.rematchAsked = s.peerQuit = s.choosing = s.choiceGiven = false;
+    ++s.race;
+}
+
+// The results are on the window's text screen: R on either side races again on both, with
+// the same answers and the host's new seeds; Esc on either side ends both.
+bool raceAgain() {
+    raceOver();
+    if (s.role == Role::Spectator || s.failed) return false;
+    s.choosing = true;
+    bool again = s.rematchAsked;
+    if (!again && !s.peerQuit && s.peer >= 0) {
+        for (;;) {
+            const std::uint8_t key = windowConsoleAskKey("R: race again with the same answers   Esc: end");
+            if (key == 'r' || key == 27) {
+                again = key == 'r';
+                break;
+            }
+        }
+    }
+    s.choosing = false;
+    if (s.peerQuit || s.peer < 0) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s: %s ended the game\n", programName(), sideName());
+        return false;
+    }
+    if (!again) {
+        send(s.peer, LeaveMessage{LeaveReason::Quit, raceLoop.pass}, true);
+        return false;
+    }
+    // Asking, or agreeing to what the other side asked; the race begins once both have.
+    send(s.peer, RematchMessage{s.race + 1}, true);
+    const Clock::time_point until = Clock::now() + rematchAnswerLimit;
+    while (!s.rematchAsked && !s.peerQuit && s.peer >= 0 && Clock::now() < until) {
+        service(5);
+        keepWindow();
+        if (keyboardQuitRequested()) break;
+    }
+    if (!s.rematchAsked || s.peerQuit || s.peer < 0) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s: %s did not race again\n", programName(), sideName());
+        return false;
+    }
+    startAgain();
+    return true;
+}
+
+int afterResults() {
+    raceOver();
     transportClose();
     return s.failed ? netFailureExit : 0;
 }
@@ -710,5 +832,6 @@ ProgramExtension netExtension(const NetOptions& options) {
     ext.keysFromElsewhere = s.role == Role::Spectator;
     ext.beforeSetUp = beforeSetUp;
     ext.afterResults = afterResults;
+    ext.raceAgain = raceAgain;
     return ext;
 }

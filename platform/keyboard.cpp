@@ -5,6 +5,7 @@
 #include <array>
 #include <csignal>
 #include <cstddef>
+#include <limits>
 
 #include "platform/backend.h"
 
@@ -176,6 +177,10 @@ const std::vector<RecordedKey>& keyboardRecording() { return kb.recorded; }
 std::vector<std::uint8_t> keyboardTakeWaiting() {
     std::vector<std::uint8_t> codes;
     while (keyPressed()) codes.push_back(take());
+    // The keys are taken ahead of the passes that read them, and the race ends by the keys
+    // both sides agreed on: a demo used up so ends nothing by itself (nor asks to close the
+    // window, which would leave the results no choice).
+    if (kb.scripted && kb.nextScripted >= kb.script.size()) kb.exhaustedPass = std::numeric_limits<std::int64_t>::max();
     return codes;
 }
 

@@ -31,7 +31,8 @@ std::vector<NetMessage> sampleMessages() {
             StartMessage{},
             keys,
             StateMessage{64, 0xfeedfacecafebeefull},
-            LeaveMessage{LeaveReason::Desync, 64}};
+            LeaveMessage{LeaveReason::Desync, 64},
+            RematchMessage{3}};
 }
 
 bool decodes(const std::vector<std::uint8_t>& bytes, std::string* reason = nullptr) {
@@ -126,7 +127,9 @@ TEST(NetMessages, ValuesOutOfRangeAreRefused) {
          })},
         {"absent track with bytes", setup([](SetupMessage& s) { s.trackBytes.assign(3, 0); })},
         {"leave reason 0", withByte(encodeMessage(LeaveMessage{}), 1, 0)},
-        {"leave reason 6", withByte(encodeMessage(LeaveMessage{}), 1, 6)},
+        {"leave reason 7", withByte(encodeMessage(LeaveMessage{}), 1, 7)},
+        {"keys of race 0", keys([](KeysMessage& k) { k.race = 0; })},
+        {"rematch of race 1", encodeMessage(RematchMessage{1})},
     };
     for (const auto& c : cases) {
         std::string reason;

@@ -30,6 +30,7 @@ public:
     std::string out() const;
     std::string err() const;
     double secondsSinceStart() const;
+    pid_t pid() const { return pid_; }
 
 private:
     std::string folder_;

@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Network races in windows: a host and a guest on the test's own X server, each with the
+// console on its window's text screen, the keys typed into each window with xdotool, on
+// 127.0.0.1. R after the results on one side races again on both; Esc on one side ends both.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "network/net_processes.h"
+#include "support/fixtures.h"
+#include "window/x_capture.h"
+#include "window/x_server.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+bool waitUntil(const std::function<bool()>& done, double seconds = 20) {
+    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < deadline) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
+}
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// The line of the seeds in a demo.
+std::string seedsOf(const std::string& demo) {
+    const std::size_t at = demo.find("seeds ");
+    return at == std::string::npos ? "" : demo.substr(at, demo.find('\n', at) - at);
+}
+
+class NetworkWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (XServer::display().empty()) GTEST_SKIP() << "no Xvfb could be started";
+        if (std::system("command -v xdotool > /dev/null") != 0 || std::system("command -v xwd > /dev/null") != 0)
+            GTEST_SKIP() << "xdotool and xwd are needed";
+        // xdotool and xwd, run from here, look at the test's X server.
+        setenv("DISPLAY", XServer::display().c_str(), 1);
+        std::ofstream("lsan.supp") << "leak:libdbus-1.so\n";
+        env = {"DISPLAY=" + XServer::display(), "SDL_VIDEODRIVER=x11", "SDL_RENDER_DRIVER=software",
+               "SDL_FRAMEBUFFER_ACCELERATION=0",
+               "LSAN_OPTIONS=suppressions=" + std::filesystem::absolute("lsan.supp").string()};
+    }
+    void TearDown() override { unsetenv("DISPLAY"); }
+    TempDir dir;
+    std::vector<std::string> env;
+};
+
+// A side's window, once it has one, moved to its own half of the screen: with no window
+// manager the windows would cover each other, and xwd reads only what is seen.
+std::string windowOf(Process& p, int half) {
+    std::string id;
+    waitUntil([&] {
+        const std::string ids = commandOutput("xdotool search --pid " + std::to_string(p.pid()) + " 2>/dev/null");
+        id = ids.substr(0, ids.find('\n'));
+        return !id.empty() || !p.running();
+    });
+    if (!id.empty())
+        std::system(("xdotool windowsize " + id + " 640 480 windowmove " + id + " " + std::to_string(640 * half) +
+                     " 0 2>/dev/null")
+                        .c_str());
+    return id;
+}
+
+void typeKey(const std::string& window, const std::string& key) {
+    std::system(("xdotool windowfocus --sync " + window + " 2>/dev/null; xdotool key --delay 15 " + key).c_str());
+}
+
+// The results at the top of the text screen and the keys line below them: keys typed from
+// now on choose what comes next.
+std::string rowsText(const std::string& window) {
+    std::string text;
+    for (int r : rowExtents(capture(window))) text += std::to_string(r) + ' ';
+    return text;
+}
+
+bool keysLineShown(const std::string& window) {
+    const std::vector<int> rows = rowExtents(capture(window));
+    return rows[0] == 15 && rows[3] == 15 && rows[4] > 40 && rows[5] == 0;
+}
+
+}  // namespace
+
+TEST_F(NetworkWindow, RAfterTheResultsOnOneSideRacesAgainOnBothAndEscEndsBoth) {
+    const std::string host = gameFolder("host"), guest = gameFolder("guest", {"b.ort"});
+    writeFileText(host + "/h.demo", demoText(16838, 424304, "b", 10, {{40, "0 75"}, {150, "0 77"}, {400, "27"}}));
+    writeFileText(guest + "/g.demo", demoText(1, 2, "ignored", 0, {{30, "0 77"}, {200, "0 75"}, {5000, "27"}}));
+    const std::vector<std::string> common{"--window-console", "--trace", "t", "--record", "r"};
+    std::vector<std::string> hostArgs{"--host", "0", "--replay", "h.demo"};
+    hostArgs.insert(hostArgs.end(), common.begin(), common.end());
+    Process h(host, duoraceBinary, hostArgs, env);
+    const int port = h.port(true, 10);
+    ASSERT_GT(port, 0) << h.err();
+    std::vector<std::string> guestArgs{"--join", "127.0.0.1:" + std::to_string(port), "--replay", "g.demo"};
+    guestArgs.insert(guestArgs.end(), common.begin(), common.end());
+    Process g(guest, duoraceBinary, guestArgs, env);
+    const std::string hw = windowOf(h, 0), gw = windowOf(g, 1);
+    ASSERT_FALSE(hw.empty()) << h.err();
+    ASSERT_FALSE(gw.empty()) << g.err();
+
+    // The demos' race, its results on both sides, then R in the guest's window.
+    ASSERT_TRUE(waitUntil([&] {
+        return count(h.out(), " Prvni hrac : ") == 1 && count(g.out(), " Prvni hrac : ") == 1;
+    })) << h.err()
+        << g.err();
+    ASSERT_TRUE(waitUntil([&] { return keysLineShown(hw) && keysLineShown(gw); }))
+        << h.err() << g.err() << rowsText(hw) << '\n'
+        << rowsText(gw);
+    const std::string firstRace = fileText(host + "/t");
+    ASSERT_GT(lineCount(host + "/t"), 400u);
+    EXPECT_TRUE(fileText(guest + "/t") == firstRace);
+    typeKey(gw, "r");
+
+    // Both race again, with no keys now; Esc in the host's window ends the race on both.
+    ASSERT_TRUE(waitUntil([&] {
+        return count(h.err(), "the race begins") == 2 && count(g.err(), "the race begins") == 2;
+    })) << h.err()
+        << g.err();
+    ASSERT_TRUE(waitUntil([&] { return tracedPasses(host) > 50 && tracedPasses(guest) > 50; }));
+    typeKey(hw, "Escape");
+    ASSERT_TRUE(waitUntil([&] {
+        return count(h.out(), " Prvni hrac : ") == 2 && count(g.out(), " Prvni hrac : ") == 2;
+    })) << h.out()
+        << g.out() << h.err() << g.err();
+    ASSERT_TRUE(waitUntil([&] { return keysLineShown(hw) && keysLineShown(gw); }));
+    EXPECT_TRUE(h.running());
+    EXPECT_TRUE(g.running());
+
+    // Esc in the guest's window ends both.
+    typeKey(gw, "Escape");
+    EXPECT_EQ(g.finish(10), 0) << g.err();
+    EXPECT_EQ(h.finish(10), 0) << h.err();
+    EXPECT_NE(h.err().find("the guest ended the game"), std::string::npos) << h.err();
+    EXPECT_EQ(h.out(), g.out());
+    EXPECT_EQ(count(h.out(), " Pocitac    : "), 4u) << h.out();
+
+    // The second race: the same on both sides, with new seeds the host chose and sent, the
+    // same answers, and its demo races again to the same trace.
+    const std::string secondRace = fileText(host + "/t");
+    EXPECT_TRUE(fileText(guest + "/t") == secondRace);
+    EXPECT_FALSE(secondRace == firstRace);
+    const std::string demo = fileText(host + "/r");
+    EXPECT_EQ(seedsOf(fileText(guest + "/r")), seedsOf(demo));
+    EXPECT_NE(seedsOf(demo), "seeds 16838 424304");
+    EXPECT_NE(demo.find("answer 2\nanswer n\nanswer b\nanswer 10\nanswer o\n"), std::string::npos) << demo;
+    std::filesystem::copy_file(host + "/r", host + "/again.demo");
+    Process replay(host, duoraceBinary, {"--headless", "--replay", "again.demo", "--trace", "again.trace"});
+    EXPECT_EQ(replay.finish(30), 0) << replay.err();
+    EXPECT_TRUE(fileText(host + "/again.trace") == secondRace);
+}
