@@ -227,9 +227,15 @@ test("the dialogue typed on the canvas's text screen; the race replays natively 
   await page.keyboard.press("ArrowLeft");
   await page.waitForTimeout(300);
   await page.keyboard.press("Escape");
-  await page.waitForTimeout(300);
-  await page.keyboard.press("Escape");  // the results' "Esc: end"
-  await page.locator("#demo").waitFor({ state: "visible" });
+  // The results' "Esc: end": keys typed before its line shows choose nothing, and on a busy
+  // machine the line can come late after the results, so Esc is typed until the program ends.
+  await page.waitForFunction(() => /Pocitac {4}: \d+\n$/.test(document.getElementById("console").textContent));
+  const offered = page.locator("#demo");
+  for (let i = 0; i < 50 && !(await offered.isVisible()); i++) {
+    await page.keyboard.press("Escape");
+    await offered.waitFor({ state: "visible", timeout: 300 }).catch(() => {});
+  }
+  await offered.waitFor({ state: "visible" });
   const text = await page.textContent("#console");
   const download = page.waitForEvent("download");
   await page.click("#demo");
