@@ -46,6 +46,18 @@ inline void copyRow(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
 #if defined(__x86_64__)
 __attribute__((target("avx2"))) void copyRowsAvx2(std::uint8_t* dst, std::ptrdiff_t dstStep, const std::uint8_t* src,
                                                   std::ptrdiff_t srcStep, std::size_t n, int rows) {
+    // A tile's rows of 33 to 48 bytes: one piece and a short tail.
+    if (n > 32 && n <= 48) {
+        for (int r = 0; r < rows; ++r, dst += dstStep, src += srcStep) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)));
+            if (n <= 40)
+                std::memcpy(dst + n - 8, src + n - 8, 8);
+            else
+                std::memcpy(dst + n - 16, src + n - 16, 16);
+        }
+        return;
+    }
     for (int r = 0; r < rows; ++r, dst += dstStep, src += srcStep) {
         std::size_t i = 0;
         // A long row: one piece, then pieces stored on whole 32-byte lines of the destination.
@@ -75,12 +87,12 @@ __attribute__((target("avx2"))) void copyRowsAvx2(std::uint8_t* dst, std::ptrdif
 // back, towards their end back to front, so that no piece overwrites bytes still to be read.
 __attribute__((target("avx2"))) void shiftRowsAvx2(std::uint8_t* dst, const std::uint8_t* src, std::ptrdiff_t step,
                                                    std::size_t n, int rows) {
-    const bool backwards = dst > src;
+    if (dst < src) {
+        // Front to back every piece is read before the pieces stored over it.
+        copyRowsAvx2(dst, step, src, step, n, rows);
+        return;
+    }
     for (int r = 0; r < rows; ++r, dst += step, src += step) {
-        if (!backwards) {
-            copyRowsAvx2(dst, 0, src, 0, n, 1);
-            continue;
-        }
         std::size_t i = n;
         for (; i >= 32; i -= 32)
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i - 32),

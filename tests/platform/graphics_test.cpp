@@ -326,6 +326,8 @@ constexpr Move moves[] = {
     {"left by 32 within rows of an odd width", 37, 3, 332, 9, 5, 3, 2},
     {"right by 31 within the rows", 5, 3, 300, 9, 36, 3, 2},
     {"down by one row, rows of 33", 3, 0, 35, 100, 3, 1, 2},
+    {"down by 7, the rows no whole number of sevens", 40, 0, 359, 99, 41, 7, 2},
+    {"down by more than its height", 40, 0, 359, 29, 0, 45, 2},
     {"up by one row, rows of 31", 3, 1, 33, 100, 4, 0, 2},
     {"down and right, long rows", 0, 0, 599, 439, 40, 40, 2},
     {"corners given the other way round", 300, 200, 10, 10, 12, 13, 2},
