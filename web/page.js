@@ -146,19 +146,33 @@ let imagePixels = null;
 // The colour numbers the canvas shows (null: not known, draw everything).
 let shown = null;
 
-// The first and one past the last row of pixels that differ from shown, [0, 0] for none.
-function changedRows(pixels, width, height) {
-  if (!shown) return [0, height];
-  const rowDiffers = (y) => {
-    for (let i = y * width, end = i + width; i < end; i++) if (pixels[i] !== shown[i]) return true;
-    return false;
-  };
-  let top = 0;
-  while (top < height && !rowDiffers(top)) top++;
-  if (top === height) return [0, 0];
-  let bottom = height;
-  while (!rowDiffers(bottom - 1)) bottom--;
-  return [top, bottom];
+// Rows of unchanged pixels between two changed places that still go into one box: a box costs
+// more than a few rows more in it.
+const boxGap = 16;
+
+// The boxes [left, top, right, bottom) (right and bottom one past) that hold every pixel that
+// differs from shown, none when nothing changed.
+function changedBoxes(pixels, width, height) {
+  if (!shown) return [[0, 0, width, height]];
+  const boxes = [];
+  let box = null;
+  for (let y = 0; y < height; y++) {
+    const row = y * width;
+    let left = 0;
+    while (left < width && pixels[row + left] === shown[row + left]) left++;
+    if (left === width) continue;
+    let right = width;
+    while (pixels[row + right - 1] === shown[row + right - 1]) right--;
+    if (box && y - box[3] <= boxGap) {
+      box[0] = Math.min(box[0], left);
+      box[2] = Math.max(box[2], right);
+      box[3] = y + 1;
+    } else {
+      box = [left, y, right, y + 1];
+      boxes.push(box);
+    }
+  }
+  return boxes;
 }
 
 const pageHooks = {
@@ -169,8 +183,8 @@ const pageHooks = {
     colours = new Uint32Array(bytes.buffer);
     shown = null;
   },
-  // The surface's colour numbers, one byte a pixel, drawn through the palette: only the band of
-  // rows that changed, and nothing when none did (a fifth of a race's pictures are the same as
+  // The surface's colour numbers, one byte a pixel, drawn through the palette: only the boxes
+  // around what changed, and nothing when nothing did (a fifth of a race's pictures are the same as
   // the last, and a picture into the canvas is what costs in a browser drawing in software).
   draw(pixels, width, height) {
     if (screenCanvas.width !== width || screenCanvas.height !== height || !image) {
@@ -182,16 +196,22 @@ const pageHooks = {
       imagePixels = new Uint32Array(image.data.buffer);
       shown = null;
     }
-    const [top, bottom] = changedRows(pixels, width, height);
-    if (top === bottom) return;
+    const boxes = changedBoxes(pixels, width, height);
     if (!shown) shown = new Uint8Array(width * height);
-    shown.set(pixels.subarray(top * width, bottom * width), top * width);
     // Locals, not the module's variables: V8 then keeps the loop tight (a fifth of the main
     // thread's time in a paced race went to this loop when it read them).
     const out = imagePixels;
     const rgba = colours;
-    for (let i = top * width, end = bottom * width; i < end; i++) out[i] = rgba[pixels[i] & 15];
-    context.putImageData(image, 0, 0, 0, top, width, bottom - top);
+    const last = shown;
+    for (const [left, top, right, bottom] of boxes) {
+      for (let y = top; y < bottom; y++) {
+        for (let i = y * width + left, end = y * width + right; i < end; i++) {
+          last[i] = pixels[i];
+          out[i] = rgba[pixels[i] & 15];
+        }
+      }
+      context.putImageData(image, 0, 0, left, top, right - left, bottom - top);
+    }
   },
   standing(text) {
     // "duorace — 1: 2 laps  2: 1  3: 3  4: 0": one line a car.
