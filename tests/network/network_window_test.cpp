@@ -1,13 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Network races in windows: a host and a guest on the test's own X server, each with the
 // console on its window's text screen, the keys typed into each window with xdotool, on
-// 127.0.0.1. R after the results on one side races again on both; Esc on one side ends both.
+// 127.0.0.1. Each window's arrows steer that side's car, the same on both sides; R after the
+// results on one side races again on both; Esc on one side ends both.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 
@@ -39,6 +42,26 @@ std::size_t count(const std::string& text, const std::string& what) {
 std::string seedsOf(const std::string& demo) {
     const std::size_t at = demo.find("seeds ");
     return at == std::string::npos ? "" : demo.substr(at, demo.find('\n', at) - at);
+}
+
+// The keys of a demo, each as its codes ("0 75", "97"), in the order of its key lines.
+std::vector<std::string> demoKeys(const std::string& demo) {
+    std::vector<std::string> keys;
+    std::istringstream lines(demo);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string word;
+        long pass = 0;
+        if (!(words >> word) || word != "keys" || !(words >> pass)) continue;
+        for (int code = 0; words >> code;) {
+            if (code == 0 && words >> code) {
+                keys.push_back("0 " + std::to_string(code));
+            } else {
+                keys.push_back(std::to_string(code));
+            }
+        }
+    }
+    return keys;
 }
 
 class NetworkWindow : public ::testing::Test {
@@ -160,4 +183,59 @@ TEST_F(NetworkWindow, RAfterTheResultsOnOneSideRacesAgainOnBothAndEscEndsBoth) {
     Process replay(host, duoraceBinary, {"--headless", "--replay", "again.demo", "--trace", "again.trace"});
     EXPECT_EQ(replay.finish(30), 0) << replay.err();
     EXPECT_TRUE(fileText(host + "/again.trace") == secondRace);
+}
+
+TEST_F(NetworkWindow, ArrowsTypedIntoEachWindowSteerThatSidesCarTheSameOnBoth) {
+    const std::string host = gameFolder("host"), guest = gameFolder("guest", {"b.ort"});
+    // Started from no terminal, as from an icon: the console is in the window; the answers
+    // are flags, so the race begins as soon as the guest is in.
+    Process h(host, duoraceBinary,
+              {"--host", "0", "--arrow", "n", "--track", "b", "--speed", "10", "--weather", "o", "--trace", "t",
+               "--record", "r"},
+              env);
+    const int port = h.port(true, 10);
+    ASSERT_GT(port, 0) << h.err();
+    Process g(guest, duoraceBinary, {"--join", "127.0.0.1:" + std::to_string(port), "--trace", "t", "--record", "r"},
+              env);
+    const std::string hw = windowOf(h, 0), gw = windowOf(g, 1);
+    ASSERT_FALSE(hw.empty()) << h.err();
+    ASSERT_FALSE(gw.empty()) << g.err();
+    ASSERT_TRUE(waitUntil([&] { return tracedPasses(host) > 20 && tracedPasses(guest) > 20; })) << h.err() << g.err();
+
+    // Each player's arrows, typed into that player's window.
+    for (const char* key : {"Left", "Right", "Left"}) {
+        typeKey(hw, key);
+        typeKey(gw, key);
+    }
+    typeKey(gw, "Right");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    typeKey(gw, "Escape");
+    ASSERT_TRUE(waitUntil([&] {
+        return count(h.out(), " Prvni hrac : ") == 1 && count(g.out(), " Prvni hrac : ") == 1;
+    })) << h.err()
+        << g.err();
+    ASSERT_TRUE(waitUntil([&] { return keysLineShown(hw) && keysLineShown(gw); }));
+    typeKey(hw, "Escape");
+    EXPECT_EQ(h.finish(10), 0) << h.err();
+    EXPECT_EQ(g.finish(10), 0) << g.err();
+
+    // The host's arrows reached car 1 as arrows, the guest's car 2 as a and d do on one
+    // keyboard, at the same passes on both sides: one demo, one trace.
+    const std::string demo = fileText(host + "/r");
+    const std::vector<std::string> keys = demoKeys(demo);
+    const auto times = [&](const std::string& k) { return std::count(keys.begin(), keys.end(), k); };
+    EXPECT_EQ(times("0 75"), 2) << demo;
+    EXPECT_EQ(times("0 77"), 1) << demo;
+    EXPECT_EQ(times("97"), 2) << demo;
+    EXPECT_EQ(times("100"), 2) << demo;
+    EXPECT_EQ(times("27"), 1) << demo;
+    EXPECT_EQ(fileText(guest + "/r"), demo);
+    const std::string trace = fileText(host + "/t");
+    ASSERT_GT(lineCount(host + "/t"), 20u);
+    EXPECT_TRUE(fileText(guest + "/t") == trace);
+    EXPECT_EQ(h.out(), g.out());
+    std::filesystem::copy_file(host + "/r", host + "/again.demo");
+    Process replay(host, duoraceBinary, {"--headless", "--replay", "again.demo", "--trace", "again.trace"});
+    EXPECT_EQ(replay.finish(30), 0) << replay.err();
+    EXPECT_TRUE(fileText(host + "/again.trace") == trace);
 }
