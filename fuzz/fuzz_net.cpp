@@ -17,6 +17,7 @@ void checkRanges(const NetMessage& m) {
         if (k->first < 1 || k->first > k->through + 1 || k->through > maxNetPass || k->ack > maxNetPass)
             fuzzFault("a key message's passes are out of range");
         if (k->entries.size() > maxKeyEntries) fuzzFault("too many key entries");
+        if (k->race == 0) fuzzFault("a key message of race 0");
         std::int64_t last = k->first - 1;
         for (const PassKeys& e : k->entries) {
             if (e.pass <= last || e.pass > k->through) fuzzFault("a key pass is out of order");
@@ -28,6 +29,7 @@ void checkRanges(const NetMessage& m) {
             last = e.pass;
         }
     }
+    if (const auto* r = std::get_if<RematchMessage>(&m); r && r->race < 2) fuzzFault("a rematch of race 0 or 1");
     if (const auto* s = std::get_if<SetupMessage>(&m)) {
         // A set-up of another protocol version is read no further than its version, so that
         // the two sides can name the mismatch; its other fields keep their defaults.
