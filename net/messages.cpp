@@ -7,7 +7,16 @@
 
 namespace {
 
-enum class Kind : std::uint8_t { Hello = 1, Setup = 2, Ready = 3, Start = 4, Keys = 5, State = 6, Leave = 7, Rematch = 8 };
+enum class Kind : std::uint8_t {
+    Hello = 1,
+    Setup = 2,
+    Ready = 3,
+    Start = 4,
+    Keys = 5,
+    State = 6,
+    Leave = 7,
+    Rematch = 8
+};
 
 struct Writer {
     std::vector<std::uint8_t> bytes;
