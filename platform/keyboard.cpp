@@ -95,7 +95,11 @@ void keyboardRequestQuit() {
     put(27);
 }
 
-bool keyboardQuitRequested() { return kb.quit; }
+bool keyboardQuitRequested() {
+    // A wait outside the passes (a host waiting for its player) looks here alone.
+    takeSignalQuit();
+    return kb.quit;
+}
 
 void keyboardQuitFromSignal() { quitBySignal = 1; }
 

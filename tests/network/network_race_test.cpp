@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -306,6 +307,19 @@ TEST(NetworkRace, ASpectatorJoiningAtPassTwoThousandEndsWithTheSameTrace) {
     ASSERT_GT(lineCount(s.host + "/t"), 4500u);
     EXPECT_TRUE(fileText(viewer + "/t") == fileText(s.host + "/t"));
     EXPECT_EQ(watch.out(), host.out());
+}
+
+TEST(NetworkRace, AHostWaitingForAPlayerEndsOnASignal) {
+    TempDir dir;
+    const Sides s = folders(hostDemo(), guestDemo());
+    for (const int sig : {SIGTERM, SIGINT}) {
+        Process host(s.host, duoraceBinary, {"--host", "0", "--headless", "--replay", "h.demo"});
+        ASSERT_GT(host.port(true, 10), 0) << host.err();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        ::kill(host.pid(), sig);
+        EXPECT_EQ(host.finish(3), 5) << sig << ": " << host.err();
+        EXPECT_NE(host.err().find("closed before a player joined"), std::string::npos) << host.err();
+    }
 }
 
 TEST(NetworkRace, FlagsAndAddressesThatCannotWork) {
