@@ -117,9 +117,12 @@ int Process::port(bool onStderr, double timeoutSeconds) {
 std::string gameFolder(const std::string& name, const std::vector<std::string>& without) {
     namespace fs = std::filesystem;
     fs::create_directories(name);
+    // The game's pictures and tracks only: the installation test puts a stray file in the
+    // build's data folder for a moment, which may be gone again before it could be copied.
     for (const auto& f : fs::directory_iterator(std::string(DUORACE_BUILD_DIR) + "/gamedata")) {
         const std::string file = f.path().filename().string();
-        if (std::find(without.begin(), without.end(), file) == without.end())
+        const std::string ext = f.path().extension().string();
+        if ((ext == ".ksp" || ext == ".ort") && std::find(without.begin(), without.end(), file) == without.end())
             fs::copy_file(f.path(), fs::path(name) / file, fs::copy_options::overwrite_existing);
     }
     return fs::absolute(name).string();
