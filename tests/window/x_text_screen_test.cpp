@@ -343,8 +343,10 @@ TEST_F(XTextScreen, FullScreenShowsTheLapsBesideThePictureOnly) {
     } stopWm{wm};
     ASSERT_TRUE(
         waitUntil([] { return run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; }));
+    // The race lasts about ten seconds at the pace, long enough for full screen and F12 on a
+    // busy machine; the waits below end as soon as their picture is there.
     std::ofstream("race.demo")
-        << "demo 1\nseeds 5 6\nanswer 2\nanswer n\nanswer \nanswer 100\nanswer s\nkeys 2500 27\n";
+        << "demo 1\nseeds 5 6\nanswer 2\nanswer n\nanswer \nanswer 100\nanswer s\nkeys 8000 27\n";
     std::filesystem::create_directory("pictures");
     setenv("XDG_PICTURES_DIR", (std::filesystem::current_path() / "pictures").c_str(), 1);
     {
@@ -365,10 +367,10 @@ TEST_F(XTextScreen, FullScreenShowsTheLapsBesideThePictureOnly) {
                         if (((c.pixels[static_cast<std::size_t>(y * 1280 + x)] >> 8) & 0xFF) > 0x60) ++lit;
                 return lit > 200;
             },
-            5))
+            15))
             << lit;
         p.key("F12");
-        ASSERT_TRUE(waitUntil([] { return !std::filesystem::is_empty("pictures"); }, 5));
+        ASSERT_TRUE(waitUntil([] { return !std::filesystem::is_empty("pictures"); }, 15));
         EXPECT_EQ(p.exitCode(30), 0) << p.err();
     }
     unsetenv("XDG_PICTURES_DIR");
