@@ -62,14 +62,7 @@ protected:
     const CarCase& c = *GetParam();
     const Edition& ed = *c.ed;
     void SetUp() override {
-        resetForEdition(ed);
-        writeFixtureTiles('s');
-        writeFixtureCars();
-        answers.weather = 's';
-        initGraph();
-        allocateTileBuffers();
-        loadPictures();
-        if (ed.switchesToModeZero) setGraphMode(0);
+        loadFixturePicturesFor(ed);
         for (int k = 1; k <= 4; ++k) allocatePicture(pictures.backdrops[k], ed.backdropRect);
     }
 };

@@ -43,14 +43,7 @@ protected:
     TempDir dir;
     void SetUp() override {
         const Edition& ed = *GetParam().ed;
-        resetForEdition(ed);
-        writeFixtureTiles('s');
-        writeFixtureCars();
-        answers.weather = 's';
-        initGraph();
-        allocateTileBuffers();
-        loadPictures();
-        if (ed.switchesToModeZero) setGraphMode(0);
+        loadFixturePicturesFor(ed);
         for (int k = 1; k <= 4; ++k) allocatePicture(pictures.backdrops[k], ed.backdropRect);
     }
     const View& view() const { return GetParam().ed->views[GetParam().view]; }

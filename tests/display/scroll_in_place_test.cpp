@@ -65,14 +65,7 @@ protected:
     TempDir dir;
     void SetUp() override {
         const Edition& ed = *GetParam();
-        resetForEdition(ed);
-        writeFixtureTiles('s');
-        writeFixtureCars();
-        answers.weather = 's';
-        initGraph();
-        allocateTileBuffers();
-        loadPictures();
-        if (ed.switchesToModeZero) setGraphMode(0);
+        loadFixturePicturesFor(ed);
         allocatePicture(pictures.scrollBuffer, ed.scrollBufferRect);
         model::fillPatternedMap();
     }

@@ -82,14 +82,7 @@ protected:
     const ViewCase& c = *GetParam();
     const Edition& ed = *c.ed;
     void SetUp() override {
-        resetForEdition(ed);
-        writeFixtureTiles('s');
-        writeFixtureCars();
-        answers.weather = 's';
-        initGraph();
-        allocateTileBuffers();
-        loadPictures();
-        if (ed.switchesToModeZero) setGraphMode(0);
+        loadFixturePicturesFor(ed);
         allocatePicture(pictures.scrollBuffer, ed.scrollBufferRect);
         model::fillPatternedMap();
     }

@@ -10,9 +10,12 @@
 #include <memory>
 #include <stdexcept>
 
+#include "core/answers.h"
 #include "core/edition.h"
+#include "display/pictures.h"
 #include "game/game_flow.h"
 #include "platform/console.h"
+#include "platform/graphics.h"
 
 Track uniformTrack(TileCode code) {
     Track t{};
@@ -70,4 +73,15 @@ void writeRingTrack(const std::string& name) {
     t.waypoints[5] = {30, 20};
     t.waypointCount = 5;
     writeTrack(name, t);
+}
+
+void loadFixturePicturesFor(const Edition& ed) {
+    resetForEdition(ed);
+    writeFixtureTiles('s');
+    writeFixtureCars();
+    answers.weather = 's';
+    initGraph();
+    allocateTileBuffers();
+    loadPictures();
+    if (ed.switchesToModeZero) setGraphMode(0);
 }

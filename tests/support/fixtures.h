@@ -30,3 +30,7 @@ void scriptAnswers(const std::vector<std::string>& lines);
 // Rebuilds every program-wide record for the edition (world, pictures, race loop, platform
 // state), the headless backend among them.
 void resetForEdition(const Edition& ed);
+// resetForEdition, then the fixture pictures (weather "s") written into the current directory
+// and loaded as the set-up loads them, in the edition's graphics mode: what the display tests
+// start from before they allocate their own buffers.
+void loadFixturePicturesFor(const Edition& ed);
