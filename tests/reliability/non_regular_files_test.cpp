@@ -46,7 +46,7 @@ struct PlayerFolder {
     ~PlayerFolder() { ::unsetenv("XDG_DATA_HOME"); }
 };
 
-TEST(SpecialFiles, ATypedTrackThatIsNoRegularFileIsSkipped) {
+TEST(NonRegularFiles, ATypedTrackThatIsNoRegularFileIsSkipped) {
     for (const Node node : {Node::fifo, Node::device, Node::folder}) {
         SCOPED_TRACE(nodeName(node));
         TempDir dir;
@@ -62,7 +62,7 @@ TEST(SpecialFiles, ATypedTrackThatIsNoRegularFileIsSkipped) {
     }
 }
 
-TEST(SpecialFiles, APictureThatIsNoRegularFileIsRuntimeErrorTwo) {
+TEST(NonRegularFiles, APictureThatIsNoRegularFileIsRuntimeErrorTwo) {
     for (const Node node : {Node::fifo, Node::device, Node::folder}) {
         for (const char* picture : {"sroad.ksp", "car0.ksp"}) {
             SCOPED_TRACE(std::string(nodeName(node)) + " as " + picture);
