@@ -84,17 +84,9 @@ void takeScreenshot() {
     const std::vector<std::uint8_t> pixels = screenshotPixels(width, height);
     if (pixels.empty()) return;
     const std::string name = screenshotFileName(web.programName, static_cast<std::int64_t>(std::time(nullptr)));
-    const std::string path = "/tmp/" + name;
-    if (!writePng(path, width, height, pixels.data())) return;
-    if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
-        std::vector<std::uint8_t> bytes;
-        std::uint8_t chunk[4096];
-        std::size_t n;
-        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.insert(bytes.end(), chunk, chunk + n);
-        std::fclose(f);
-        pageDownload(name.c_str(), bytes.data(), static_cast<int>(bytes.size()));
-    }
-    std::remove(path.c_str());
+    std::string png;
+    if (!encodePng(width, height, pixels.data(), png)) return;
+    pageDownload(name.c_str(), reinterpret_cast<const std::uint8_t*>(png.data()), static_cast<int>(png.size()));
 }
 
 // The PC's extended keys by the browser's key names: they reach the game as 0 then the code.
