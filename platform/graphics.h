@@ -2,7 +2,9 @@
 // The graphics surface: a 16-colour indexed screen in the manner of BGI. Every drawing of the
 // game goes through these calls, so the headless surface shows exactly what the window shows.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 // A captured picture: a 4-byte header (width, height as little-endian 16-bit words) followed
@@ -11,12 +13,28 @@ struct PictureBuffer {
     std::vector<std::uint8_t> bytes;
 };
 
+// Memory for the surface's pixels that starts on a 64-byte cache line, so the rows of both views
+// start on a line and the scroll's aligned stores fill whole lines. A block as large as the
+// screen from plain new starts 16 bytes into a page here, and the scroll ran a tenth slower.
+template <class T>
+struct CacheLineAllocator {
+    using value_type = T;
+    static constexpr std::align_val_t alignment{64};
+    CacheLineAllocator() = default;
+    template <class U>
+    explicit CacheLineAllocator(const CacheLineAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(::operator new(n * sizeof(T), alignment)); }
+    void deallocate(T* p, std::size_t) { ::operator delete(p, alignment); }
+    friend bool operator==(const CacheLineAllocator&, const CacheLineAllocator&) { return true; }
+};
+using PixelStore = std::vector<std::uint8_t, CacheLineAllocator<std::uint8_t>>;
+
 struct Surface {
-    int width = 0;                     // pixels across
-    int height = 0;                    // visible rows: 480 in the detected mode, 200 in mode 0
-    int rows = 0;                      // rows with storage; mode 0 keeps a 40-row hidden strip below the screen
-    std::vector<std::uint8_t> pixels;  // rows * width colour numbers 0..15
-    std::uint8_t colour = 15;          // drawing colour of drawLine
+    int width = 0;             // pixels across
+    int height = 0;            // visible rows: 480 in the detected mode, 200 in mode 0
+    int rows = 0;              // rows with storage; mode 0 keeps a 40-row hidden strip below the screen
+    PixelStore pixels;         // rows * width colour numbers 0..15
+    std::uint8_t colour = 15;  // drawing colour of drawLine
     bool graphicsOn = false;
     bool changed = false;   // set by every drawing call, cleared when presented
     bool textMode = false;  // the window shows the text screen while graphics are off

@@ -87,7 +87,7 @@ TEST_P(ScrollInPlace, LeavesEveryPixelAsTheTwoCopyScrollDoes) {
                 model::fillScreenWithNoise(seed);
                 std::int16_t x1 = static_cast<std::int16_t>(place[0]), y1 = static_cast<std::int16_t>(place[1]);
                 twoCopyScroll(x1, y1, heading, ed.views[v]);
-                const std::vector<std::uint8_t> twoCopies = screen.pixels;
+                const PixelStore twoCopies = screen.pixels;
                 model::fillScreenWithNoise(seed);
                 std::int16_t x2 = static_cast<std::int16_t>(place[0]), y2 = static_cast<std::int16_t>(place[1]);
                 fixture::moveAndScroll(x2, y2, heading, ed.views[v]);
@@ -104,8 +104,8 @@ TEST_P(ScrollInPlace, ARunOfScrollsStaysIdentical) {
     for (int x = 1; x <= gridSize; ++x)
         for (int y = 1; y <= gridSize; ++y) world.track.grid[x][y] = static_cast<TileCode>((x * 7 + y * 5) % 10);
     model::fillScreenWithNoise(7);
-    std::vector<std::uint8_t> inPlace = screen.pixels;
-    std::vector<std::uint8_t> twoCopies = screen.pixels;
+    PixelStore inPlace = screen.pixels;
+    PixelStore twoCopies = screen.pixels;
     std::int16_t ax = 50, ay = 50, bx = 50, by = 50;
     unsigned state = 12345;
     for (int step = 0; step < 400; ++step) {

@@ -108,7 +108,7 @@ TEST_F(SurfaceTest, CapturedPictureIsReproducedExactlyElsewhere) {
         PictureBuffer buf;
         buf.bytes.assign(static_cast<std::size_t>(imageSize(c.x1, c.y1, c.x2, c.y2)), 0);
         getImage(c.x1, c.y1, c.x2, c.y2, buf);
-        const std::vector<std::uint8_t> before = screen.pixels;
+        const PixelStore before = screen.pixels;
         putImage(c.toX, c.toY, buf);
         const int w = c.x2 - c.x1 + 1;
         const int h = c.y2 - c.y1 + 1;
@@ -191,7 +191,7 @@ TEST_F(SurfaceTest, GetImageOutsideTheSurfaceReadsColourZeroAndKeepsItsSize) {
 
 TEST_F(SurfaceTest, PutPixelAndLineNeverReachOutsideTheSurface) {
     paintPattern();
-    const std::vector<std::uint8_t> before = screen.pixels;
+    const PixelStore before = screen.pixels;
     for (int x : {-1, 640, -100000, 100000})
         for (int y : {-1, 0, 479, 480}) putPixel(x, y, 9);
     for (int y : {-1, 480, 100000})
@@ -297,6 +297,16 @@ TEST_F(SurfaceTest, ModeZeroKeepsWhatIsPutIntoItsHiddenStrip) {
     EXPECT_EQ(wrong, 0);
 }
 
+// Every view's rows start at column 0, 320 or 640 times a row: on a cache line when the pixels do.
+TEST_F(SurfaceTest, PixelsStartOnACacheLineInEveryMode) {
+    for (int mode : {0, 2, 0}) {
+        setGraphMode(mode);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(screen.pixels.data()) % 64, 0u) << "mode " << mode;
+    }
+    enterTextMode();
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(screen.pixels.data()) % 64, 0u) << "text screen";
+}
+
 TEST_F(SurfaceTest, ModeSwitchClearsTheScreenAndTheDrawingColour) {
     putPixel(1, 1, 4);
     setColor(3);
@@ -354,7 +364,7 @@ TEST_F(SurfaceTest, MoveImageLeavesWhatACaptureAndPutLeave) {
         buf.bytes.resize(static_cast<std::size_t>(imageSize(m.x1, m.y1, m.x2, m.y2)));
         getImage(m.x1, m.y1, m.x2, m.y2, buf);
         putImage(m.toX, m.toY, buf);
-        const std::vector<std::uint8_t> twoSteps = screen.pixels;
+        const PixelStore twoSteps = screen.pixels;
         paintPattern();
         screen.changed = false;
         moveImage(m.x1, m.y1, m.x2, m.y2, m.toX, m.toY);

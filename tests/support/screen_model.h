@@ -33,7 +33,7 @@ struct Image {
 inline Image blank(int width, int rows) {
     return Image{width, rows, std::vector<std::uint8_t>(static_cast<std::size_t>(width * rows), 0)};
 }
-inline Image snapshot() { return Image{screen.width, screen.rows, screen.pixels}; }
+inline Image snapshot() { return Image{screen.width, screen.rows, {screen.pixels.begin(), screen.pixels.end()}}; }
 
 // Colours that change from pixel to pixel, so any picture moved to a wrong place shows.
 inline int noiseColour(int x, int y, unsigned seed) {
