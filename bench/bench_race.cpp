@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Benchmarks of the race loop and the drawing calls, each beside a plain memcpy of the bytes
-// it moves. The summary at the end gives every figure as a share of memcpy's speed, which
-// keeps the machine's speed out of the comparison.
+// Benchmarks of the race loop and the drawing calls, each timed side by side with a plain
+// memcpy of the bytes it moves, batch for batch in turns. The summary at the end gives every
+// figure as a share of memcpy's speed, which keeps the machine's speed out of the comparison.
 #include <benchmark/benchmark.h>
+#include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -31,40 +33,123 @@ constexpr int idleFreshEvery = 29000;
 // set-up every 30,000 passes keeps every car taking a turn in every timed pass.
 constexpr int busyFreshEvery = 30000;
 
-struct PassCounts {
-    std::uint64_t passes = 0, turns = 0, scrolls = 0, bytes = 0;
+// Thread CPU time: on a shared machine the wall clock also counts the time other programs had
+// the core.
+double cpuNanoseconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// A plain memcpy of a number of bytes. Both buffers start on a page: on this machine's class a
+// block copy whose source and destination lie a few bytes apart within a page can run ten
+// times slower, which would make the bound meaningless.
+class PlainCopy {
+public:
+    explicit PlainCopy(std::size_t bytes) : bytes_(bytes) {
+        const std::size_t rounded = (bytes + 4095) / 4096 * 4096;
+        from_ = static_cast<std::uint8_t*>(std::aligned_alloc(4096, rounded));
+        to_ = static_cast<std::uint8_t*>(std::aligned_alloc(4096, rounded));
+        std::memset(from_, 7, rounded);
+        std::memset(to_, 0, rounded);
+    }
+    ~PlainCopy() {
+        std::free(from_);
+        std::free(to_);
+    }
+    PlainCopy(const PlainCopy&) = delete;
+    PlainCopy& operator=(const PlainCopy&) = delete;
+    void run() {
+        std::memcpy(to_, from_, bytes_);
+        benchmark::DoNotOptimize(to_);
+        benchmark::ClobberMemory();
+    }
+
+private:
+    std::size_t bytes_;
+    std::uint8_t* from_;
+    std::uint8_t* to_;
 };
 
-// Runs passes until the benchmark has enough; the set-ups between segments are not timed.
-PassCounts timePasses(benchmark::State& state, const Edition& ed, int players, int speed, int freshEvery) {
-    PassCounts c;
-    setUpBenchmarkRace(ed, players, speed);
-    int left = freshEvery;
-    std::uint64_t segmentStart = drawingCensus.bytes;
+// Times batches of the operation and batches of a memcpy of the bytes it stands for in turns,
+// each batch after one untimed run that brings its data back into the cache. A shared host
+// changes its speed from second to second; side by side both sides see the same speed, and the
+// share is the median of the batches' ratios. prepare runs untimed before each batch.
+template <class Prepare, class Op>
+void sideBySide(benchmark::State& state, std::size_t bytes, Prepare prepare, Op op) {
+    PlainCopy copy(bytes);
+    const int batch = std::max(4, static_cast<int>(4'000'000 / std::max<std::size_t>(bytes, 1)));
+    std::vector<double> shares, opNs, copyNs;
     for (auto _ : state) {
+        prepare(batch + 1);
+        op();
+        const double t0 = cpuNanoseconds();
+        for (int i = 0; i < batch; ++i) op();
+        const double t1 = cpuNanoseconds();
+        copy.run();
+        const double t2 = cpuNanoseconds();
+        for (int i = 0; i < batch; ++i) copy.run();
+        const double t3 = cpuNanoseconds();
+        opNs.push_back((t1 - t0) / batch);
+        copyNs.push_back((t3 - t2) / batch);
+        shares.push_back((t3 - t2) / (t1 - t0));
+    }
+    state.counters["ns"] = median(opNs);
+    state.counters["memcpy_ns"] = median(copyNs);
+    state.counters["share"] = median(shares);
+}
+
+// Passes beside memcpy; the set-ups between segments are not timed.
+void passesBesideMemcpy(benchmark::State& state, const Edition& ed, std::size_t bytes) {
+    setUpBenchmarkRace(ed, 0, 0);
+    int left = busyFreshEvery;
+    std::uint64_t passes = 0, turns = 0, scrolls = 0;
+    const std::uint64_t bytesBefore = drawingCensus.bytes;
+    std::uint64_t bytesOfSetUps = 0;
+    auto prepare = [&](int needed) {
+        if (left >= needed) return;
+        const std::uint64_t before = drawingCensus.bytes;
+        setUpBenchmarkRace(ed, 0, 0);
+        bytesOfSetUps += drawingCensus.bytes - before;
+        left = busyFreshEvery;
+    };
+    auto pass = [&] {
         const Car before1 = world.cars[1], before2 = world.cars[2];
         runPass();
-        c.turns += static_cast<std::uint64_t>(raceLoop.turnsThisPass);
+        --left;
+        ++passes;
+        turns += static_cast<std::uint64_t>(raceLoop.turnsThisPass);
         // A view car that changed its cell scrolled its view.
-        c.scrolls += static_cast<std::uint64_t>(before1.x != world.cars[1].x || before1.y != world.cars[1].y) +
-                     static_cast<std::uint64_t>(ed.viewCount > 1 &&
-                                                (before2.x != world.cars[2].x || before2.y != world.cars[2].y));
+        scrolls += static_cast<std::uint64_t>(before1.x != world.cars[1].x || before1.y != world.cars[1].y) +
+                   static_cast<std::uint64_t>(ed.viewCount > 1 &&
+                                              (before2.x != world.cars[2].x || before2.y != world.cars[2].y));
+    };
+    sideBySide(state, bytes, prepare, pass);
+    const auto n = static_cast<double>(passes);
+    state.counters["turns_per_pass"] = static_cast<double>(turns) / n;
+    state.counters["scrolls_per_pass"] = static_cast<double>(scrolls) / n;
+    state.counters["bytes_per_pass"] = static_cast<double>(drawingCensus.bytes - bytesBefore - bytesOfSetUps) / n;
+}
+
+// Passes in which no car takes a turn, for the figure of passes a second.
+void idlePasses(benchmark::State& state, const Edition& ed) {
+    setUpBenchmarkRace(ed, 1, idleSpeed);
+    int left = idleFreshEvery;
+    for (auto _ : state) {
+        runPass();
         if (--left == 0) {
             state.PauseTiming();
-            c.bytes += drawingCensus.bytes - segmentStart;
-            setUpBenchmarkRace(ed, players, speed);
-            segmentStart = drawingCensus.bytes;
-            left = freshEvery;
+            setUpBenchmarkRace(ed, 1, idleSpeed);
+            left = idleFreshEvery;
             state.ResumeTiming();
         }
     }
-    c.bytes += drawingCensus.bytes - segmentStart;
-    c.passes = static_cast<std::uint64_t>(state.iterations());
     state.SetItemsProcessed(state.iterations());
-    state.counters["turns_per_pass"] = static_cast<double>(c.turns) / static_cast<double>(c.passes);
-    state.counters["scrolls_per_pass"] = static_cast<double>(c.scrolls) / static_cast<double>(c.passes);
-    state.counters["bytes_per_pass"] = static_cast<double>(c.bytes) / static_cast<double>(c.passes);
-    return c;
 }
 
 // Mean bytes a pass with every car taking a turn moves, from one untimed run of the same
@@ -74,25 +159,6 @@ std::uint64_t bytesOfBusyPass(const Edition& ed) {
     const std::uint64_t start = drawingCensus.bytes;
     for (int i = 0; i < busyFreshEvery; ++i) runPass();
     return (drawingCensus.bytes - start) / busyFreshEvery;
-}
-
-// Both buffers start on a page: on this machine's class a block copy whose source and
-// destination lie a few bytes apart within a page can run ten times slower, which would make
-// the bound meaningless.
-void memcpyOf(benchmark::State& state, std::size_t bytes) {
-    const std::size_t rounded = (bytes + 4095) / 4096 * 4096;
-    auto* from = static_cast<std::uint8_t*>(std::aligned_alloc(4096, rounded));
-    auto* to = static_cast<std::uint8_t*>(std::aligned_alloc(4096, rounded));
-    std::memset(from, 7, rounded);
-    std::memset(to, 0, rounded);
-    for (auto _ : state) {
-        std::memcpy(to, from, bytes);
-        benchmark::DoNotOptimize(to);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(bytes));
-    std::free(from);
-    std::free(to);
 }
 
 // A cell whose eight neighbours are free and passable, well inside the borders, so a view car
@@ -127,16 +193,14 @@ std::uint64_t bytesOfScroll(const Edition& ed, int heading) {
     return drawingCensus.bytes - start;
 }
 
-void scroll(benchmark::State& state, const Edition& ed, int heading) {
+void scroll(benchmark::State& state, const Edition& ed, int heading, std::size_t bytes) {
     setUpBenchmarkRace(ed, 1, idleSpeed);
     std::int16_t x0, y0;
     findOpenCell(x0, y0);
     const View& view = ed.views[0];
     const Step s = headingStep(heading);
-    for (auto _ : state) {
-        scrollView(view, heading, x0 + s.dx, y0 + s.dy);
-        benchmark::ClobberMemory();
-    }
+    sideBySide(
+        state, bytes, [](int) {}, [&] { scrollView(view, heading, x0 + s.dx, y0 + s.dy); });
 }
 
 struct Region {
@@ -149,11 +213,9 @@ void getImage(benchmark::State& state, Region r) {
     setUpBenchmarkRace(splitEdition, 1, idleSpeed);
     PictureBuffer buf;
     buf.bytes.resize(static_cast<std::size_t>(imageSize(0, 0, r.width - 1, r.height - 1)));
-    for (auto _ : state) {
-        getImage(0, 10, r.width - 1, 10 + r.height - 1, buf);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * r.width * r.height);
+    sideBySide(
+        state, static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height), [](int) {},
+        [&] { getImage(0, 10, r.width - 1, 10 + r.height - 1, buf); });
 }
 
 void putImage(benchmark::State& state, Region r) {
@@ -161,11 +223,9 @@ void putImage(benchmark::State& state, Region r) {
     PictureBuffer buf;
     buf.bytes.resize(static_cast<std::size_t>(imageSize(0, 0, r.width - 1, r.height - 1)));
     getImage(0, 10, r.width - 1, 10 + r.height - 1, buf);
-    for (auto _ : state) {
-        putImage(0, 40, buf);
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(state.iterations() * r.width * r.height);
+    sideBySide(
+        state, static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height), [](int) {},
+        [&] { putImage(0, 40, buf); });
 }
 
 void setUp(benchmark::State& state, const Edition& ed) {
@@ -182,7 +242,7 @@ public:
         // With --benchmark_repetitions the median stands for the benchmark.
         for (const Run& r : runs) {
             if (r.error_occurred) continue;
-            const std::string name = r.run_name.str();
+            const std::string name = r.run_name.function_name;
             const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
             if ((r.run_type == Run::RT_Iteration && !medianSeen.count(name)) || median) {
                 if (median) medianSeen.insert(name);
@@ -202,9 +262,12 @@ constexpr double scrollTarget = 1.2;
 constexpr double copyTarget = 0.5;
 
 struct Comparison {
-    std::string name;  // the benchmark; its memcpy twin is name + "/memcpy"
+    std::string name;  // a benchmark timed beside memcpy
     double target;     // least share of memcpy's speed
 };
+
+// Rounds of one batch each side; a round of a scroll or a pass takes about 0.2 ms.
+constexpr int rounds = 400;
 
 }  // namespace
 
@@ -221,26 +284,25 @@ int main(int argc, char** argv) {
     const Edition* editions[] = {&splitEdition, &wideEdition};
     for (const Edition* ed : editions) {
         const std::string p = ed->programName;
-        benchmark::RegisterBenchmark((p + "/pass_no_turn").c_str(),
-                                     [ed](benchmark::State& s) { timePasses(s, *ed, 1, idleSpeed, idleFreshEvery); });
+        benchmark::RegisterBenchmark((p + "/pass_no_turn").c_str(), [ed](benchmark::State& s) { idlePasses(s, *ed); });
         idle.push_back(p + "/pass_no_turn");
         const std::size_t busyBytes = bytesOfBusyPass(*ed);
-        benchmark::RegisterBenchmark((p + "/pass_every_car_turns").c_str(),
-                                     [ed](benchmark::State& s) { timePasses(s, *ed, 0, 0, busyFreshEvery); });
-        benchmark::RegisterBenchmark((p + "/pass_every_car_turns/memcpy").c_str(),
-                                     [busyBytes](benchmark::State& s) { memcpyOf(s, busyBytes); });
+        benchmark::RegisterBenchmark((p + "/pass_every_car_turns").c_str(), [ed, busyBytes](benchmark::State& s) {
+            passesBesideMemcpy(s, *ed, busyBytes);
+        })->Iterations(rounds);
         comparisons.push_back({p + "/pass_every_car_turns", scrollTarget});
     }
     for (const Region& r : regions) {
-        const std::size_t bytes = static_cast<std::size_t>(r.width) * static_cast<std::size_t>(r.height);
         for (const char* op : {"getImage", "putImage"}) {
             const std::string name = std::string(op) + "/" + r.name;
-            if (op[0] == 'G')
-                benchmark::RegisterBenchmark(name.c_str(), [r](benchmark::State& s) { getImage(s, r); });
+            if (op[0] == 'g')
+                benchmark::RegisterBenchmark(name.c_str(), [r](benchmark::State& s) {
+                    getImage(s, r);
+                })->Iterations(rounds);
             else
-                benchmark::RegisterBenchmark(name.c_str(), [r](benchmark::State& s) { putImage(s, r); });
-            benchmark::RegisterBenchmark((name + "/memcpy").c_str(),
-                                         [bytes](benchmark::State& s) { memcpyOf(s, bytes); });
+                benchmark::RegisterBenchmark(name.c_str(), [r](benchmark::State& s) {
+                    putImage(s, r);
+                })->Iterations(rounds);
             comparisons.push_back({name, copyTarget});
         }
     }
@@ -248,9 +310,9 @@ int main(int argc, char** argv) {
         for (int h = 0; h < 8; ++h) {
             const std::string name = std::string(ed->programName) + "/scroll_heading_" + std::to_string(h);
             const std::size_t bytes = bytesOfScroll(*ed, h);
-            benchmark::RegisterBenchmark(name.c_str(), [ed, h](benchmark::State& s) { scroll(s, *ed, h); });
-            benchmark::RegisterBenchmark((name + "/memcpy").c_str(),
-                                         [bytes](benchmark::State& s) { memcpyOf(s, bytes); });
+            benchmark::RegisterBenchmark(name.c_str(), [ed, h, bytes](benchmark::State& s) {
+                scroll(s, *ed, h, bytes);
+            })->Iterations(rounds);
             comparisons.push_back({name, scrollTarget});
         }
     }
@@ -263,8 +325,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    // CPU time: on a shared machine the wall clock also counts the time other programs had the core.
-    std::printf("\nsummary, in CPU time (share of memcpy's speed = memcpy time / time; target in brackets)\n");
+    std::printf(
+        "\nsummary, in CPU time (share of memcpy's speed = memcpy time / time, timed side by side; target in "
+        "brackets)\n");
     bool allMet = true;
     for (const std::string& name : idle) {
         const auto it = reporter.nsPerIteration.find(name);
@@ -275,18 +338,17 @@ int main(int argc, char** argv) {
         std::printf("  %-40s %12.0f passes/s   [>= 5000000] %s\n", name.c_str(), perSecond, met ? "met" : "MISSED");
     }
     for (const Comparison& c : comparisons) {
-        const auto op = reporter.nsPerIteration.find(c.name);
-        const auto mc = reporter.nsPerIteration.find(c.name + "/memcpy");
-        if (op == reporter.nsPerIteration.end() || mc == reporter.nsPerIteration.end()) continue;
-        const double share = mc->second / op->second;
+        const auto counted = reporter.counters.find(c.name);
+        if (counted == reporter.counters.end() || !counted->second.count("share")) continue;
+        const std::map<std::string, double>& k = counted->second;
+        const double share = k.at("share");
         const bool met = share >= c.target;
         allMet = allMet && met;
-        std::printf("  %-40s %8.0f ns, memcpy %8.0f ns, share %5.2f [>= %.2f] %s\n", c.name.c_str(), op->second,
-                    mc->second, share, c.target, met ? "met" : "MISSED");
-        const auto counted = reporter.counters.find(c.name);
-        if (counted != reporter.counters.end() && counted->second.count("bytes_per_pass"))
-            std::printf("  %-40s %8.0f passes/s, %.0f bytes a pass, %.2f scrolls a pass\n", "", 1e9 / op->second,
-                        counted->second.at("bytes_per_pass"), counted->second.at("scrolls_per_pass"));
+        std::printf("  %-40s %8.0f ns, memcpy %8.0f ns, share %5.2f [>= %.2f] %s\n", c.name.c_str(), k.at("ns"),
+                    k.at("memcpy_ns"), share, c.target, met ? "met" : "MISSED");
+        if (k.count("bytes_per_pass"))
+            std::printf("  %-40s %8.0f passes/s, %.0f bytes a pass, %.2f scrolls a pass\n", "", 1e9 / k.at("ns"),
+                        k.at("bytes_per_pass"), k.at("scrolls_per_pass"));
     }
     std::printf("%s\n", allMet ? "every target met" : "some target MISSED");
     return 0;
