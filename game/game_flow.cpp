@@ -269,8 +269,8 @@ void setUpRace(const GivenAnswers& given) {
 void printResults() {
     closeGraph();
     // In a terminal the graphics screen used to clear the prompts away; start the results on
-    // a line of their own there.
-    if (!consoleAtLineStart() && stdoutIsTerminal()) consoleWriteLn();
+    // a line of their own there. The window's text screen is clear already.
+    if (!consoleAtLineStart() && stdoutIsTerminal()) consoleEndStdoutLine();
     const char* labels[4] = {" Prvni hrac : ", " Druhy hrac : ", " Pocitac    : ", " Pocitac    : "};
     for (int k = 1; k <= 4; ++k) {
         consoleWrite(labels[k - 1]);

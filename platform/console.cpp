@@ -172,6 +172,11 @@ void consoleWriteLn() {
     con.atLineStart = true;
 }
 
+void consoleEndStdoutLine() {
+    std::fputc('\n', stdout);
+    con.atLineStart = true;
+}
+
 void consoleEchoAnswer(std::string_view text) {
     if (windowConsoleActive()) {
         windowConsoleWrite(text);

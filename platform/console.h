@@ -15,6 +15,9 @@ struct ScriptedAnswer {
 
 void consoleWrite(std::string_view text);
 void consoleWriteLn();
+// Ends a line left open on standard output alone: the text screen in the window was cleared
+// by the graphics and starts on a line of its own.
+void consoleEndStdoutLine();
 // A line of at most 255 characters (a longer one is cut); "\r\n" ends it like "\n".
 std::string consoleReadLine();
 // A whole number: blanks and empty lines before it are skipped, it ends at the next blank or

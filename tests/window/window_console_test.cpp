@@ -5,6 +5,7 @@
 #include "platform/window_console.h"
 
 #include <SDL2/SDL.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -304,6 +305,34 @@ TEST_F(TextScreenWindow, GraphicsComeAndGoInTheSameWindow) {
     EXPECT_EQ(screenRows(), Rows{});
     consoleWrite(" Prvni hrac : 0");
     expectSurfaceShows({" Prvni hrac : 0"}, 15, 0);
+}
+
+// With standard output a terminal the prompts stay on it, so the results start on a line of
+// their own there; the text screen, cleared by the graphics, shows them from its first row.
+TEST_F(TextScreenWindow, ResultsStartOnTheFirstRowWhenStandardOutputIsATerminal) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    std::fflush(stdout);
+    const int saved = dup(1);
+    dup2(terminal, 1);
+    consoleWrite("Pocasi (s,w,o,c) ");
+    initGraph();
+    printResults();
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    close(terminal);
+    std::string written;
+    char buf[256];
+    for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) written.append(buf, static_cast<std::size_t>(n));
+    close(master);
+    EXPECT_EQ(written.substr(0, 36), "Pocasi (s,w,o,c) \r\n Prvni hrac : 0\r\n");
+    EXPECT_EQ(rowText(0), " Prvni hrac : 0");
+    EXPECT_EQ(rowText(3), " Pocitac    : 0");
 }
 
 // The reading rules live in the console's reader alone: a line typed into the window is read
