@@ -55,4 +55,5 @@ void padDialogueUpdate(PadTracker& tracker, const PadState& state, std::vector<s
     press(state.dpadUp, tracker.upHeld, {0, 72});
     press(state.dpadDown, tracker.downHeld, {0, 80});
     press(state.south, tracker.southHeld, {13});
+    press(state.west, tracker.westHeld, {'r'});
 }

@@ -22,6 +22,7 @@ struct PadState {
     bool dpadUp = false;
     bool dpadDown = false;
     bool south = false;  // A on most pads
+    bool west = false;   // X on most pads
 };
 
 enum class PadDirection : std::uint8_t { None, Left, Right };
@@ -41,6 +42,7 @@ struct PadTracker {
     bool upHeld = false;
     bool downHeld = false;
     bool southHeld = false;
+    bool westHeld = false;
 };
 
 // Called by the window backend after every pad event and once a pump, with the pad's state
@@ -50,5 +52,6 @@ void padUpdate(PadTracker& tracker, int pad, const PadState& state, std::uint32_
                std::vector<std::uint8_t>& codes);
 // On the text screen (graphics off) a pad also answers the dialogue: each press of the d-pad's
 // up or down gives the up or down key (0 then 72, 0 then 80), which steps the answer through
-// the ones offered, and the south button gives Enter (13). In the race these do nothing.
+// the ones offered, the south button gives Enter (13) and the west button R ('r'). In the race
+// these do nothing.
 void padDialogueUpdate(PadTracker& tracker, const PadState& state, std::vector<std::uint8_t>& codes);

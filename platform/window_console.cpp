@@ -34,6 +34,7 @@ struct WindowConsole {
     Clock::time_point nextBlink{};
     std::vector<std::string> choices;
     int step = 0;
+    bool askingKey = false;
 };
 
 WindowConsole wc;
@@ -109,6 +110,8 @@ bool windowConsoleStart() {
 }
 
 bool windowConsoleActive() { return wc.active; }
+
+bool windowConsoleAsksKey() { return wc.askingKey; }
 
 void windowConsoleWrite(std::string_view text) {
     if (!wc.active || text.empty()) return;
@@ -196,6 +199,7 @@ std::uint8_t windowConsoleAskKey(std::string_view line) {
     const int row = textScreen.row;
     echo(line);
     std::uint8_t answer = keyEscape;
+    wc.askingKey = true;
     for (;;) {
         std::uint8_t code = 0;
         if (!waitCode(code)) break;
@@ -208,6 +212,7 @@ std::uint8_t windowConsoleAskKey(std::string_view line) {
             break;
         }
     }
+    wc.askingKey = false;
     // Our line leaves the screen as it was: only what standard output holds stays on it.
     for (int c = column; c < textColumns; ++c) textScreen.cells[static_cast<std::size_t>(row * textColumns + c)] = ' ';
     textScreen.column = column;

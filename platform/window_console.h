@@ -34,8 +34,11 @@ void windowConsoleOfferChoices(std::vector<std::string> choices, int step);
 std::string windowConsoleStepChoice(const std::string& current, int direction);
 
 // Shows a line of ours (never written to standard output) and waits for Enter, R or Esc:
-// returns 13, 'r' or 27; closing the window counts as Esc. The line is taken away again.
+// returns 13, 'r' or 27; closing the window counts as Esc. The line is taken away again. A pad's
+// X button is R there.
 std::uint8_t windowConsoleAskKey(std::string_view line);
+// True while windowConsoleAskKey waits for its key.
+bool windowConsoleAsksKey();
 // The end of the program by an error: the report on the text screen (the graphics screen
 // gives way to it), then "Press a key." and a key.
 void windowConsoleShowError(std::string_view report);

@@ -6,6 +6,7 @@
 #include "platform/graphics.h"
 #include "platform/keyboard.h"
 #include "platform/typed_keys.h"
+#include "platform/window_console.h"
 #include "platform_sdl/sdl_state.h"
 
 namespace {
@@ -110,6 +111,8 @@ void updatePad(Pad& pad) {
     // While the text screen shows, a pad answers the dialogue too.
     PadState dialogue = pad.state;
     if (screen.graphicsOn) dialogue.dpadUp = dialogue.dpadDown = dialogue.south = false;
+    // R only answers the keys line after the results: in an answer being typed it would be a letter.
+    if (screen.graphicsOn || !windowConsoleAsksKey()) dialogue.west = false;
     padDialogueUpdate(pad.tracker, dialogue, codes);
     typeCodes(sdl.typed, codes);
 }
@@ -154,6 +157,7 @@ void onPadButton(const SDL_ControllerButtonEvent& e) {
         case SDL_CONTROLLER_BUTTON_DPAD_UP: pad->state.dpadUp = down; break;
         case SDL_CONTROLLER_BUTTON_DPAD_DOWN: pad->state.dpadDown = down; break;
         case SDL_CONTROLLER_BUTTON_A: pad->state.south = down; break;
+        case SDL_CONTROLLER_BUTTON_X: pad->state.west = down; break;
         default: return;
     }
     updatePad(*pad);

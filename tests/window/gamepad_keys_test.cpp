@@ -162,7 +162,7 @@ TEST(GamepadKeys, BackOrStartGivesEscOncePerPress) {
     }
 }
 
-// On the text screen: up and down give the arrow keys' codes and A gives Enter, once a press;
+// On the text screen: up and down give the arrow keys' codes, A gives Enter and X R, once a press;
 // a held button gives nothing more, the steering codes are unchanged.
 TEST(GamepadKeys, TheDialoguesButtonsGiveUpDownAndEnterOncePerPress) {
     PadState up;
@@ -173,9 +173,12 @@ TEST(GamepadKeys, TheDialoguesButtonsGiveUpDownAndEnterOncePerPress) {
     south.south = true;
     PadState upAndSouth = up;
     upAndSouth.south = true;
+    PadState west;
+    west.west = true;
     const std::vector<std::pair<PadState, Codes>> steps = {
-        {up, {0, 72}}, {up, {}},         {PadState{}, {}},          {down, {0, 80}}, {PadState{}, {}}, {south, {13}},
-        {south, {}},   {PadState{}, {}}, {upAndSouth, {0, 72, 13}}, {south, {}},     {down, {0, 80}},
+        {up, {0, 72}},   {up, {}},      {PadState{}, {}}, {down, {0, 80}},           {PadState{}, {}},
+        {south, {13}},   {south, {}},   {PadState{}, {}}, {upAndSouth, {0, 72, 13}}, {south, {}},
+        {down, {0, 80}}, {west, {'r'}}, {west, {}},       {PadState{}, {}},          {west, {'r'}},
     };
     PadTracker tracker;
     int i = 0;

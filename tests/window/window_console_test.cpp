@@ -29,11 +29,16 @@
 
 namespace {
 
-// A key as the window receives it: typed text, or a key without text.
+// A key as the window receives it: typed text, a key without text, or a button of the test's
+// virtual pad going down or up.
 struct Key {
     char text = 0;
     SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
+    SDL_GameControllerButton button = SDL_CONTROLLER_BUTTON_INVALID;
+    bool pressed = false;
 };
+
+SDL_JoystickID padId = -1;
 
 std::vector<Key> typed(const std::string& text) {
     std::vector<Key> keys;
@@ -57,7 +62,12 @@ std::vector<Key> typed(const std::string& text) {
 
 void push(const Key& key) {
     SDL_Event e{};
-    if (key.text != 0) {
+    if (key.button != SDL_CONTROLLER_BUTTON_INVALID) {
+        e.type = key.pressed ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+        e.cbutton.which = padId;
+        e.cbutton.button = static_cast<Uint8>(key.button);
+        e.cbutton.state = key.pressed ? SDL_PRESSED : SDL_RELEASED;
+    } else if (key.text != 0) {
         e.type = SDL_TEXTINPUT;
         e.text.text[0] = key.text;
     } else {
@@ -109,6 +119,10 @@ protected:
     }
     void type(const std::string& text) {
         for (const Key& k : typed(text)) player.push_back(k);
+    }
+    void pressPad(SDL_GameControllerButton button) {
+        player.push_back({0, SDL_SCANCODE_UNKNOWN, button, true});
+        player.push_back({0, SDL_SCANCODE_UNKNOWN, button, false});
     }
 };
 
@@ -289,6 +303,45 @@ TEST_F(TextScreenWindow, TheKeysLineAfterTheResults) {
         closeWhenDone = false;
         resetKeyboard();
     }
+}
+
+// A pad alone answers the keys line after the results: A is Enter, X is R, Back is Esc. While an
+// answer is typed X is no letter.
+TEST_F(TextScreenWindow, APadAnswersTheKeysLine) {
+    SDL_SetHint(SDL_HINT_JOYSTICK_ALLOW_BACKGROUND_EVENTS, "1");
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    const int device = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    padId = SDL_JoystickGetDeviceInstanceID(device);
+    backendPumpEvents();
+    const std::pair<SDL_GameControllerButton, std::uint8_t> cases[] = {
+        {SDL_CONTROLLER_BUTTON_A, 13},
+        {SDL_CONTROLLER_BUTTON_X, 'r'},
+        {SDL_CONTROLLER_BUTTON_BACK, 27},
+    };
+    for (const auto& [button, answer] : cases) {
+        SCOPED_TRACE(answer);
+        // The Esc that ended the race comes before the line and chooses nothing.
+        type("\x1b");
+        pressPad(button);
+        // Should the pad give nothing, the window closes once its presses are taken.
+        closeWhenDone = true;
+        EXPECT_EQ(windowConsoleAskKey("Enter: play again   R: race again with the same answers   Esc: end"), answer);
+        // The button's release.
+        while (!player.empty()) backendPumpEvents();
+        resetKeyboard();
+    }
+    closeWhenDone = false;
+    pressPad(SDL_CONTROLLER_BUTTON_X);
+    type("e\n");
+    EXPECT_EQ(windowConsoleReadLine(), "e");
+    for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_JoystickGetDeviceInstanceID(i) == padId) SDL_JoystickDetachVirtual(i);
+    backendPumpEvents();
 }
 
 // Graphics take the window over and give it back cleared, as the switch back to the text mode
