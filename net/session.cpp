@@ -106,7 +106,7 @@ struct Session {
     bool peerQuit = false;      // the other player ended the game after the results
     bool choosing = false;
     bool choiceGiven = false;
-    bool nextSetUp = false;  // the guest: the host's set-up of the next race is in
+    bool nextSetUp = false;  // the guest, a spectator: the host's set-up of the next race is in
 };
 
 Session s;
@@ -295,12 +295,14 @@ void fromPlayer(const NetMessage& message) {
         if (again->race == s.race + 1) s.rematchAsked = true;
     } else if (std::holds_alternative<StartMessage>(message) && s.role != Role::Host) {
         s.started = true;
-    } else if (const auto* m = std::get_if<SetupMessage>(&message);
-               m && s.role != Role::Host && (!s.setUp || s.rematchAsked)) {
+    } else if (const auto* m = std::get_if<SetupMessage>(&message); m && s.role != Role::Host) {
+        // A spectator's race may still be catching up when the players' next one is set up.
+        const bool next = s.rematchAsked || (s.role == Role::Spectator && s.hostEnded > 0);
+        if (s.setUp && !next) return;
         s.setup = *m;
         s.setUp = true;
         // The next race's set-up may follow the host's agreement in one look at the link.
-        s.nextSetUp = s.rematchAsked;
+        s.nextSetUp = next;
     }
 }
 
@@ -325,7 +327,8 @@ void fromOther(int peer, const NetMessage& message) {
             s.lastHeard = Clock::now();
             if (s.setUp) send(peer, s.setup, true);
         } else if (h->role == NetRole::Spectator && !spectatorAt(peer)) {
-            if (s.setUp)
+            // After a race the next one's set-up is what a new spectator needs.
+            if (s.setUp && !s.over)
                 welcomeSpectator(peer);
             else
                 s.waitingSpectators.push_back(peer);
@@ -571,14 +574,18 @@ void endPass(int turns) {
     s.inner.endPass(turns);
 }
 
-// While the results wait for R or Esc, the other player's choice counts as a key typed here.
+// While the results wait for R or Esc, the other player's choice counts as a key typed here;
+// for a spectator, the players' next race or their end.
 void pumpEvents() {
     s.inner.pumpEvents();
     if (!s.choosing || s.choiceGiven) return;
     service(0);
-    if (s.rematchAsked || s.peerQuit || s.peer < 0) {
+    // Not before the keys line shows: the keys typed before it are thrown away.
+    if (!windowConsoleAsksKey()) return;
+    const bool next = s.role == Role::Spectator ? s.nextSetUp : s.rematchAsked;
+    if (next || s.peerQuit || s.peer < 0) {
         s.choiceGiven = true;
-        keyboardPutKey(s.rematchAsked && s.peer >= 0 ? 'r' : 27);
+        keyboardPutKey(next && s.peer >= 0 ? 'r' : 27);
     }
 }
 
@@ -600,8 +607,9 @@ void takeSetup(GivenAnswers& given);
 
 void beforeSetUp(bool replaying, GivenAnswers& given) {
     if (s.race > 1) {
-        // Racing again on the same connection: the guest waits for the host's new set-up.
-        if (s.role != Role::Guest) return;
+        // Racing again on the same connection: the guest and the spectators wait for the
+        // host's new set-up.
+        if (s.role == Role::Host) return;
         while (!s.setUp) {
             service(5);
             keepWindow();
@@ -677,12 +685,13 @@ void raceOver() {
     }
 }
 
-// Everything of one race, for the next on the same connection.
+// Everything of one race, for the next on the same connection. The host's spectators watch
+// the next race too: they get its set-up when the guest does.
 void startAgain() {
-    for (const Spectator& v : s.spectators) transportDrop(v.peer);
+    for (const Spectator& v : s.spectators) s.waitingSpectators.push_back(v.peer);
     s.spectators.clear();
-    for (int v : s.waitingSpectators) transportDrop(v);
-    s.waitingSpectators.clear();
+    s.watched[0] = s.watched[1] = KeyLog{};
+    s.hostEnded = 0;
     s.ls = Lockstep{};
     s.ls.ownSide = s.role == Role::Guest ? NetSide::Guest : NetSide::Host;
     s.setUp = s.nextSetUp;
@@ -697,11 +706,28 @@ void startAgain() {
     ++s.race;
 }
 
+// A spectator's results wait for the players: the set-up of their next race, which the host
+// sends when they have agreed, starts it here too; the host gone (the players ended the game)
+// or Esc here ends the view.
+bool watchAgain() {
+    if (s.peer < 0) return false;
+    s.choosing = true;
+    std::uint8_t key = 0;
+    do {
+        key = windowConsoleAskKey("Waiting for the players' next race   Esc: end");
+    } while (key != 27 && !s.choiceGiven);
+    s.choosing = false;
+    if (key == 27 || !s.nextSetUp || s.peer < 0) return false;
+    startAgain();
+    return true;
+}
+
 // The results are on the window's text screen: R on either side races again on both, with
 // the same answers and the host's new seeds; Esc on either side ends both.
 bool raceAgain() {
     raceOver();
-    if (s.role == Role::Spectator || s.failed) return false;
+    if (s.failed) return false;
+    if (s.role == Role::Spectator) return watchAgain();
     s.choosing = true;
     bool again = s.rematchAsked;
     if (!again && !s.peerQuit && s.peer >= 0) {

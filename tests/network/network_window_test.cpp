@@ -2,7 +2,8 @@
 // Network races in windows: a host and a guest on the test's own X server, each with the
 // console on its window's text screen, the keys typed into each window with xdotool, on
 // 127.0.0.1. Each window's arrows steer that side's car, the same on both sides; R after the
-// results on one side races again on both; Esc on one side ends both.
+// results on one side races again on both, and a spectator watches that race too; Esc on one
+// side ends both, and the spectator's view.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,6 +65,16 @@ std::vector<std::string> demoKeys(const std::string& demo) {
     return keys;
 }
 
+// The result lines of a program's standard output, of every race.
+std::string resultLines(const std::string& out) {
+    std::string lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(" Prvni hrac", 0) == 0 || line.rfind(" Druhy hrac", 0) == 0 || line.rfind(" Pocitac", 0) == 0)
+            lines += line + '\n';
+    return lines;
+}
+
 class NetworkWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -117,7 +128,7 @@ bool keysLineShown(const std::string& window) {
 
 }  // namespace
 
-TEST_F(NetworkWindow, RAfterTheResultsOnOneSideRacesAgainOnBothAndEscEndsBoth) {
+TEST_F(NetworkWindow, RAfterTheResultsOnOneSideRacesAgainOnBothAndTheSpectatorAndEscEndsAll) {
     const std::string host = gameFolder("host"), guest = gameFolder("guest", {"b.ort"});
     writeFileText(host + "/h.demo", demoText(16838, 424304, "b", 10, {{40, "0 75"}, {150, "0 77"}, {400, "27"}}));
     writeFileText(guest + "/g.demo", demoText(1, 2, "ignored", 0, {{30, "0 77"}, {200, "0 75"}, {5000, "27"}}));
@@ -133,6 +144,13 @@ TEST_F(NetworkWindow, RAfterTheResultsOnOneSideRacesAgainOnBothAndEscEndsBoth) {
     const std::string hw = windowOf(h, 0), gw = windowOf(g, 1);
     ASSERT_FALSE(hw.empty()) << h.err();
     ASSERT_FALSE(gw.empty()) << g.err();
+    // The spectator's window below the players' ones.
+    const std::string watcher = gameFolder("watcher");
+    Process w(watcher, duoraceBinary,
+              {"--watch", "127.0.0.1:" + std::to_string(port), "--window-console", "--trace", "t"}, env);
+    const std::string ww = windowOf(w, 0);
+    ASSERT_FALSE(ww.empty()) << w.err();
+    std::system(("xdotool windowmove " + ww + " 0 520 2>/dev/null").c_str());
 
     // The demos' race, its results on both sides, then R in the guest's window.
     ASSERT_TRUE(waitUntil([&] {
@@ -145,6 +163,8 @@ TEST_F(NetworkWindow, RAfterTheResultsOnOneSideRacesAgainOnBothAndEscEndsBoth) {
     const std::string firstRace = fileText(host + "/t");
     ASSERT_GT(lineCount(host + "/t"), 400u);
     EXPECT_TRUE(fileText(guest + "/t") == firstRace);
+    ASSERT_TRUE(waitUntil([&] { return count(w.out(), " Prvni hrac : ") == 1; })) << w.err();
+    EXPECT_TRUE(fileText(watcher + "/t") == firstRace);
     typeKey(gw, "r");
 
     // Both race again, with no keys now; Esc in the host's window ends the race on both.
@@ -162,10 +182,15 @@ TEST_F(NetworkWindow, RAfterTheResultsOnOneSideRacesAgainOnBothAndEscEndsBoth) {
     EXPECT_TRUE(h.running());
     EXPECT_TRUE(g.running());
 
-    // Esc in the guest's window ends both.
+    // Esc in the guest's window ends both, and the spectator's view of their game.
+    ASSERT_TRUE(waitUntil([&] { return count(w.out(), " Prvni hrac : ") == 2; })) << w.out() << w.err();
     typeKey(gw, "Escape");
     EXPECT_EQ(g.finish(10), 0) << g.err();
     EXPECT_EQ(h.finish(10), 0) << h.err();
+    EXPECT_EQ(w.finish(10), 0) << w.err();
+    EXPECT_EQ(resultLines(w.out()), resultLines(h.out()));
+    EXPECT_EQ(count(w.out(), " Pocitac    : "), 4u) << w.out();
+    EXPECT_EQ(count(w.err(), "the race is on; catching up"), 2u) << w.err();
     EXPECT_NE(h.err().find("the guest ended the game"), std::string::npos) << h.err();
     EXPECT_EQ(h.out(), g.out());
     EXPECT_EQ(count(h.out(), " Pocitac    : "), 4u) << h.out();
@@ -174,6 +199,7 @@ TEST_F(NetworkWindow, RAfterTheResultsOnOneSideRacesAgainOnBothAndEscEndsBoth) {
     // same answers, and its demo races again to the same trace.
     const std::string secondRace = fileText(host + "/t");
     EXPECT_TRUE(fileText(guest + "/t") == secondRace);
+    EXPECT_TRUE(fileText(watcher + "/t") == secondRace);
     EXPECT_FALSE(secondRace == firstRace);
     const std::string demo = fileText(host + "/r");
     EXPECT_EQ(seedsOf(fileText(guest + "/r")), seedsOf(demo));
