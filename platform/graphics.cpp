@@ -273,16 +273,12 @@ void moveImage(int x1, int y1, int x2, int y2, int toX, int toY) {
     // is overwritten before it has been read) or within itself.
     if (copyFrom == from && copyTo == to && y1 >= 0 && toY >= 0 && y2 < screen.rows && toY + h <= screen.rows) {
         const auto n = static_cast<std::size_t>(copyTo - copyFrom + 1);
-        // Moving down by d rows: bands of d rows, the bottom band first, each band's rows top
-        // first. A band's destination rows are the sources of the band below it, already
-        // moved, and none of its own; top first runs through memory forwards, which is faster.
+        // Moving down, row by row from the bottom: each row is read before the row above it
+        // is moved onto it. (Bands of d rows taken top first, which run through memory
+        // forwards, were slower by about a twentieth.)
         if (bottomUp) {
-            const int d = toY - y1;
-            for (int end = h; end > 0; end -= d) {
-                const int start = std::max(0, end - d);
-                copyRows(pixels + (toY + start) * width + copyFrom, width,
-                         pixels + (y1 + start) * width + (copyFrom - dx), width, n, end - start);
-            }
+            copyRows(pixels + (toY + h - 1) * width + copyFrom, -width, pixels + (y1 + h - 1) * width + (copyFrom - dx),
+                     -width, n, h);
             return;
         }
         std::uint8_t* dst = pixels + toY * width + copyFrom;
