@@ -150,18 +150,23 @@ async function nativeWindowCpu(x) {
   return { alone: share(after - before), withServer: share(after - before + serverAfter - serverBefore) };
 }
 
-// The same race paced in the page, its canvas shown at 640 x 480.
-async function pageCpu(browser, url) {
-  const page = await openPage(browser, url, "duorace");
-  await page.addStyleTag({ content: "#frame { width: 640px !important; }" });
-  page.evaluate((bytes) => window.game.run(["--replay", "race.demo"], { "race.demo": new Uint8Array(bytes) }),
-    Array.from(demo(100000000))).catch(() => {});
+// Chromium's share of a core while the page runs, after it has settled; the page is closed.
+async function measureAndClose(page) {
   await sleep(1500);
   const before = chromiumTime();
   await sleep(seconds * 1000);
   const after = chromiumTime();
   await page.close();
   return (100 * (after - before)) / ticks / seconds;
+}
+
+// The same race paced in the page, its canvas shown at 640 x 480.
+async function pageCpu(browser, url) {
+  const page = await openPage(browser, url, "duorace");
+  await page.addStyleTag({ content: "#frame { width: 640px !important; }" });
+  page.evaluate((bytes) => window.game.run(["--replay", "race.demo"], { "race.demo": new Uint8Array(bytes) }),
+    Array.from(demo(100000000))).catch(() => {});
+  return measureAndClose(page);
 }
 
 // The page without the game: the pace's wake-ups (one a pass of 25 ms, the four cars' turns)
@@ -184,12 +189,7 @@ async function floorCpu(browser, url, draw) {
       context.putImageData(image, 0, 0);
     }, 25);
   }, draw);
-  await sleep(1500);
-  const before = chromiumTime();
-  await sleep(seconds * 1000);
-  const after = chromiumTime();
-  await page.close();
-  return (100 * (after - before)) / ticks / seconds;
+  return measureAndClose(page);
 }
 
 const server = await serve(site);

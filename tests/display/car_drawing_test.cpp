@@ -120,13 +120,7 @@ class SplitCars : public ::testing::Test {
 protected:
     TempDir dir;
     void SetUp() override {
-        resetForEdition(splitEdition);
-        writeFixtureTiles('s');
-        writeFixtureCars();
-        answers.weather = 's';
-        initGraph();
-        allocateTileBuffers();
-        loadPictures();
+        loadFixturePicturesFor(splitEdition);
         for (int k = 1; k <= 4; ++k) allocatePicture(pictures.backdrops[k], splitEdition.backdropRect);
     }
     const View& view(int v) const { return splitEdition.views[v]; }

@@ -245,13 +245,7 @@ class SplitViews : public ::testing::Test {
 protected:
     TempDir dir;
     void SetUp() override {
-        resetForEdition(splitEdition);
-        writeFixtureTiles('s');
-        writeFixtureCars();
-        answers.weather = 's';
-        initGraph();
-        allocateTileBuffers();
-        loadPictures();
+        loadFixturePicturesFor(splitEdition);
         allocatePicture(pictures.scrollBuffer, splitEdition.scrollBufferRect);
         model::fillPatternedMap();
     }

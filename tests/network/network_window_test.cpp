@@ -17,21 +17,13 @@
 
 #include "network/net_processes.h"
 #include "support/fixtures.h"
+#include "support/run.h"
 #include "window/x_capture.h"
 #include "window/x_server.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-bool waitUntil(const std::function<bool()>& done, double seconds = 20) {
-    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < deadline) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done();
-}
 
 std::size_t count(const std::string& text, const std::string& what) {
     std::size_t n = 0;
@@ -78,9 +70,7 @@ std::string resultLines(const std::string& out) {
 class NetworkWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (XServer::display().empty()) GTEST_SKIP() << "no Xvfb could be started";
-        if (std::system("command -v xdotool > /dev/null") != 0 || std::system("command -v xwd > /dev/null") != 0)
-            GTEST_SKIP() << "xdotool and xwd are needed";
+        if (const std::string why = xTestsUnavailable(); !why.empty()) GTEST_SKIP() << why;
         // xdotool and xwd, run from here, look at the test's X server.
         setenv("DISPLAY", XServer::display().c_str(), 1);
         std::ofstream("lsan.supp") << "leak:libdbus-1.so\n";

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <thread>
 
 const std::string duorace = DUORACE_BINARY;
 const std::string solorace = SOLORACE_BINARY;
@@ -124,4 +125,13 @@ ProgramRun runBinary(const std::string& binary, const std::vector<std::string>& 
     if (WIFSIGNALED(status)) r.signal = WTERMSIG(status);
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + r.signal;
     return r;
+}
+
+bool waitUntil(const std::function<bool()>& done, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (done()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return done();
 }

@@ -2,6 +2,7 @@
 // Running a built program as a user would: a child process with its own stdin, stdout and
 // stderr and a time limit. No game code: the model comparison links this alone.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,9 @@ struct ProgramRun {
 ProgramRun runBinary(const std::string& binary, const std::vector<std::string>& args, const std::string& input = "",
                      double timeoutSeconds = 20.0, const std::vector<std::string>& env = {},
                      const std::string& dir = "");
+
+// Asks done every 20 ms until it holds or the seconds have passed; its last answer.
+bool waitUntil(const std::function<bool()>& done, double seconds = 20);
 
 // The two programs of this build.
 extern const std::string duorace;

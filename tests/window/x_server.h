@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 
 class XServer {
@@ -66,3 +67,12 @@ private:
     pid_t pid_ = -1;
     std::string display_;
 };
+
+// Why the tests that type into windows and read them back cannot run here (they need the
+// server, xdotool and xwd), or empty.
+inline std::string xTestsUnavailable() {
+    if (XServer::display().empty()) return "no Xvfb could be started";
+    if (std::system("command -v xdotool > /dev/null") != 0 || std::system("command -v xwd > /dev/null") != 0)
+        return "xdotool and xwd are needed";
+    return "";
+}

@@ -22,6 +22,7 @@
 
 #include "platform/png_file.h"
 #include "support/fixtures.h"
+#include "support/run.h"
 #include "window/x_capture.h"
 #include "window/x_server.h"
 
@@ -42,29 +43,9 @@ std::size_t count(const std::string& text, const std::string& what) {
     return n;
 }
 
-bool waitUntil(const std::function<bool()>& done, double seconds = 20) {
-    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < deadline) {
-        if (done()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return done();
-}
-
-std::string run(const std::string& command) {
-    std::string out;
-    if (std::FILE* p = ::popen(command.c_str(), "r")) {
-        char buf[4096];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-        ::pclose(p);
-    }
-    return out;
-}
-
 // The window's title, as the window manager reads it.
 std::string windowName(const std::string& window) {
-    std::string name = run("xdotool getwindowname " + window + " 2>/dev/null");
+    std::string name = commandOutput("xdotool getwindowname " + window + " 2>/dev/null");
     if (!name.empty() && name.back() == '\n') name.pop_back();
     return name;
 }
@@ -113,14 +94,14 @@ public:
     std::string window() {
         if (window_.empty())
             waitUntil([&] {
-                const std::string ids = run("xdotool search --pid " + std::to_string(pid_) + " 2>/dev/null");
+                const std::string ids = commandOutput("xdotool search --pid " + std::to_string(pid_) + " 2>/dev/null");
                 window_ = ids.substr(0, ids.find('\n'));
                 return !window_.empty() || !running();
             });
         return window_;
     }
     std::size_t windowCount() const {
-        return count(run("xdotool search --pid " + std::to_string(pid_) + " 2>/dev/null"), "\n");
+        return count(commandOutput("xdotool search --pid " + std::to_string(pid_) + " 2>/dev/null"), "\n");
     }
     // Keys typed into the window: text, with "\n" as Enter.
     void type(const std::string& text) {
@@ -160,9 +141,7 @@ bool keysLineShown(Program& p) {
 class XTextScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (XServer::display().empty()) GTEST_SKIP() << "no Xvfb could be started";
-        if (std::system("command -v xdotool > /dev/null") != 0 || std::system("command -v xwd > /dev/null") != 0)
-            GTEST_SKIP() << "xdotool and xwd are needed";
+        if (const std::string why = xTestsUnavailable(); !why.empty()) GTEST_SKIP() << why;
         setenv("DISPLAY", XServer::display().c_str(), 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("SDL_RENDER_DRIVER", "software", 1);
@@ -341,8 +320,8 @@ TEST_F(XTextScreen, FullScreenShowsTheLapsBesideThePictureOnly) {
             ::waitpid(pid, nullptr, 0);
         }
     } stopWm{wm};
-    ASSERT_TRUE(
-        waitUntil([] { return run("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; }));
+    ASSERT_TRUE(waitUntil(
+        [] { return commandOutput("xprop -root _NET_SUPPORTING_WM_CHECK").find("window id") != std::string::npos; }));
     // The race lasts about ten seconds at the pace, long enough for full screen and F12 on a
     // busy machine; the waits below end as soon as their picture is there.
     std::ofstream("race.demo")
