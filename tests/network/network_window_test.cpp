@@ -153,8 +153,9 @@ TEST_F(NetworkWindow, RAfterTheResultsOnOneSideRacesAgainOnBothAndTheSpectatorAn
     const std::string firstRace = fileText(host + "/t");
     ASSERT_GT(lineCount(host + "/t"), 400u);
     EXPECT_TRUE(fileText(guest + "/t") == firstRace);
+    // The spectator's outputs are written after its results.
     ASSERT_TRUE(waitUntil([&] { return count(w.out(), " Prvni hrac : ") == 1; })) << w.err();
-    EXPECT_TRUE(fileText(watcher + "/t") == firstRace);
+    EXPECT_TRUE(waitUntil([&] { return fileText(watcher + "/t") == firstRace; })) << w.err();
     typeKey(gw, "r");
 
     // Both race again, with no keys now; Esc in the host's window ends the race on both.
