@@ -171,14 +171,7 @@ class WideCars : public ::testing::Test {
 protected:
     TempDir dir;
     void SetUp() override {
-        resetForEdition(wideEdition);
-        writeFixtureTiles('s');
-        writeFixtureCars();
-        answers.weather = 's';
-        initGraph();
-        allocateTileBuffers();
-        loadPictures();
-        setGraphMode(0);
+        loadFixturePicturesFor(wideEdition);
         allocatePicture(pictures.scrollBuffer, wideEdition.scrollBufferRect);
         for (int k = 1; k <= 4; ++k) allocatePicture(pictures.backdrops[k], wideEdition.backdropRect);
     }

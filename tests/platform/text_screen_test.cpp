@@ -20,13 +20,6 @@ namespace {
 // The screen a reader expects: 25 rows of text, shorter rows padded with blanks.
 using Rows = std::vector<std::string>;
 
-std::string rowText(int row) {
-    std::string s;
-    for (int c = 0; c < textColumns; ++c) s.push_back(static_cast<char>(textScreenAt(c, row)));
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 Surface drawn(bool cursor) {
     Surface s;
     s.width = textScreenWidth;
@@ -95,7 +88,7 @@ TEST_F(TextScreenTest, ADialogueWithARejectedAnswerAndABackspaceDrawsWithTheFont
     textScreenWrite("Zluta sipka (a/n)");
     const Rows rows{"", "duorace 1.0 -- a race for two players and two cars", "Hrac : (0,1,2)3", "1",
                     "Zluta sipka (a/n)"};
-    for (std::size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(rowText(static_cast<int>(r)), rows[r]);
+    for (std::size_t r = 0; r < rows.size(); ++r) EXPECT_EQ(textScreenRowText(static_cast<int>(r)), rows[r]);
     EXPECT_EQ(textScreen.column, 17);
     EXPECT_EQ(textScreen.row, 4);
     expectPixels(drawn(true), rows, 17, 4);
@@ -109,7 +102,7 @@ TEST_F(TextScreenTest, AFullScreenScrollsUpAndDrawsTheLinesThatStayed) {
     Rows rows;
     for (int i = 7; i <= 30; ++i) rows.push_back("line " + std::to_string(i));
     rows.push_back("last");
-    for (int r = 0; r < textRows; ++r) EXPECT_EQ(rowText(r), rows[static_cast<std::size_t>(r)]);
+    for (int r = 0; r < textRows; ++r) EXPECT_EQ(textScreenRowText(r), rows[static_cast<std::size_t>(r)]);
     expectPixels(drawn(true), rows, 4, 24);
 }
 
@@ -138,7 +131,8 @@ TEST_F(TextScreenTest, WrappingControlBytesAndBackspaceOverALineBreak) {
         textScreenWrite(c.written);
         for (int i = 0; i < c.rubOuts; ++i) textScreenRubOut();
         for (int r = 0; r < textRows; ++r)
-            EXPECT_EQ(rowText(r), r < static_cast<int>(c.rows.size()) ? c.rows[static_cast<std::size_t>(r)] : "");
+            EXPECT_EQ(textScreenRowText(r),
+                      r < static_cast<int>(c.rows.size()) ? c.rows[static_cast<std::size_t>(r)] : "");
         EXPECT_EQ(textScreen.column, c.column);
         EXPECT_EQ(textScreen.row, c.row);
     }

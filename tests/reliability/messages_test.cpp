@@ -14,8 +14,6 @@
 
 namespace {
 
-std::vector<std::uint8_t> bytesOf(const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); }
-
 const std::string hostile = "\x1b[2J\x1b]0;owned\x07";
 const std::string shown = "\\x1b[2J\\x1b]0;owned\\x07";
 
@@ -43,8 +41,8 @@ TEST(Messages, QuotedInputShowsItsControlBytesEscaped) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         writeRaceFiles();
-        writeFile("short" + hostile + ".ort", bytesOf("tiny"));
-        if (!c.demo.empty()) writeFile("d.demo", bytesOf(c.demo));
+        writeText("short" + hostile + ".ort", "tiny");
+        if (!c.demo.empty()) writeText("d.demo", c.demo);
         const ProgramRun run = runBinary(DUORACE_BINARY, c.args, "", 10.0);
         EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
         EXPECT_NE(run.err.find(shown), std::string::npos) << run.err;

@@ -21,8 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::uint8_t> bytesOf(const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); }
-
 enum class Node { fifo, device, folder };
 
 void makeNode(Node node, const std::string& name) {
@@ -52,7 +50,7 @@ TEST(NonRegularFiles, ATypedTrackThatIsNoRegularFileIsSkipped) {
         TempDir dir;
         writeRaceFiles();
         makeNode(node, "named.ort");
-        writeFile("d.demo", bytesOf(raceDemo("named")));
+        writeText("d.demo", raceDemo("named"));
         const ProgramRun run =
             runBinary(DUORACE_BINARY, {"--headless", "--replay", "d.demo", "--trace", "t.txt"}, "", 3.0);
         ASSERT_FALSE(run.timedOut);
@@ -70,7 +68,7 @@ TEST(NonRegularFiles, APictureThatIsNoRegularFileIsRuntimeErrorTwo) {
             writeRaceFiles();
             fs::remove(picture);
             makeNode(node, picture);
-            writeFile("d.demo", bytesOf(raceDemo("")));
+            writeText("d.demo", raceDemo(""));
             const ProgramRun run = runBinary(DUORACE_BINARY, {"--headless", "--replay", "d.demo"}, "", 3.0);
             ASSERT_FALSE(run.timedOut);
             EXPECT_EQ(run.exitCode, 2) << run.err;

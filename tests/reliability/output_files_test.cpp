@@ -15,8 +15,6 @@
 
 namespace {
 
-std::vector<std::uint8_t> bytesOf(const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); }
-
 TEST(OutputFiles, AFailedRunLeavesTheOldFilesAsTheyWere) {
     struct Case {
         const char* what;
@@ -30,16 +28,16 @@ TEST(OutputFiles, AFailedRunLeavesTheOldFilesAsTheyWere) {
             TempDir dir;
             writeRaceFiles();
             std::remove(c.removeFile);
-            writeFile("d.demo", bytesOf(raceDemo("")));
-            writeFile("r.demo", bytesOf("old demo\n"));
-            writeFile("s.png", bytesOf("old picture"));
+            writeText("d.demo", raceDemo(""));
+            writeText("r.demo", "old demo\n");
+            writeText("s.png", "old picture");
             const std::vector<std::string> before = directoryNames();
             const ProgramRun run = runBinary(
                 binary, {"--headless", "--replay", "d.demo", "--record", "r.demo", "--screenshot", "s.png"}, "", 10.0);
             EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
             EXPECT_EQ(directoryNames(), before);
-            EXPECT_EQ(readFile("r.demo"), bytesOf("old demo\n"));
-            EXPECT_EQ(readFile("s.png"), bytesOf("old picture"));
+            EXPECT_EQ(readText("r.demo"), "old demo\n");
+            EXPECT_EQ(readText("s.png"), "old picture");
         }
     }
 }
@@ -50,7 +48,7 @@ TEST(OutputFiles, AFileThatCannotBeWrittenIsReportedAndLeavesNothing) {
         SCOPED_TRACE(flag);
         TempDir dir;
         writeRaceFiles();
-        writeFile("d.demo", bytesOf(raceDemo("")));
+        writeText("d.demo", raceDemo(""));
         const std::vector<std::string> before = directoryNames();
         const ProgramRun run =
             runBinary(DUORACE_BINARY, {"--headless", "--replay", "d.demo", flag, "no/such/dir/f"}, "", 10.0);
@@ -66,8 +64,8 @@ TEST(OutputFiles, ASuccessfulRunReplacesThemWholeAndLeavesNoTemporaryFile) {
         SCOPED_TRACE(binary);
         TempDir dir;
         writeRaceFiles();
-        writeFile("d.demo", bytesOf(raceDemo("")));
-        writeFile("r.demo", bytesOf("old demo\n"));
+        writeText("d.demo", raceDemo(""));
+        writeText("r.demo", "old demo\n");
         const ProgramRun first = runBinary(
             binary,
             {"--headless", "--replay", "d.demo", "--record", "r.demo", "--screenshot", "s.png", "--trace", "t1.txt"},

@@ -27,12 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::uint8_t> bytesOf(const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); }
-std::string textOf(const std::string& name) {
-    const std::vector<std::uint8_t> b = readFile(name);
-    return std::string(b.begin(), b.end());
-}
-
 // Speed 0, so every car moves in every pass, and Esc at pass `passes`.
 std::string longDemo(int passes) {
     return "demo 1\nseeds 1 2\nanswer 0\nanswer n\nanswer \nanswer 0\nanswer s\nkeys " + std::to_string(passes) +
@@ -46,7 +40,7 @@ struct Output {
 const Output outputs[] = {{"--record", "demo 1\n"}, {"--screenshot", "\x89PNG"}, {"--trace", "1 "}};
 
 ProgramRun race(const std::vector<std::string>& more, int passes = 2) {
-    writeFile("d.demo", bytesOf(longDemo(passes)));
+    writeText("d.demo", longDemo(passes));
     std::vector<std::string> args = {"--headless", "--replay", "d.demo"};
     args.insert(args.end(), more.begin(), more.end());
     return runBinary(DUORACE_BINARY, args, "", 10.0);
@@ -62,24 +56,24 @@ TEST(OutputSafety, PlantedLinksAreNeverFollowedAndTheOutputIsWhereItWasAsked) {
         SCOPED_TRACE(o.flag);
         TempDir dir;
         writeRaceFiles();
-        writeFile("victim", bytesOf("precious"));
+        writeText("victim", "precious");
         // A link at the old temporary name, one at the output's own name, and the player's
         // own file of that temporary name.
         fs::create_symlink(dir.path() + "/victim", "out.tmp");
         fs::create_symlink(dir.path() + "/victim", "linked");
-        writeFile("mine.tmp", bytesOf("my notes"));
+        writeText("mine.tmp", "my notes");
         const ProgramRun a = race({o.flag, "out"});
         const ProgramRun b = race({o.flag, "linked"});
         const ProgramRun c = race({o.flag, "mine"});
         EXPECT_EQ(a.exitCode, 0) << a.err;
         EXPECT_EQ(b.exitCode, 0) << b.err;
         EXPECT_EQ(c.exitCode, 0) << c.err;
-        EXPECT_EQ(textOf("victim"), "precious");
-        EXPECT_EQ(textOf("mine.tmp"), "my notes");
+        EXPECT_EQ(readText("victim"), "precious");
+        EXPECT_EQ(readText("mine.tmp"), "my notes");
         EXPECT_TRUE(fs::is_symlink("out.tmp"));
         for (const char* name : {"out", "linked", "mine"}) {
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(name))) << name;
-            EXPECT_TRUE(startsWith(textOf(name), o.looksLike)) << name;
+            EXPECT_TRUE(startsWith(readText(name), o.looksLike)) << name;
         }
         // Nothing else is left behind: no temporary file, hidden or not.
         std::vector<std::string> names = directoryNames();
@@ -173,7 +167,7 @@ TEST(OutputSafety, AFifoWhoseReaderLeavesCostsOnlyThatOutput) {
         ::close(readEnd);
     });
     // The program starts with SIGPIPE at its default, as from a shell (the test ignores it).
-    writeFile("d.demo", bytesOf(longDemo(3000)));
+    writeText("d.demo", longDemo(3000));
     const ProgramRun run = runBinary("/usr/bin/env",
                                      {"--default-signal=PIPE", DUORACE_BINARY, "--headless", "--replay", "d.demo",
                                       "--trace", "fifo", "--record", "r.demo", "--screenshot", "s.png"},
@@ -184,8 +178,8 @@ TEST(OutputSafety, AFifoWhoseReaderLeavesCostsOnlyThatOutput) {
     EXPECT_EQ(run.signal, 0);
     EXPECT_EQ(run.out, results);
     EXPECT_NE(run.err.find("\"fifo\": Broken pipe"), std::string::npos) << run.err;
-    EXPECT_TRUE(startsWith(textOf("r.demo"), "demo 1\n"));
-    EXPECT_TRUE(startsWith(textOf("s.png"), "\x89PNG"));
+    EXPECT_TRUE(startsWith(readText("r.demo"), "demo 1\n"));
+    EXPECT_TRUE(startsWith(readText("s.png"), "\x89PNG"));
     EXPECT_TRUE(fs::is_fifo("fifo"));
 }
 
@@ -195,7 +189,7 @@ TEST(OutputSafety, AFifoWhoseReaderLeavesCostsOnlyThatOutput) {
 TEST(OutputSafety, ARefusedRenameIsReportedAndLeavesTheOldFile) {
     TempDir dir;
     writeRaceFiles();
-    writeFile("r.demo", bytesOf("old demo\n"));
+    writeText("r.demo", "old demo\n");
     const int fd = ::open("r.demo", O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     int flags = 0;
@@ -219,8 +213,8 @@ TEST(OutputSafety, ARefusedRenameIsReportedAndLeavesTheOldFile) {
     EXPECT_EQ(run.exitCode, 2) << run.err;
     EXPECT_EQ(run.out, results);
     EXPECT_NE(run.err.find("cannot write the demo \"r.demo\": Operation not permitted"), std::string::npos) << run.err;
-    EXPECT_EQ(textOf("r.demo"), "old demo\n");
-    EXPECT_TRUE(startsWith(textOf("t.txt"), "1 "));
+    EXPECT_EQ(readText("r.demo"), "old demo\n");
+    EXPECT_TRUE(startsWith(readText("t.txt"), "1 "));
     std::vector<std::string> names = directoryNames();
     EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; }), 0);
 }
@@ -248,7 +242,7 @@ TEST(OutputSafety, NamesThatCannotBeOutputsAreRefusedBeforeTheDialogue) {
         writeRaceFiles();
         fs::create_directory("demos");
         fs::create_symlink("d.demo", "d-link");
-        writeFile("d.demo", bytesOf(longDemo(2)));
+        writeText("d.demo", longDemo(2));
         const std::vector<std::uint8_t> track = readFile("zakl.ort");
         const std::vector<std::string> before = directoryNames();
         const ProgramRun run = race(c.flags);
@@ -258,7 +252,7 @@ TEST(OutputSafety, NamesThatCannotBeOutputsAreRefusedBeforeTheDialogue) {
         EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
         EXPECT_EQ(directoryNames(), before);
         EXPECT_EQ(readFile("zakl.ort"), track);
-        EXPECT_EQ(textOf("d.demo"), longDemo(2));
+        EXPECT_EQ(readText("d.demo"), longDemo(2));
         EXPECT_TRUE(fs::is_empty("demos"));
     }
 }
@@ -272,7 +266,7 @@ TEST(OutputSafety, ANameOfTheLongestLengthIsWritten) {
         const std::string name(255, 'n');
         const ProgramRun run = race({o.flag, name});
         EXPECT_EQ(run.exitCode, 0) << run.err;
-        EXPECT_TRUE(startsWith(textOf(name), o.looksLike));
+        EXPECT_TRUE(startsWith(readText(name), o.looksLike));
     }
 }
 
@@ -281,11 +275,11 @@ TEST(OutputSafety, ANameOfTheLongestLengthIsWritten) {
 TEST(OutputSafety, AFailedRunKeepsTheOldTrace) {
     TempDir dir;
     writeRaceFiles();
-    writeFile("t.txt", bytesOf("old trace\n"));
+    writeText("t.txt", "old trace\n");
     std::remove("car12.ksp");
     const ProgramRun run = race({"--trace", "t.txt"});
     EXPECT_EQ(run.exitCode, 2) << run.err;
-    EXPECT_EQ(textOf("t.txt"), "old trace\n");
+    EXPECT_EQ(readText("t.txt"), "old trace\n");
     std::vector<std::string> names = directoryNames();
     EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n[0] == '.'; }), 0);
 }
@@ -301,17 +295,17 @@ TEST(OutputSafety, AFullDiskCostsOnlyTheOutputOnIt) {
     struct Unmount {
         ~Unmount() { ::umount2("small", MNT_DETACH); }
     } unmount;
-    writeFile("small/t.txt", bytesOf("old trace\n"));
+    writeText("small/t.txt", "old trace\n");
     const std::string results = plainResults(3000);
     const ProgramRun run = race({"--trace", "small/t.txt", "--screenshot", "s.png", "--record", "r.demo"}, 3000);
     EXPECT_EQ(run.exitCode, 2) << run.err;
     EXPECT_EQ(run.out, results);
     EXPECT_NE(run.err.find("small/t.txt"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("No space left"), std::string::npos) << run.err;
-    EXPECT_EQ(textOf("small/t.txt"), "old trace\n");
+    EXPECT_EQ(readText("small/t.txt"), "old trace\n");
     EXPECT_EQ(std::distance(fs::directory_iterator("small"), fs::directory_iterator()), 1);
-    EXPECT_TRUE(startsWith(textOf("s.png"), "\x89PNG"));
-    EXPECT_TRUE(startsWith(textOf("r.demo"), "demo 1\n"));
+    EXPECT_TRUE(startsWith(readText("s.png"), "\x89PNG"));
+    EXPECT_TRUE(startsWith(readText("r.demo"), "demo 1\n"));
 }
 
 // A standard output that cannot be written: the outputs are written all the same, and the
@@ -321,15 +315,15 @@ TEST(OutputSafety, AStandardOutputThatFailsIsExitCodeTwo) {
         SCOPED_TRACE(redirect);
         TempDir dir;
         writeRaceFiles();
-        writeFile("d.demo", bytesOf(longDemo(2)));
+        writeText("d.demo", longDemo(2));
         const ProgramRun run = runBinary("/bin/sh",
                                          {"-c", std::string("exec \"$0\" \"$@\" ") + redirect, DUORACE_BINARY,
                                           "--headless", "--replay", "d.demo", "--record", "r.demo", "--trace", "t.txt"},
                                          "", 10.0);
         EXPECT_EQ(run.exitCode, 2) << run.err;
         EXPECT_NE(run.err.find("cannot write the results"), std::string::npos) << run.err;
-        EXPECT_TRUE(startsWith(textOf("r.demo"), "demo 1\n"));
-        EXPECT_TRUE(startsWith(textOf("t.txt"), "1 "));
+        EXPECT_TRUE(startsWith(readText("r.demo"), "demo 1\n"));
+        EXPECT_TRUE(startsWith(readText("t.txt"), "1 "));
     }
 }
 

@@ -23,12 +23,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::uint8_t> bytesOf(const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); }
-std::string textOf(const std::string& name) {
-    const std::vector<std::uint8_t> b = readFile(name);
-    return std::string(b.begin(), b.end());
-}
-
 // A race of speed 0 whose Esc comes only at the largest pass a demo may hold: minutes long.
 const std::string endlessDemo =
     "demo 1\nseeds 1 2\nanswer 0\nanswer n\nanswer \nanswer 0\nanswer s\nkeys 100000000 27\n";
@@ -82,22 +76,22 @@ TEST(RaceSignals, ASignalEndsTheRaceAsEscWithEveryOutput) {
         SCOPED_TRACE(strsignal(sig));
         TempDir dir;
         writeRaceFiles();
-        writeFile("d.demo", bytesOf(endlessDemo));
+        writeText("d.demo", endlessDemo);
         const Ended ended = raceAndSignal({sig});
         ASSERT_NE(ended.status, -1) << "the race did not end";
         ASSERT_TRUE(WIFEXITED(ended.status)) << ended.status;
-        EXPECT_EQ(WEXITSTATUS(ended.status), 128 + sig) << textOf("err.txt");
-        EXPECT_EQ(textOf("err.txt"), "");
-        EXPECT_NE(textOf("out.txt").find(" Prvni hrac : "), std::string::npos) << textOf("out.txt");
-        EXPECT_EQ(textOf("s.png").rfind("\x89PNG", 0), 0u);
+        EXPECT_EQ(WEXITSTATUS(ended.status), 128 + sig) << readText("err.txt");
+        EXPECT_EQ(readText("err.txt"), "");
+        EXPECT_NE(readText("out.txt").find(" Prvni hrac : "), std::string::npos) << readText("out.txt");
+        EXPECT_EQ(readText("s.png").rfind("\x89PNG", 0), 0u);
         EXPECT_EQ(traceInProgress(), -1);
         // The recording holds the Esc at the pass the signal ended, and replays that race.
         const ProgramRun replay =
             runBinary(DUORACE_BINARY, {"--headless", "--replay", "r.demo", "--trace", "t2.txt"}, "", 10.0);
         EXPECT_EQ(replay.exitCode, 0) << replay.err;
-        EXPECT_EQ(replay.out, textOf("out.txt"));
-        EXPECT_GT(textOf("t.txt").size(), 0u);
-        EXPECT_EQ(textOf("t2.txt"), textOf("t.txt"));
+        EXPECT_EQ(replay.out, readText("out.txt"));
+        EXPECT_GT(readText("t.txt").size(), 0u);
+        EXPECT_EQ(readText("t2.txt"), readText("t.txt"));
     }
 }
 
@@ -106,15 +100,15 @@ TEST(RaceSignals, ASignalEndsTheRaceAsEscWithEveryOutput) {
 TEST(RaceSignals, ASecondSignalEndsTheProgram) {
     TempDir dir;
     writeRaceFiles();
-    writeFile("d.demo", bytesOf(endlessDemo));
-    writeFile("t.txt", bytesOf("old trace\n"));
+    writeText("d.demo", endlessDemo);
+    writeText("t.txt", "old trace\n");
     const Ended ended = raceAndSignal({SIGINT, SIGINT});
     ASSERT_NE(ended.status, -1) << "the program did not end";
     // Either the race's end was still under way (killed by the second one), or both arrived
     // before the race looked at its keyboard; never a race that goes on.
     if (WIFSIGNALED(ended.status)) {
         EXPECT_EQ(WTERMSIG(ended.status), SIGINT);
-        EXPECT_EQ(textOf("t.txt"), "old trace\n");
+        EXPECT_EQ(readText("t.txt"), "old trace\n");
     } else {
         EXPECT_EQ(WEXITSTATUS(ended.status), 128 + SIGINT);
     }

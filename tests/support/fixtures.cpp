@@ -16,6 +16,7 @@
 #include "game/game_flow.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
+#include "platform/text_screen.h"
 
 Track uniformTrack(TileCode code) {
     Track t{};
@@ -84,4 +85,11 @@ void loadFixturePicturesFor(const Edition& ed) {
     allocateTileBuffers();
     loadPictures();
     if (ed.switchesToModeZero) setGraphMode(0);
+}
+
+std::string textScreenRowText(int row) {
+    std::string s;
+    for (int c = 0; c < textColumns; ++c) s.push_back(static_cast<char>(textScreenAt(c, row)));
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
 }

@@ -34,3 +34,6 @@ void resetForEdition(const Edition& ed);
 // and loaded as the set-up loads them, in the edition's graphics mode: what the display tests
 // start from before they allocate their own buffers.
 void loadFixturePicturesFor(const Edition& ed);
+
+// The text on a row of the text screen, without its trailing blanks.
+std::string textScreenRowText(int row);

@@ -128,16 +128,9 @@ protected:
 
 using Rows = std::vector<std::string>;
 
-std::string rowText(int row) {
-    std::string s;
-    for (int c = 0; c < textColumns; ++c) s.push_back(static_cast<char>(textScreenAt(c, row)));
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
-
 Rows screenRows() {
     Rows rows;
-    for (int r = 0; r < textRows; ++r) rows.push_back(rowText(r));
+    for (int r = 0; r < textRows; ++r) rows.push_back(textScreenRowText(r));
     while (!rows.empty() && rows.back().empty()) rows.pop_back();
     return rows;
 }
@@ -253,7 +246,7 @@ TEST_F(TextScreenWindow, UpAndDownStepThroughTheAnswersOffered) {
         consoleOfferChoices(c.choices, c.step);
         type(c.keys);
         EXPECT_EQ(consoleReadLine(), c.line);
-        EXPECT_EQ(rowText(0), c.line);
+        EXPECT_EQ(textScreenRowText(0), c.line);
         EXPECT_TRUE(player.empty());
     }
 }
@@ -273,7 +266,7 @@ TEST_F(TextScreenWindow, ASingleKeyReadShowsTheSteppedKeyButEchoesNothing) {
         consoleOfferChoices({"s", "w", "o", "c"});
         type(c.keys);
         EXPECT_EQ(consoleReadKey(), c.key);
-        EXPECT_EQ(rowText(0), "Pocasi (s,w,o,c)");
+        EXPECT_EQ(textScreenRowText(0), "Pocasi (s,w,o,c)");
         EXPECT_EQ(textScreen.column, 16);
     }
 }
@@ -384,8 +377,8 @@ TEST_F(TextScreenWindow, ResultsStartOnTheFirstRowWhenStandardOutputIsATerminal)
     for (ssize_t n; (n = read(master, buf, sizeof buf)) > 0;) written.append(buf, static_cast<std::size_t>(n));
     close(master);
     EXPECT_EQ(written.substr(0, 36), "Pocasi (s,w,o,c) \r\n Prvni hrac : 0\r\n");
-    EXPECT_EQ(rowText(0), " Prvni hrac : 0");
-    EXPECT_EQ(rowText(3), " Pocitac    : 0");
+    EXPECT_EQ(textScreenRowText(0), " Prvni hrac : 0");
+    EXPECT_EQ(textScreenRowText(3), " Pocitac    : 0");
 }
 
 // The reading rules live in the console's reader alone: a line typed into the window is read
