@@ -44,6 +44,31 @@ inline void copyRow(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
 // the tiles' (40 or 80) go in 32-byte pieces, the last one overlapping the one before, all in
 // one loop, much faster than a call per row, where the processor has AVX2.
 #if defined(__x86_64__)
+// One row of 32 bytes or more: one piece, then pieces stored on whole 32-byte lines of the
+// destination for a long row, the last piece overlapping the one before.
+__attribute__((target("avx2"), always_inline)) inline void copyRowAvx2(std::uint8_t* dst, const std::uint8_t* src,
+                                                                       std::size_t n) {
+    std::size_t i = 0;
+    if (n >= 128) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)));
+        i = 32 - (reinterpret_cast<std::uintptr_t>(dst) & 31);
+        for (; i + 64 <= n; i += 64) {
+            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 32));
+            _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i), a);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i + 32), b);
+        }
+        for (; i + 32 <= n; i += 32)
+            _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i),
+                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
+    }
+    for (; i + 32 <= n; i += 32)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
+    if (i < n)
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + n - 32),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + n - 32)));
+}
 __attribute__((target("avx2"))) void copyRowsAvx2(std::uint8_t* dst, std::ptrdiff_t dstStep, const std::uint8_t* src,
                                                   std::ptrdiff_t srcStep, std::size_t n, int rows) {
     // A tile's rows of 33 to 48 bytes: one piece and a short tail.
@@ -58,29 +83,20 @@ __attribute__((target("avx2"))) void copyRowsAvx2(std::uint8_t* dst, std::ptrdif
         }
         return;
     }
-    for (int r = 0; r < rows; ++r, dst += dstStep, src += srcStep) {
-        std::size_t i = 0;
-        // A long row: one piece, then pieces stored on whole 32-byte lines of the destination.
-        if (n >= 128) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
-                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)));
-            i = 32 - (reinterpret_cast<std::uintptr_t>(dst) & 31);
-            for (; i + 64 <= n; i += 64) {
-                const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-                const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 32));
-                _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i), a);
-                _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i + 32), b);
-            }
-            for (; i + 32 <= n; i += 32)
-                _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i),
-                                   _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
-        }
-        for (; i + 32 <= n; i += 32)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
-                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
-        if (i < n)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + n - 32),
-                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + n - 32)));
+    for (int r = 0; r < rows; ++r, dst += dstStep, src += srcStep) copyRowAvx2(dst, src, n);
+}
+// Moves rows onto the rows d away (rowStep is one row up or down the surface, the way the part
+// moves), rows d apart in a chain: each row goes onto the one it was read for, and the row that
+// was moved from there follows at once, while those lines are still in the first-level cache.
+// Row after row through the whole part, a row's lines were read d rows earlier and had often
+// been evicted by the time they were written over.
+__attribute__((target("avx2"))) void moveRowChainsAvx2(std::uint8_t* dst, const std::uint8_t* src,
+                                                       std::ptrdiff_t rowStep, int d, std::size_t n, int rows) {
+    const std::ptrdiff_t chainStep = rowStep * d;
+    for (int j = 0; j < d && j < rows; ++j) {
+        std::uint8_t* to = dst + rowStep * j;
+        const std::uint8_t* from = src + rowStep * j;
+        for (int r = j; r < rows; r += d, to += chainStep, from += chainStep) copyRowAvx2(to, from, n);
     }
 }
 // The same for rows moved within themselves by 32 bytes or more: towards their start front to
@@ -144,6 +160,18 @@ void copyRows(std::uint8_t* dst, std::ptrdiff_t dstStep, const std::uint8_t* src
     }
 #endif
     for (int r = 0; r < rows; ++r, dst += dstStep, src += srcStep) copyRow(dst, src, n);
+}
+
+// Rows moved onto the rows d away, in chains (see moveRowChainsAvx2).
+void moveRowChains(std::uint8_t* dst, const std::uint8_t* src, std::ptrdiff_t rowStep, int d, std::size_t n, int rows) {
+#if defined(__x86_64__)
+    if (n >= 32 && hasAvx2) {
+        moveRowChainsAvx2(dst, src, rowStep, d, n, rows);
+        return;
+    }
+#endif
+    for (int j = 0; j < d && j < rows; ++j)
+        for (int r = j; r < rows; r += d) copyRow(dst + rowStep * r, src + rowStep * r, n);
 }
 
 int pictureWidth(const PictureBuffer& buf) { return buf.bytes[0] | (buf.bytes[1] << 8); }
@@ -291,21 +319,14 @@ void moveImage(int x1, int y1, int x2, int y2, int toX, int toY) {
     // is overwritten before it has been read) or within itself.
     if (copyFrom == from && copyTo == to && y1 >= 0 && toY >= 0 && y2 < screen.rows && toY + h <= screen.rows) {
         const auto n = static_cast<std::size_t>(copyTo - copyFrom + 1);
-        // Moving down, row by row from the bottom: each row is read before the row above it
-        // is moved onto it. (Bands of d rows taken top first, which run through memory
-        // forwards, were slower by about a twentieth.)
-        if (bottomUp) {
-            copyRows(pixels + (toY + h - 1) * width + copyFrom, -width, pixels + (y1 + h - 1) * width + (copyFrom - dx),
-                     -width, n, h);
+        if (toY == y1) {
+            shiftRows(pixels + toY * width + copyFrom, pixels + y1 * width + (copyFrom - dx), width, n, h);
             return;
         }
-        std::uint8_t* dst = pixels + toY * width + copyFrom;
-        const std::uint8_t* src = pixels + y1 * width + (copyFrom - dx);
-        const std::ptrdiff_t step = width;
-        if (toY != y1)
-            copyRows(dst, step, src, step, n, h);
-        else
-            shiftRows(dst, src, step, n, h);
+        const int d = std::abs(toY - y1);
+        const int first = bottomUp ? h - 1 : 0;
+        moveRowChains(pixels + (toY + first) * width + copyFrom, pixels + (y1 + first) * width + (copyFrom - dx),
+                      bottomUp ? -width : width, d, n, h);
         return;
     }
     for (int i = 0; i < h; ++i) {

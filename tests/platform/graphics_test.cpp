@@ -341,6 +341,7 @@ constexpr Move moves[] = {
     {"right by 31 within the rows", 5, 3, 300, 9, 36, 3, 2},
     {"down by one row, rows of 33", 3, 0, 35, 100, 3, 1, 2},
     {"down by 7, the rows no whole number of sevens", 40, 0, 359, 99, 41, 7, 2},
+    {"up by 7, the rows no whole number of sevens", 40, 7, 359, 106, 39, 0, 2},
     {"down by more than its height", 40, 0, 359, 29, 0, 45, 2},
     {"up by one row, rows of 31", 3, 1, 33, 100, 4, 0, 2},
     {"down and right, long rows", 0, 0, 599, 439, 40, 40, 2},
