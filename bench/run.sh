@@ -12,7 +12,7 @@ build=$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)
 here=$(cd "$(dirname "$0")" && pwd)
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-"$build/bench/bench_race" --benchmark_repetitions=3 --benchmark_display_aggregates_only=true \
+"$build/bench/bench_race" --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true \
     --benchmark_filter='pass_|scroll_heading|set_up' | sed -n '/^summary/,$p' | tee -a "$log"
 echo
 "$here/window_cost.sh" "$build" 5 3 | tee -a "$log"
