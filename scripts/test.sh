@@ -17,6 +17,8 @@ cd "$top"
 cmake --preset test -DDUORACE_WEB_SITE="$top/build-web/site" >/dev/null
 cmake --build --preset test -j "$jobs"
 ctest --preset test -j "$jobs"
+# clang-tidy with the project's checks over the same build.
+sh "$top/scripts/tidy.sh" "$top/build-test"
 
 # The installation tests ran above; the sanitize preset leaves them out.
 cmake --preset sanitize >/dev/null
