@@ -39,10 +39,6 @@ inline void copyRow(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
     }
 }
 
-// Copies `rows` rows of n bytes, stepping from row to row by the steps given; no destination
-// row overlaps a source row that is still to be read. The scroll's rows (280 to 640 bytes) and
-// the tiles' (40 or 80) go in 32-byte pieces, the last one overlapping the one before, all in
-// one loop, much faster than a call per row, where the processor has AVX2.
 #if defined(__x86_64__)
 // One row of 32 bytes or more: one piece, then pieces stored on whole 32-byte lines of the
 // destination for a long row, the last piece overlapping the one before.
@@ -69,6 +65,10 @@ __attribute__((target("avx2"), always_inline)) inline void copyRowAvx2(std::uint
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + n - 32),
                             _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + n - 32)));
 }
+// Copies `rows` rows of n bytes, stepping from row to row by the steps given; no destination
+// row overlaps a source row that is still to be read. Long rows (280 to 640 bytes) and the
+// tiles' (40 or 80) go in 32-byte pieces, the last one overlapping the one before, all in one
+// loop, much faster than a call per row, where the processor has AVX2.
 __attribute__((target("avx2"))) void copyRowsAvx2(std::uint8_t* dst, std::ptrdiff_t dstStep, const std::uint8_t* src,
                                                   std::ptrdiff_t srcStep, std::size_t n, int rows) {
     // A tile's rows of 33 to 48 bytes: one piece and a short tail.
