@@ -151,6 +151,17 @@ void idlePasses(benchmark::State& state, const Edition& ed) {
     state.SetItemsProcessed(state.iterations());
 }
 
+// The census counts through the linker's wrapping of the picture calls; a build in which the
+// calls escaped it (inlined across files, say) would count nothing and time memcpys of nothing
+// in batches of millions.
+std::uint64_t counted(std::uint64_t bytes, const char* what) {
+    if (bytes == 0) {
+        std::fprintf(stderr, "bench_race: the census counted no bytes for %s (are the picture calls wrapped?)\n", what);
+        std::exit(1);
+    }
+    return bytes;
+}
+
 // Mean bytes a pass with every car taking a turn moves, from one untimed run of the same
 // passes the benchmark times.
 std::uint64_t bytesOfBusyPass(const Edition& ed) {
@@ -293,7 +304,7 @@ int main(int argc, char** argv) {
         const std::string p = ed->programName;
         benchmark::RegisterBenchmark((p + "/pass_no_turn").c_str(), [ed](benchmark::State& s) { idlePasses(s, *ed); });
         idle.push_back(p + "/pass_no_turn");
-        const std::size_t busyBytes = bytesOfBusyPass(*ed);
+        const std::size_t busyBytes = counted(bytesOfBusyPass(*ed), "a pass");
         benchmark::RegisterBenchmark((p + "/pass_every_car_turns").c_str(), [ed, busyBytes](benchmark::State& s) {
             passesBesideMemcpy(s, *ed, busyBytes);
         })->Iterations(rounds);
@@ -316,7 +327,7 @@ int main(int argc, char** argv) {
     for (const Edition* ed : editions) {
         for (int h = 0; h < 8; ++h) {
             const std::string name = std::string(ed->programName) + "/scroll_heading_" + std::to_string(h);
-            const std::size_t bytes = bytesOfScroll(*ed, h);
+            const std::size_t bytes = counted(bytesOfScroll(*ed, h), "a scroll");
             benchmark::RegisterBenchmark(name.c_str(), [ed, h, bytes](benchmark::State& s) {
                 scroll(s, *ed, h, bytes);
             })->Iterations(rounds);
