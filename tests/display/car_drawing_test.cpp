@@ -111,10 +111,7 @@ TEST_P(Cars, NoArrowWithoutTheAnswerOrWithoutAHeading) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPrograms, Cars, ::testing::Values(&splitCars, &wideCars),
-                         [](const ::testing::TestParamInfo<const CarCase*>& info) {
-                             return std::string(info.param->ed->programName);
-                         });
+INSTANTIATE_TEST_SUITE_P(BothPrograms, Cars, ::testing::Values(&splitCars, &wideCars), programOf);
 
 class SplitCars : public ::testing::Test {
 protected:

@@ -300,7 +300,6 @@ TEST_P(PictureLoadingDeathTest, CarFilesHaveNoWeatherPrefix) {
     EXPECT_EXIT(loadPictures(), ::testing::ExitedWithCode(2), "Runtime error 2 .*\"oroad.ksp\"");
 }
 
-std::string programOf(const ::testing::TestParamInfo<const PictureCase*>& info) { return info.param->ed->programName; }
 INSTANTIATE_TEST_SUITE_P(BothPrograms, PictureLoading, ::testing::Values(&split, &wide), programOf);
 INSTANTIATE_TEST_SUITE_P(BothPrograms, PictureLoadingDeathTest, ::testing::Values(&split, &wide), programOf);
 

@@ -235,10 +235,7 @@ TEST_P(Views, NorthStopsAtRowTen) {
     EXPECT_TRUE(model::screenShows(atTen));
 }
 
-INSTANTIATE_TEST_SUITE_P(BothPrograms, Views, ::testing::Values(&splitViews, &wideView),
-                         [](const ::testing::TestParamInfo<const ViewCase*>& info) {
-                             return std::string(info.param->ed->programName);
-                         });
+INSTANTIATE_TEST_SUITE_P(BothPrograms, Views, ::testing::Values(&splitViews, &wideView), programOf);
 
 // The edge cases named for the east move of duorace's left view, in screen pixels.
 class SplitViews : public ::testing::Test {

@@ -34,6 +34,9 @@ void resetForEdition(const Edition& ed);
 // and loaded as the set-up loads them, in the edition's graphics mode: what the display tests
 // start from before they allocate their own buffers.
 void loadFixturePicturesFor(const Edition& ed);
+// INSTANTIATE_TEST_SUITE_P's name for a case of a test over both programs: its edition's
+// program name, for any case that names its edition `ed`.
+inline constexpr auto programOf = [](const auto& info) { return std::string(info.param->ed->programName); };
 
 // The text on a row of the text screen, without its trailing blanks.
 std::string textScreenRowText(int row);
