@@ -52,8 +52,8 @@ std::uint8_t take() {
     return code;
 }
 
-void note(std::uint8_t code) {
-    if (kb.recording) kb.recorded.push_back({kb.pass, code});
+void note(std::int64_t pass, std::uint8_t code) {
+    if (kb.recording) kb.recorded.push_back({pass, code});
 }
 
 void put(std::uint8_t code) {
@@ -129,6 +129,11 @@ bool keyPressed() {
 }
 
 std::uint8_t readKey() {
+    // A key that was not waiting comes after the pass's poll found the buffer empty: it is
+    // filed under the next pass, so that a replay of the recording takes it by this same
+    // waiting read. Filed under this pass, it would be waiting at the poll, and a 0 among
+    // those keys would send the replay's waiting read to the key after it.
+    const bool waited = kb.count == 0;
     if (kb.count == 0 && kb.scripted) {
         // A read that must wait takes the next key of the demo, whatever its pass.
         if (kb.nextScripted < kb.script.size()) {
@@ -149,7 +154,7 @@ std::uint8_t readKey() {
     }
     const std::uint8_t code = take();
     if (kb.scripted && kb.nextScripted >= kb.script.size() && kb.exhaustedPass < 0) kb.exhaustedPass = kb.pass;
-    note(code);
+    note(waited ? kb.pass + 1 : kb.pass, code);
     return code;
 }
 

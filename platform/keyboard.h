@@ -42,7 +42,8 @@ void keyboardBeginPass(std::int64_t pass);
 void keyboardUseScript(std::vector<ScriptedKey> keys);
 // The demo's keys are done with (its race is over): keys typed in the window count again.
 void keyboardEndScript();
-// Recording: every key read is noted with its pass.
+// Recording: every key read is noted with its pass; a key the read had to wait for (none was
+// waiting) with the next pass, where a replay's waiting read finds it again.
 void keyboardStartRecording();
 const std::vector<RecordedKey>& keyboardRecording();
 

@@ -158,6 +158,37 @@ TEST_F(RaceTest, RecordingOfARaceReplaysToTheSameTraceAndResults) {
     EXPECT_EQ(readText("rec2.demo"), recording);
 }
 
+// The read that waits for an extended key's second half takes the demo's next code whatever
+// its pass. When that code is a 0 it starts a key of its own: its recording must not put it
+// among the keys the next replay drains in that pass, or that replay's own waiting read
+// takes the following key too early.
+TEST_F(RaceTest, ARecordingOfKeysTakenByTheWaitingReadReplaysTheSameRace) {
+    struct Case {
+        const char* what;
+        const char* keys;
+    };
+    constexpr Case cases[] = {
+        {"a 0 whose scan code is 0, then an arrow", "keys 2 0 0\nkeys 5 0 77\nkeys 12 27\n"},
+        {"a lone 0 taken by the waiting read", "keys 2 0\nkeys 4 0\nkeys 6 77\nkeys 12 27\n"},
+        {"a 0 0 after a letter, the arrow's halves in later passes",
+         "keys 2 97 0 0\nkeys 5 0\nkeys 8 75\nkeys 12 27\n"},
+        {"the waiting read takes the Esc", "keys 2 0 0\nkeys 9 27\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeText("race.demo",
+                  std::string("demo 1\nseeds 1 5\nanswer 2\nanswer a\nanswer \nanswer 100\nanswer w\n") + c.keys);
+        const ProgramRun played = runBinary(
+            duorace, {"--replay", "race.demo", "--headless", "--trace", "played.trace", "--record", "rec.demo"});
+        ASSERT_EQ(played.exitCode, 0) << played.err;
+        const ProgramRun replayed =
+            runBinary(duorace, {"--replay", "rec.demo", "--headless", "--trace", "replayed.trace"});
+        ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
+        EXPECT_EQ(replayed.out, played.out);
+        EXPECT_EQ(readText("replayed.trace"), readText("played.trace")) << readText("rec.demo");
+    }
+}
+
 TEST_F(RaceTest, SoloraceRecordingReplaysToTheSameTrace) {
     writeText("race.demo",
               "demo 1\nseeds 5 6\nanswer 7\nanswer 1\nanswer n\nanswer ring\nanswer 2\nanswer c\n"
@@ -220,6 +251,8 @@ TEST_F(RaceTest, ReplayKeysTurnCarOneAtTheirPass) {
         {"an upper-case K turns left like the arrow", "keys 2 75\nkeys 3 77\nkeys 4 27\n", 4, "0700"},
         {"a scan code listed for a later pass is taken by the waiting read", "keys 2 0\nkeys 6 77\nkeys 7 27\n", 7,
          "0111111"},
+        {"a 0 taken by the waiting read starts a key whose scan code comes later",
+         "keys 2 0 0\nkeys 5 0 77\nkeys 7 27\n", 7, "0000111"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
