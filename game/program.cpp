@@ -188,9 +188,13 @@ bool startedWithoutATerminal() {
     return ::fstat(0, &info) == 0 && S_ISCHR(info.st_mode) && ::isatty(0) == 0;
 }
 
+// The window's console is there for a player to answer the dialogue. A replay's demo answers
+// it: a replay started by a launcher, a script or a service with /dev/null for its input races
+// in the window and ends after its results, as from a terminal, unless --window-console asks
+// for the text screen (and its keys line after the results).
 void startWindowConsole(const Options& o) {
     if (o.headless) return;
-    if (!o.windowConsole && !startedWithoutATerminal()) return;
+    if (!o.windowConsole && (!o.replay.empty() || !startedWithoutATerminal())) return;
     if (!windowConsoleStart() && o.windowConsole)
         fatalError(4, "cannot open a window for --window-console; run without it on a terminal");
 }

@@ -3,7 +3,7 @@
 // for their input, on an X server of the test's own, the keys typed into the window with
 // xdotool (not a terminal), the window read back with xwd. The dialogue, the race, the results
 // with the keys line, a new dialogue, the same race again and the end; a run-time error's
-// report; and a recording made on the text screen.
+// report; a recording made on the text screen; and a replay, which has no dialogue to ask.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -298,6 +298,36 @@ TEST_F(XTextScreen, ARecordingFromTheTextScreenReplaysTheSameRace) {
     const std::string trace = slurp("window.trace");
     EXPECT_GT(count(trace, "\n"), 10u);
     EXPECT_EQ(slurp("replay.trace"), trace);
+}
+
+// A replay started without a terminal (by a launcher, a script, a service) has no dialogue to
+// ask: it races in the window and ends after its results, as it does from a terminal. With
+// --window-console its results stay on the text screen, and the keys line waits.
+TEST_F(XTextScreen, AReplayWithoutATerminalEndsAfterItsResults) {
+    std::ofstream("race.demo") << "demo 1\nseeds 3 4\nanswer 1\nanswer n\nanswer \nanswer 100\nanswer s\nkeys 40 27\n";
+    std::string fromATerminal;
+    {
+        // Standard input a file: the console as on a terminal.
+        Program p(DUORACE_BINARY, {"--replay", "race.demo"}, "\n");
+        ASSERT_EQ(p.exitCode(), 0) << p.err();
+        fromATerminal = p.out();
+    }
+    EXPECT_NE(fromATerminal.find(results), std::string::npos) << fromATerminal;
+    {
+        Program p(DUORACE_BINARY, {"--replay", "race.demo"});
+        EXPECT_EQ(p.exitCode(), 0) << p.err();
+        EXPECT_EQ(p.out(), fromATerminal);
+        EXPECT_EQ(p.err(), "");
+    }
+    {
+        Program p(DUORACE_BINARY, {"--replay", "race.demo", "--window-console"});
+        ASSERT_TRUE(waitUntil([&] { return p.out() == fromATerminal; })) << p.out();
+        ASSERT_TRUE(waitUntil([&] { return keysLineShown(p); }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_TRUE(p.running());
+        p.key("Escape");
+        EXPECT_EQ(p.exitCode(), 0) << p.err();
+    }
 }
 
 // Full screen under a window manager, where the title with the laps is not seen: the laps are
