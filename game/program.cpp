@@ -238,6 +238,8 @@ int runProgram(const Edition& ed, int argc, char** argv, const Backend* window, 
             if (ext.beforeSetUp) ext.beforeSetUp(false, given);
             continue;
         }
+        // A signal ends the program after its race's results, as without the console.
+        if (signalThatEndedTheRace() != 0) break;
         const std::uint8_t key =
             windowConsoleAskKey("Enter: play again   R: race again with the same answers   Esc: end");
         if (key == 27) return code;

@@ -3,15 +3,18 @@
 // for their input, on an X server of the test's own, the keys typed into the window with
 // xdotool (not a terminal), the window read back with xwd. The dialogue, the race, the results
 // with the keys line, a new dialogue, the same race again and the end; a run-time error's
-// report; a recording made on the text screen; and a replay, which has no dialogue to ask.
+// report; a recording made on the text screen; a replay, which has no dialogue to ask; and the
+// signals that end a race there.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -124,6 +127,7 @@ public:
         flush();
     }
     void key(const std::string& name) { std::system(("xdotool key --delay 15 " + name).c_str()); }
+    void signal(int sig) const { ::kill(pid_, sig); }
 
 private:
     pid_t pid_ = -1;
@@ -327,6 +331,37 @@ TEST_F(XTextScreen, AReplayWithoutATerminalEndsAfterItsResults) {
         EXPECT_TRUE(p.running());
         p.key("Escape");
         EXPECT_EQ(p.exitCode(), 0) << p.err();
+    }
+}
+
+// SIGINT, SIGHUP and SIGTERM during a race on the window's text screen end it as Esc does:
+// the results are printed, and the program ends with 128 + the signal instead of offering
+// the next race.
+TEST_F(XTextScreen, ASignalEndsARaceOnTheTextScreenWithItsCode) {
+    std::ofstream("race.demo") << "demo 1\nseeds 3 4\nanswer 1\nanswer n\nanswer \nanswer 100\nanswer s\n"
+                                  "keys 100000000 27\n";
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        std::string typed;
+    };
+    const Case cases[] = {
+        {"a replay with --window-console", {"--replay", "race.demo", "--window-console"}, ""},
+        {"a race started from the icon", {}, "1\nn\n\n100\ns"},
+    };
+    for (const Case& c : cases) {
+        for (const int sig : {SIGINT, SIGHUP, SIGTERM}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + strsignal(sig));
+            Program p(DUORACE_BINARY, c.args);
+            ASSERT_FALSE(p.window().empty()) << p.err();
+            if (!c.typed.empty()) p.type(c.typed);
+            // The race has begun once the window's title shows the laps.
+            ASSERT_TRUE(waitUntil([&] { return windowName(p.window()).find(" laps") != std::string::npos; }))
+                << windowName(p.window());
+            p.signal(sig);
+            EXPECT_EQ(p.exitCode(), 128 + sig) << p.err();
+            EXPECT_NE(p.out().find(results), std::string::npos) << p.out();
+        }
     }
 }
 
