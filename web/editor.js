@@ -601,7 +601,7 @@ async function raceCars() {
     const r = await raceComputerCars(state.track, $("games"), (text) => ($("check-verdict").textContent = text));
     state.carsResult = r;
     showPaths(r, r.programs[0]?.name);
-    $("check-verdict").textContent = r.ok ? "The computer cars race it: PASS" : "The computer cars fail on it: FAIL";
+    $("check-verdict").textContent = r.ok ? "The computer cars race it: PASS" : "The computer cars fail on it: FAIL (a ring with its number marks where a failing car stood longest)";
     $("check-verdict").className = r.ok ? "pass" : "fail";
     messageList($("check-messages"), r.lines.slice(0, -1).map((line) => ({ text: line })));
     const programs = $("paths-of");

@@ -175,7 +175,8 @@ function draw(v) {
     }
     g.stroke();
   }
-  // The paths of a check race: a line a car, a ring where a car stood longest.
+  // The paths of a check race: a line a car, a ring with its number where a failing car stood
+  // longest.
   if (v.paths) {
     g.lineWidth = Math.max(1, s / 6);
     for (const [car, p] of Object.entries(v.paths.cars)) {
@@ -191,17 +192,25 @@ function draw(v) {
       g.stroke();
       g.globalAlpha = 1;
     }
+    // Cars stuck on one cell share a ring and a label.
+    const byCell = new Map();
     for (const st of v.paths.stuck) {
-      const [cx, cy] = v.centreOf(st.x, st.y);
+      const key = `${st.x},${st.y}`;
+      if (!byCell.has(key)) byCell.set(key, { x: st.x, y: st.y, cars: [] });
+      byCell.get(key).cars.push(st.car);
+    }
+    for (const { x, y, cars } of byCell.values()) {
+      const [cx, cy] = v.centreOf(x, y);
+      const radius = Math.max(8, s);
       g.strokeStyle = "#fff";
       g.lineWidth = 3;
       g.beginPath();
-      g.arc(cx, cy, Math.max(8, s), 0, 2 * Math.PI);
+      g.arc(cx, cy, radius, 0, 2 * Math.PI);
       g.stroke();
-      g.strokeStyle = css(carColours[st.car]);
+      g.strokeStyle = css(carColours[cars[0]]);
       g.lineWidth = 2;
       g.stroke();
-      drawNumber(g, `car ${st.car}: stuck`, cx, cy - Math.max(8, s) - 8, 12, css(carColours[st.car]));
+      drawNumber(g, cars.join(","), cx, cy - radius - 7, 12, css(carColours[cars[0]]));
     }
   }
   // Checkpoints: yellow squares.

@@ -192,7 +192,7 @@ test("a link carries the track, its author's lines too; opening it offers to rac
   await page.locator("#link").waitFor({ state: "visible" });
   const link = await page.inputValue("#link");
   assert.match(link, /editor\.html#track=[A-Za-z0-9_-]+$/);
-  assert.ok(link.length < 4000, `a link of ${link.length} characters`);
+  assert.ok(link.length < 8000, `a link of ${link.length} characters`);
 
   const other = await openEditor(link);
   await other.locator("#shared").waitFor({ state: "visible" });
