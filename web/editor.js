@@ -259,6 +259,10 @@ canvas.addEventListener("pointermove", (e) => {
   const [px, py] = point(e);
   const c = view.cellAt(px, py);
   $("hover").textContent = describeCell(state.track, c.x, c.y);
+  if (!view.hover || view.hover.x !== c.x || view.hover.y !== c.y) {
+    view.hover = c;
+    view.redraw();
+  }
   if (!drag) return;
   if (drag.kind === "pan") {
     view.pan(px - drag.px, py - drag.py);
@@ -302,12 +306,21 @@ canvas.addEventListener("wheel", (e) => {
 
 function showPreview() {
   const cells = drag.kind === "line" ? cellsOfLine(drag.from, drag.to) : cellsOfRect(drag.from, drag.to, state.filled);
+  // The tile itself where it will go, inside a white frame round the whole shape.
+  const picture = view.tiles?.[state.code];
+  const xs = cells.map((c) => c[0]), ys = cells.map((c) => c[1]);
   view.overlay = (g) => {
-    g.fillStyle = "rgba(255,255,255,0.35)";
-    g.strokeStyle = "#fff";
+    g.imageSmoothingEnabled = false;
+    g.globalAlpha = 0.85;
     for (const [x, y] of cells) {
-      g.fillRect(view.cellLeft(x), view.cellTop(y), view.scale, view.scale);
+      if (picture) g.drawImage(picture, view.cellLeft(x), view.cellTop(y), view.scale, view.scale);
     }
+    g.globalAlpha = 1;
+    g.strokeStyle = "#fff";
+    g.lineWidth = 2;
+    const x0 = Math.min(...xs), y0 = Math.min(...ys);
+    g.strokeRect(view.cellLeft(x0) - 1, view.cellTop(y0) - 1, (Math.max(...xs) - x0 + 1) * view.scale + 2,
+      (Math.max(...ys) - y0 + 1) * view.scale + 2);
   };
   view.redraw();
 }
@@ -650,7 +663,8 @@ async function drive(options = {}) {
   try {
     const r = await testDrive(state.track, $("games"), {
       program,
-      players: options.players ?? $("drive-players").value,
+      // solorace has one player at most.
+      players: String(Math.min(+(options.players ?? $("drive-players").value), program === "solorace" ? 1 : 2)),
       speed: options.speed ?? $("drive-speed").value,
       weather: options.weather ?? state.weather,
     });

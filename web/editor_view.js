@@ -50,6 +50,7 @@ export function createView(canvas) {
   const v = {
     canvas, layer, scale: 8, ox: 0, oy: 0, tiles: null, track: null,
     overlay: null,  // extra drawing: a preview of a line or a rectangle, the hovered cell
+    hover: null,  // the cell under the pointer
     paths: null,  // {cars: {car: [x, y, ...]}, stuck: [{car, x, y, passes}]}
     layerValid: false, queued: false,
   };
@@ -279,6 +280,12 @@ function draw(v) {
     if (s >= 6) drawNumber(g, `${k + 1}`, cx + r + 6, cy - r - 2, 11);
   });
   if (v.overlay) v.overlay(g);
+  // The cell under the pointer.
+  if (v.hover && inside(v.hover.x, v.hover.y) && s >= 4) {
+    g.strokeStyle = "rgba(255,255,255,0.9)";
+    g.lineWidth = 1;
+    g.strokeRect(v.cellLeft(v.hover.x) + 0.5, v.cellTop(v.hover.y) + 0.5, s - 1, s - 1);
+  }
 }
 
 // Names what stands on a cell: its tile and the markers there.

@@ -201,6 +201,15 @@ test("a link carries the track, its author's lines too; opening it offers to rac
   await other.click("#shared button[value=edit]");
   assert.equal(await text(other), before);
   assert.ok(!(await other.evaluate(() => location.hash)), "the link's fragment stays in the address");
+  // "Race it" races it in the game's page.
+  const racer = await openEditor(link);
+  await racer.click("#shared button[value=race]");
+  await racer.frameLocator("iframe.game.shown").locator("#standing li").first().waitFor();
+  await racer.keyboard.press("Escape");
+  await racer.waitForFunction(() => window.editor.lastDrive);
+  assert.match(await racer.evaluate(() => new TextDecoder().decode(window.editor.lastDrive.files["race.demo"])),
+    /^answer eight$/m);
+  await racer.context().close();
   // A source without the author's lines opens too, and writes none.
   assert.deepEqual(await other.evaluate((s) => window.editor.open(s), shippedSource("b")), { ok: true });
   assert.doesNotMatch(await text(other), /^(author|licence|about) /m);
