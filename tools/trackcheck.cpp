@@ -25,6 +25,7 @@
 #include "tools/picture_text.h"
 #include "tools/tool_help.h"
 #include "tools/track_overview.h"
+#include "tools/track_rules.h"
 
 #ifndef DUORACE_PROGRAMS_DIR
 #define DUORACE_PROGRAMS_DIR "."
@@ -34,71 +35,15 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int maxStandStill = 500;
-constexpr int minLaps = 2;
-
 [[noreturn]] void cannot(const std::string& message) {
     std::fprintf(stderr, "duorace-trackcheck: %s\n", message.c_str());
     std::exit(2);
 }
 
-std::string cell(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
-
-// The rules of a track that the game itself does not enforce but a good track keeps.
-std::vector<std::string> authorFaults(const Track& t) {
-    std::vector<std::string> faults;
-    auto within = [](int v) { return v >= 11 && v <= 89; };
-    for (int k = 1; k <= 2; ++k) {
-        const Place& s = t.startCells[k];
-        if (!within(s.x) || !within(s.y))
-            faults.push_back("start cell " + std::to_string(k) + " at " + cell(s.x, s.y) +
-                             " lies outside 11..89, where a view car can be started");
-    }
-    if (t.waypointCount < 2 || t.waypointCount > 50)
-        faults.push_back("the waypoint count " + std::to_string(t.waypointCount) + " lies outside 2..50");
-    const int count = routeLength(t);
-    for (int k = 1; k <= count; ++k) {
-        const Cell& w = t.waypoints[k];
-        if (!within(w.x) || !within(w.y))
-            faults.push_back("waypoint " + std::to_string(k) + " at " + cell(w.x, w.y) + " lies outside 11..89");
-        else if (!isPassable(t.grid[w.x][w.y]))
-            faults.push_back("waypoint " + std::to_string(k) + " at " + cell(w.x, w.y) + " stands on a blocking cell");
-    }
-    for (int k = 1; k <= 4; ++k) {
-        const Place& s = t.startCells[k];
-        if (insideGrid(s.x, s.y) && !isPassable(t.grid[s.x][s.y]))
-            faults.push_back("start cell " + std::to_string(k) + " at " + cell(s.x, s.y) + " is a blocking cell");
-        if (s.heading < 0 || s.heading > 7)
-            faults.push_back("start cell " + std::to_string(k) + " has no heading (" + std::to_string(s.heading) + ")");
-        for (int j = 1; j < k; ++j)
-            if (t.startCells[j].x == s.x && t.startCells[j].y == s.y)
-                faults.push_back("start cells " + std::to_string(j) + " and " + std::to_string(k) + " share a cell");
-    }
-    for (int k = 1; k <= 8; ++k) {
-        const Cell& c = t.checkpoints[k];
-        if (insideGrid(c.x, c.y) && !isPassable(t.grid[c.x][c.y]))
-            faults.push_back("checkpoint " + std::to_string(k) + " at " + cell(c.x, c.y) + " is a blocking cell");
-    }
-    bool anyCheckpoint = false;
-    for (int k = 1; k <= 8; ++k) anyCheckpoint |= t.checkpoints[k].x != 0 || t.checkpoints[k].y != 0;
-    if (!anyCheckpoint) faults.push_back("the track has no checkpoint, so no lap is ever counted");
-    return faults;
-}
-
-struct CarRun {
-    int laps = 0;
-    int longestStand = 0;
-    int standFrom = 0;  // the pass at which the longest stand-still began
-};
-
 // Runs one program in dir and reads its trace: laps and longest stand-still per car.
 bool race(const std::string& program, const fs::path& dir, const std::string& trackName, int passes, CarRun runs[5],
           std::string& error) {
-    {
-        std::ofstream demo(dir / "check.dem");
-        demo << "demo 1\nseeds 12345 67890\nanswer 0\nanswer n\nanswer " << trackName << "\nanswer 0\nanswer s\nkeys "
-             << passes << " 27\n";
-    }
+    writeTextFile((dir / "check.dem").string(), checkDemo(trackName, passes));
     std::fflush(stdout);
     std::fflush(stderr);
     const pid_t pid = fork();
@@ -119,43 +64,11 @@ bool race(const std::string& program, const fs::path& dir, const std::string& tr
             program + " ended with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ": " + log;
         return false;
     }
-    if (log.find("racing on the default track") != std::string::npos) {
-        error = program + " refused the track: " + log;
-        return false;
-    }
-    std::ifstream trace(dir / "check.trace");
-    std::string line;
-    int lastX[5] = {}, lastY[5] = {}, run[5] = {};
-    int lines = 0;
-    while (std::getline(trace, line)) {
-        std::istringstream in(line);
-        int pass = 0;
-        in >> pass;
-        for (int k = 1; k <= 4; ++k) {
-            std::string field;
-            in >> field;
-            int v[9] = {};
-            if (std::sscanf(field.c_str(), "%d,%d,%d,%d,%d,%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
-                            &v[6], &v[7], &v[8]) != 9) {
-                error = "unreadable trace line: " + line;
-                return false;
-            }
-            run[k] = lines > 0 && v[0] == lastX[k] && v[1] == lastY[k] ? run[k] + 1 : 0;
-            if (run[k] > runs[k].longestStand) {
-                runs[k].longestStand = run[k];
-                runs[k].standFrom = pass - run[k];
-            }
-            lastX[k] = v[0];
-            lastY[k] = v[1];
-            runs[k].laps = v[6];
-        }
-        ++lines;
-    }
-    if (lines < passes) {
-        error = program + " traced " + std::to_string(lines) + " passes, not " + std::to_string(passes);
-        return false;
-    }
-    return true;
+    error = refusal(program, log);
+    if (!error.empty()) return false;
+    std::string trace;
+    readTextFile((dir / "check.trace").string(), trace);
+    return readCheckTrace(program, trace, passes, runs, error);
 }
 
 // Installed, the programs stand beside the checker in bin/; in the build tree they have a
@@ -178,7 +91,7 @@ constexpr const char* usage =
 int main(int argc, char** argv) {
     answerHelp(argc, argv, usage);
     std::string trackPath, programs = defaultProgramsDir(), pictures, png;
-    int passes = 20000;
+    int passes = checkPasses;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         auto value = [&]() -> std::string {
@@ -220,15 +133,7 @@ int main(int argc, char** argv) {
     decodeTrack(bytes.data(), bytes.size(), *t);
 
     std::printf("track %s\n", track.filename().c_str());
-    for (const auto& [program, cars, rowsAbove] : {std::tuple{"duorace", 2, 3}, std::tuple{"solorace", 1, 2}}) {
-        const std::string fault = checkTrack(*t, cars, rowsAbove);
-        std::printf("  values for %s: %s\n", program, fault.empty() ? "fine" : fault.c_str());
-        ok &= fault.empty();
-    }
-    for (const std::string& f : authorFaults(*t)) {
-        std::printf("  %s\n", f.c_str());
-        ok = false;
-    }
+    for (const std::string& line : valueReport(*t, ok)) std::printf("  %s\n", line.c_str());
     if (!png.empty()) {
         if (!writeTrackOverview(*t, pictures, png)) cannot("cannot write " + png);
         std::printf("  overview: %s\n", png.c_str());
@@ -238,8 +143,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    for (const auto& [program, racing] :
-         {std::pair{"duorace", std::vector{1, 2, 3, 4}}, std::pair{"solorace", std::vector{1, 3}}}) {
+    for (const CheckProgram& check : checkPrograms()) {
+        const std::string program = check.name;
         char pattern[] = "/tmp/trackcheck.XXXXXX";
         if (!mkdtemp(pattern)) cannot("cannot make a temporary folder");
         const fs::path dir = pattern;
@@ -258,17 +163,11 @@ int main(int argc, char** argv) {
         const bool raced = race((fs::path(programs) / program).string(), dir, name, passes, runs, error);
         fs::remove_all(dir, ec);
         if (!raced) {
-            std::printf("  %s: %s\nFAIL\n", program, error.c_str());
+            std::printf("  %s: %s\nFAIL\n", program.c_str(), error.c_str());
             return 1;
         }
-        std::printf("  %s, %d passes at Speed 0, no player:\n", program, passes);
-        for (int k : racing) {
-            const bool fewLaps = runs[k].laps<minLaps, stands = runs[k].longestStand> maxStandStill;
-            std::printf("    car %d: %3d laps, longest stand-still %d passes (from pass %d)%s%s\n", k, runs[k].laps,
-                        runs[k].longestStand, runs[k].standFrom, fewLaps ? "  FEWER THAN 2 LAPS" : "",
-                        stands ? "  STANDS TOO LONG" : "");
-            ok &= !fewLaps && !stands;
-        }
+        std::printf("  %s, %d passes at Speed 0, no player:\n", program.c_str(), passes);
+        for (int k : check.racing) std::printf("    %s\n", carLine(k, runs[k], ok).c_str());
     }
     std::printf("%s\n", ok ? "PASS" : "FAIL");
     return ok ? 0 : 1;
