@@ -179,17 +179,6 @@ private:
 
 }  // namespace
 
-bool parseDemo(const std::string& text, Demo& demo, std::string& error) {
-    DemoReader reader(demo);
-    for (std::size_t pos = 0; pos < text.size();) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        if (!reader.line(std::string_view(text.data() + pos, end - pos))) return reader.finish(error);
-        pos = end + 1;
-    }
-    return reader.finish(error);
-}
-
 bool readDemoFile(const std::string& path, Demo& demo, std::string& error) {
     // Never blocks: a FIFO or a device is refused before it is read.
     const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);

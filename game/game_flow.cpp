@@ -177,7 +177,9 @@ std::string giveAnswer(const Edition& ed, Question q, std::string_view text, Giv
         case Question::Speed: {
             std::optional<std::int16_t> speed;
             if (std::string why = number(speed); !why.empty()) return why;
-            given.speed = speedAccepted(*speed);
+            // Taken as typed: the dialogue makes a negative speed 0, and a recording keeps
+            // the number given.
+            given.speed = speed;
             return "";
         }
         case Question::Weather:

@@ -466,6 +466,9 @@ void handshake() {
         s.pumping = false;
         if (s.pump.joinable()) s.pump.join();
         buildSetup();
+        // The guest and the spectators record the set-up's answers (the dialogue's answers as
+        // it took them, without the ones it read again); the host's recording holds the same.
+        consoleRecordAnswersAs(answerLines(s.setup.answers));
         if (s.race > 1) send(s.peer, s.setup, true);
         for (const TransportEvent& e : s.pumped) handle(e);
         s.pumped.clear();

@@ -344,4 +344,10 @@ const std::vector<std::string>& consoleRecording() {
     return con.recorded;
 }
 
+void consoleRecordAnswersAs(const std::vector<std::string>& lines) {
+    if (!con.recording) return;
+    con.recorded = lines;
+    con.recordedKeys.clear();
+}
+
 void resetConsole() { con = ConsoleState{}; }

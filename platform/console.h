@@ -49,6 +49,9 @@ void consoleEndScript();
 // the number), and the single keys up to each Enter as one answer.
 void consoleStartRecording();
 const std::vector<std::string>& consoleRecording();
+// While recording, the answers recorded so far become these lines: a network host records
+// the answers of the set-up it sent, which are all its guest and spectators have.
+void consoleRecordAnswersAs(const std::vector<std::string>& lines);
 
 // Parses the whole-number token of a line the way consoleReadInt does: returns false for a
 // line with nothing but blanks, throws nothing; sets *bad when the token is not a number.

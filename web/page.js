@@ -32,27 +32,30 @@ const loaded = (async () => {
   return { create: window[`create_${program}`], wasm, data };
 })();
 
-// Every file of a folder, by name (subfolders as "dir/name"), with its contents and time.
-function listFiles(FS, dir, prefix = "") {
-  const files = new Map();
+// Every file under a folder, by its whole path, with its node and time. The system's own
+// folders hold no file a run writes.
+function listFiles(FS, dir, files = new Map()) {
   for (const name of FS.readdir(dir)) {
     if (name === "." || name === "..") continue;
-    const path = `${dir}/${name}`;
+    const path = `${dir === "/" ? "" : dir}/${name}`;
+    if (path === "/dev" || path === "/proc") continue;
     const st = FS.stat(path);
-    if (FS.isDir(st.mode)) {
-      for (const [n, f] of listFiles(FS, path, `${prefix}${name}/`)) files.set(n, f);
-    } else if (FS.isFile(st.mode)) {
-      files.set(prefix + name, { node: FS.lookupPath(path).node, time: st.mtime.getTime() });
-    }
+    if (FS.isDir(st.mode)) listFiles(FS, path, files);
+    else if (FS.isFile(st.mode)) files.set(path, { node: FS.lookupPath(path).node, time: st.mtime.getTime() });
   }
   return files;
 }
+
+// The name a written file comes back under: in the program's folder its name there
+// (subfolders as "dir/name"), elsewhere (--trace /x.trace) its whole path, so no output is lost.
+const returnedName = (path) => (path.startsWith(`${folder}/`) ? path.slice(folder.length + 1) : path);
 
 let running = null;  // the run in progress: one at a time, as in one terminal
 
 // Runs the program with these command-line arguments; files (name -> Uint8Array) are written
 // into its folder first. Resolves when it ends to {exitCode, stdout, stderr, files}: stdout
-// and stderr as text, files every file the run wrote or changed. Options for the page's own
+// and stderr as text, files every file the run wrote or changed, wherever it is (named as
+// returnedName names it). Options for the page's own
 // runs: input (the console's input lines, fed one line a read), onOutput(text, stream),
 // onInput(line), onStart(module).
 async function run(args = [], files = {}, options = {}) {
@@ -114,7 +117,7 @@ async function run(args = [], files = {}, options = {}) {
     // streams and reads the input lines. With --window-console it asks on the canvas instead.
     const stdin = FS.getStream(0);
     if (stdin && !stdin.tty) stdin.tty = { ops: {} };
-    const before = listFiles(FS, folder);
+    const before = listFiles(FS, "/");
     if (options.onStart) options.onStart(instance);
     try {
       instance.callMain(args.map(String));
@@ -123,9 +126,9 @@ async function run(args = [], files = {}, options = {}) {
     }
     const result = await ended;
     const written = {};
-    for (const [name, f] of listFiles(FS, folder)) {
-      const old = before.get(name);
-      if (!old || old.node !== f.node || old.time !== f.time) written[name] = FS.readFile(`${folder}/${name}`);
+    for (const [path, f] of listFiles(FS, "/")) {
+      const old = before.get(path);
+      if (!old || old.node !== f.node || old.time !== f.time) written[returnedName(path)] = FS.readFile(path);
     }
     const text = (bytes) => new TextDecoder().decode(new Uint8Array(bytes));
     const outcome = { exitCode: result.code, stdout: text(stdout), stderr: text(stderr), files: written };
