@@ -93,6 +93,22 @@ TEST_P(ShippedTrack, SaysWhoMadeItUnderWhichLicenceAndWhatItIs) {
     EXPECT_EQ(readFile("bare.ort"), readFile(gamedata + "/" + GetParam() + ".ort"));
 }
 
+TEST_P(ShippedTrack, ItsOverviewIsInTheReadme) {
+    // The README's contact sheet shows the overview the checker draws now, and the table of
+    // "Checking a track" lists the track.
+    TempDir dir;
+    // One pass is enough: the picture is drawn before the race, whose laps are not asked here.
+    run(tools + "/duorace-trackcheck " + gamedata + "/" + GetParam() + ".ort --passes 1 --png now.png --programs " +
+        programs);
+    const std::string picture = "docs/tracks/" + GetParam() + ".png";
+    EXPECT_EQ(readFile("now.png"), readFile(std::string(DUORACE_SOURCE_DIR) + "/" + picture))
+        << "draw it anew: duorace-trackcheck " << GetParam() << ".ort --png " << picture;
+    std::string readme;
+    ASSERT_TRUE(readTextFile(std::string(DUORACE_SOURCE_DIR) + "/README.md", readme));
+    EXPECT_NE(readme.find("<img src=\"" + picture + "\""), std::string::npos);
+    EXPECT_NE(readme.find("\n| " + GetParam() + " | "), std::string::npos);
+}
+
 TEST_P(ShippedTrack, LapLinesSpanTheRoad) {
     // The finish line and every gate are four cells in a row across the road, with blocking
     // cells just beyond both ends, so a car that goes round always stands on one of them.
