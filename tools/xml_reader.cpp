@@ -73,6 +73,7 @@ struct Reader {
                 } catch (...) {
                     return fail("the reference &" + ref + "; is not a number");
                 }
+                if (code == 0 || code > 0x10FFFF) return fail("the reference &" + ref + "; is no character");
                 // Written out as UTF-8.
                 if (code < 0x80) {
                     out += static_cast<char>(code);
