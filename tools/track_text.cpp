@@ -51,8 +51,14 @@ int mapCode(char c) {
     return -2;
 }
 
-bool parseTrackText(const std::string& text, Track& track, std::string& error) {
+bool parseTrackText(const std::string& text, Track& track, std::string& error, TrackInfo* info) {
     std::memset(&track, 0, sizeof track);
+    TrackInfo said;
+    bool saidGiven[3] = {};
+    const struct {
+        const char* keyword;
+        std::string TrackInfo::*field;
+    } infoLines[] = {{"author", &TrackInfo::author}, {"licence", &TrackInfo::licence}, {"about", &TrackInfo::about}};
     std::istringstream in(text);
     std::string line;
     int lineNumber = 0;
@@ -68,6 +74,19 @@ bool parseTrackText(const std::string& text, Track& track, std::string& error) {
         ++lineNumber;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
+        // The text of these lines is kept as written, blanks and all, so they are matched
+        // before the line is split into words; they may stand anywhere outside the map.
+        bool infoLine = false;
+        for (int i = 0; i < 3 && !infoLine; ++i) {
+            const std::string keyword = infoLines[i].keyword;
+            if (line.compare(0, keyword.size(), keyword) != 0 ||
+                (line.size() > keyword.size() && line[keyword.size()] != ' '))
+                continue;
+            if (saidGiven[i]) return fail(keyword + " given twice");
+            saidGiven[i] = infoLine = true;
+            said.*infoLines[i].field = line.size() > keyword.size() ? line.substr(keyword.size() + 1) : "";
+        }
+        if (infoLine) continue;
         const std::vector<std::string> w = words(line);
         if (w.empty()) continue;
         if (!sawHeader) {
@@ -159,11 +178,15 @@ bool parseTrackText(const std::string& text, Track& track, std::string& error) {
                 error = "map cell " + std::to_string(x) + "," + std::to_string(y) + " is '?' but has no cell line";
                 return false;
             }
+    if (info) *info = said;
     return true;
 }
 
-std::string formatTrackText(const Track& t, const std::string& name) {
+std::string formatTrackText(const Track& t, const std::string& name, const TrackInfo& info) {
     std::string out = "track " + name + "\n";
+    if (!info.author.empty()) out += "author " + info.author + "\n";
+    if (!info.licence.empty()) out += "licence " + info.licence + "\n";
+    if (!info.about.empty()) out += "about " + info.about + "\n";
     out += "# Legend: . road  g grass  s sand  m mud  w shallow water  j jump\n";
     out += "#         T tree  P conifer  B bush  ~ deep water  O hole  ? see its cell line\n";
     out += "# Rows run from y = 1 (top) to 99, columns from x = 1 (left) to 99.\n";
