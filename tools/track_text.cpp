@@ -2,6 +2,7 @@
 // Track sources: parsing and formatting.
 #include "tools/track_text.h"
 
+#include <charconv>
 #include <cstring>
 #include <sstream>
 #include <vector>
@@ -15,15 +16,15 @@ constexpr struct {
               {'T', 10}, {'~', 11}, {'O', 12}, {'P', 13}, {'B', 14}};
 
 bool parseInt16(const std::string& word, std::int16_t& value) {
-    if (word.empty()) return false;
-    std::size_t used = 0;
+    // from_chars, not stol: the page's build of this file has no exceptions, and a word that
+    // is no number must be an error there too, not an abort. A leading '+' is taken, as
+    // strtol takes it.
+    const char* first = word.data();
+    const char* last = word.data() + word.size();
+    if (first != last && *first == '+' && last - first > 1 && first[1] != '-') ++first;
     long v = 0;
-    try {
-        v = std::stol(word, &used, 10);
-    } catch (...) {
-        return false;
-    }
-    if (used != word.size() || v < -32768 || v > 32767) return false;
+    const auto [end, ec] = std::from_chars(first, last, v, 10);
+    if (first == last || ec != std::errc{} || end != last || v < -32768 || v > 32767) return false;
     value = static_cast<std::int16_t>(v);
     return true;
 }

@@ -86,6 +86,14 @@ TEST(TrackText, AuthorLicenceAndAboutLeaveTheTrackAlone) {
     EXPECT_EQ(back.about, info.about);
 }
 
+TEST(TrackText, ANumberMayCarryAPlusSign) {
+    auto t = std::make_unique<Track>();
+    std::string error;
+    ASSERT_TRUE(parseTrackText("track t\n" + mapOf('g') + tail + "waypoint 5 +40 -3\n", *t, error)) << error;
+    EXPECT_EQ(t->waypoints[5].x, 40);
+    EXPECT_EQ(t->waypoints[5].y, -3);
+}
+
 TEST(TrackText, RefusesBrokenSources) {
     std::string shortRow = mapOf('g');
     shortRow.erase(4, 1);
@@ -108,6 +116,8 @@ TEST(TrackText, RefusesBrokenSources) {
         {"no waypoint count", "track t\n" + mapOf('g') + tail.substr(0, tail.find("waypoints"))},
         {"checkpoint 9", "track t\n" + mapOf('g') + tail + "checkpoint 9 1 1\n"},
         {"a number too large", "track t\n" + mapOf('g') + tail + "waypoint 5 40000 1\n"},
+        {"a word that is no number", "track t\n" + mapOf('g') + tail + "waypoint 5 ten 1\n"},
+        {"a number with two signs", "track t\n" + mapOf('g') + tail + "waypoint 5 +-4 1\n"},
         {"an unknown line", "track t\n" + mapOf('g') + tail + "finish 1 2\n"},
         {"two authors", "track t\nauthor A\n" + mapOf('g') + tail + "author B\n"},
         {"a word that only starts like one", "track t\n" + mapOf('g') + tail + "aboutface\n"},
