@@ -9,18 +9,28 @@
 const program = new URLSearchParams(location.search).has("solorace") ? "solorace" : "duorace";
 const folder = "/game";  // where the program runs: the shipped data, and the files given to a run
 
-// The compiled program and its data package, fetched once and shared by every run.
+// A browser with WebAssembly's SIMD and bulk memory gets the program built with them, two to
+// four times faster; any other the plain build. The check is a module that uses both (a
+// memory.copy and a v128.const), which only such a browser accepts.
+const fast = WebAssembly.validate(new Uint8Array([
+  0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1, 96, 0, 0, 3, 2, 1, 0, 5, 3, 1, 0, 1, 10, 33, 1, 31, 0,
+  65, 0, 65, 0, 65, 0, 252, 10, 0, 0, 253, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 26, 11,
+]));
+const build = fast ? `${program}-simd` : program;
+
+// The compiled program and its data package (one for both builds), fetched once and shared by
+// every run.
 const loaded = (async () => {
   const script = document.createElement("script");
-  script.src = `${program}.js`;
+  script.src = `${build}.js`;
   const scriptLoaded = new Promise((resolve, reject) => {
     script.onload = resolve;
     script.onerror = () => reject(new Error(`cannot load ${script.src}`));
   });
   document.head.append(script);
   const [wasm, data] = await Promise.all([
-    fetch(`${program}.wasm`).then((r) => {
-      if (!r.ok) throw new Error(`cannot load ${program}.wasm: ${r.status}`);
+    fetch(`${build}.wasm`).then((r) => {
+      if (!r.ok) throw new Error(`cannot load ${build}.wasm: ${r.status}`);
       return WebAssembly.compileStreaming(r);
     }),
     fetch(`${program}.data`).then((r) => {
@@ -255,7 +265,7 @@ function download(name, bytes, type = "application/octet-stream") {
   setTimeout(() => URL.revokeObjectURL(link.href), 60000);
 }
 
-window.game = { program, run, loaded: loaded.then(() => true) };
+window.game = { program, build, run, loaded: loaded.then(() => true) };
 
 // ---- The page for a player ----
 
