@@ -18,9 +18,11 @@
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include "core/answers.h"
+#include "core/edition.h"
 #include "core/track_files.h"
 #include "game/game_flow.h"
 #include "game/program.h"
@@ -163,6 +165,16 @@ std::vector<std::uint8_t> trackBytes(const std::string& name, bool& present) {
     return bytes;
 }
 
+// The named track's bytes as this side's set-up would take them: "" when they make a track,
+// else what is wrong with them (as readNamedTrack says it).
+std::string trackFault(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() < static_cast<std::size_t>(trackFileBytes))
+        return "it is shorter than a track's " + std::to_string(trackFileBytes) + " bytes";
+    auto track = std::make_unique<Track>();
+    decodeTrack(bytes.data(), bytes.size(), *track);
+    return checkTrack(*track, edition->viewCount, edition->views[0].rowsAbove);
+}
+
 void buildSetup() {
     SetupMessage& m = s.setup;
     m.programVersion = DUORACE_VERSION;
@@ -170,6 +182,12 @@ void buildSetup() {
     for (std::size_t i = 0; i < 2 && i < seeds.size(); ++i) m.seeds[i] = seeds[i];
     m.answers = answers;
     if (!answers.trackName.empty()) m.trackBytes = trackBytes(answers.trackName + ".ort", m.trackPresent);
+    // A track this side refused (it races on the default track) is one the guest must not
+    // have either: the guest refuses a host's track it cannot use.
+    if (m.trackPresent && !trackFault(m.trackBytes).empty()) {
+        m.trackPresent = false;
+        m.trackBytes.clear();
+    }
     m.dataHash = startHash();
     s.setUp = true;
 }
@@ -459,12 +477,18 @@ void deliver(std::int64_t pass, const KeyLog& host, const KeyLog& guest) {
 
 // ---- the pass
 
+// The host's pump ends with its dialogue, or with the program when the set-up ends it: a
+// thread still running at the exit would abort the program.
+void stopPump() {
+    s.pumping = false;
+    if (s.pump.joinable()) s.pump.join();
+}
+
 void handshake() {
     if (s.role == Role::Host) {
+        stopPump();
         if (answers.playerCount != 2)
             fatalError(2, "a network race has two players: the first answer (the player count) must be 2");
-        s.pumping = false;
-        if (s.pump.joinable()) s.pump.join();
         buildSetup();
         if (s.race > 1) send(s.peer, s.setup, true);
         for (const TransportEvent& e : s.pumped) handle(e);
@@ -614,6 +638,7 @@ void beforeSetUp(bool replaying, GivenAnswers& given) {
             service(5);
             keepWindow();
             if (s.peer < 0) failNow("the host left before the next race");
+            if (s.ending) quitBeforeRace();
         }
         takeSetup(given);
         return;
@@ -635,6 +660,7 @@ void beforeSetUp(bool replaying, GivenAnswers& given) {
         if (!replaying) given.playerCount = 2;
         s.pumping = true;
         s.pump = std::thread(pumpDuringDialogue);
+        std::atexit(stopPump);
         return;
     }
     const std::string where = s.opt.host + ":" + std::to_string(s.opt.port);
@@ -647,6 +673,8 @@ void beforeSetUp(bool replaying, GivenAnswers& given) {
     while (!s.setUp) {
         service(20);
         if (s.peer < 0) failNow("the host at " + where + " closed the connection");
+        // A set-up that cannot be read was reported when it came: none will follow.
+        if (s.ending) quitBeforeRace();
     }
     takeSetup(given);
 }
@@ -664,7 +692,19 @@ void takeSetup(GivenAnswers& given) {
     if (const char* wrong = std::getenv("DUORACE_TEST_WRONG_SEED"); wrong && *wrong) seeds[1] ^= 1;
     randomUseSeeds({seeds[0], seeds[1]});
     const std::string& track = s.setup.answers.trackName;
-    if (!track.empty()) fileProvide(track + ".ort", s.setup.trackPresent, s.setup.trackBytes);
+    if (track.empty()) return;
+    // The host's track is the host's: bytes the set-up would refuse, or none under the name
+    // of the default track (zakl.ort, which the set-up reads first), are the host's fault.
+    std::string fault;
+    if (s.setup.trackPresent)
+        fault = trackFault(s.setup.trackBytes);
+    else if (track == "zakl")
+        fault = "it is not there";
+    if (!fault.empty()) {
+        send(s.peer, LeaveMessage{LeaveReason::Malformed, 0}, true);
+        failNow("the host's track " + track + " cannot be used (" + fault + "); no race");
+    }
+    fileProvide(track + ".ort", s.setup.trackPresent, s.setup.trackBytes);
 }
 
 // The race has ended on this side: the spectators are told, and the other side gets the keys
