@@ -25,12 +25,20 @@ const std::string netDelay = "--net-delay=1000";
 // Keys far ahead: the race runs until a signal or a test ends it.
 constexpr long never = 50'000'000;
 
+// The keys before the Esc at esc.
+std::vector<std::pair<long, std::string>> keysBefore(std::vector<std::pair<long, std::string>> keys, long esc) {
+    std::erase_if(keys, [&](const auto& k) { return k.first >= esc; });
+    keys.push_back({esc, "27"});
+    return keys;
+}
+
 std::string hostDemo(long esc) {
-    return demoText(16838, 424304, "b", 10, {{40, "0 75"}, {420, "0 77"}, {1200, "0 75"}, {2100, "0 75"}, {esc, "27"}});
+    return demoText(16838, 424304, "b", 10,
+                    keysBefore({{40, "0 75"}, {420, "0 77"}, {1200, "0 75"}, {2100, "0 75"}}, esc));
 }
 
 std::string guestDemo(long esc) {
-    return demoText(1, 2, "ignored", 0, {{10, "0 77"}, {250, "0 75"}, {1300, "0 77 0 77"}, {esc, "27"}});
+    return demoText(1, 2, "ignored", 0, keysBefore({{10, "0 77"}, {250, "0 75"}, {1300, "0 77 0 77"}}, esc));
 }
 
 struct Pair {
@@ -51,6 +59,13 @@ std::vector<std::string> hostArgs() {
 std::vector<std::string> joinArgs(int port) {
     return {"--join", "127.0.0.1:" + std::to_string(port), "--headless", "--replay", "g.demo", "--trace", "t",
             netDelay};
+}
+
+std::unique_ptr<Process> relay(const std::string& folder, int to, const std::vector<std::string>& link) {
+    std::filesystem::create_directories(folder);
+    std::vector<std::string> args{"--to", std::to_string(to), "--idle", "30"};
+    args.insert(args.end(), link.begin(), link.end());
+    return std::make_unique<Process>(folder, relayBinary, args);
 }
 
 // This test process as the host of a race: it listens, waits for a guest's hello and sends
@@ -244,5 +259,50 @@ TEST(NetworkFaults, ASignalOnEitherSideEndsBothAtTheSamePass) {
             << lineCount(p.host + "/t") << " and " << lineCount(p.guest + "/t") << " passes";
         EXPECT_EQ(host.err().find("left"), std::string::npos) << host.err();
         EXPECT_EQ(guest.err().find("left"), std::string::npos) << guest.err();
+    }
+}
+
+// A quarter of the packets lost each way: the race finishes the same on both sides, or
+// (were the link to go dead) both end the same way within the silence limit. Never a side
+// that gives up alone while the other waits.
+TEST(NetworkFaults, AQuarterOfThePacketsLostEndsBothSidesAlike) {
+    TempDir dir;
+    struct Run {
+        Pair p;
+        std::unique_ptr<Process> host, relay, guest;
+    };
+    // Short races, many of them: the set-up's few reliable messages, each alone on the link,
+    // are where a side used to give up.
+    const char* delays[] = {"5-40", "20-150", "100-400"};
+    std::vector<Run> runs(12);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        Run& r = runs[i];
+        r.p = folders("loss" + std::to_string(i), 700, 5000);
+        r.host = std::make_unique<Process>(r.p.host, duoraceBinary, hostArgs());
+        const int port = r.host->port(true, 10);
+        ASSERT_GT(port, 0) << r.host->err();
+        r.relay = relay(r.p.guest + "/../relay", port,
+                        {"--delay", delays[i % 3], "--drop", "25", "--seed", std::to_string(11 + i)});
+        const int relayPort = r.relay->port(false, 10);
+        ASSERT_GT(relayPort, 0);
+        r.guest = std::make_unique<Process>(r.p.guest, duoraceBinary, joinArgs(relayPort));
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE("race " + std::to_string(i));
+        Run& r = runs[i];
+        const int guestExit = r.guest->finish(120);
+        const double guestEnded = r.guest->secondsSinceStart();
+        const int hostExit = r.host->finish(10);
+        const std::string why = r.host->err() + r.guest->err();
+        ASSERT_EQ(hostExit, guestExit) << why;
+        if (hostExit == 0) {
+            EXPECT_GT(lineCount(r.p.host + "/t"), 700u);
+            EXPECT_TRUE(fileText(r.p.host + "/t") == fileText(r.p.guest + "/t")) << why;
+        } else {
+            EXPECT_EQ(hostExit, 5) << why;
+            EXPECT_NE(r.host->err().find("no word from the guest for 5 s"), std::string::npos) << why;
+            EXPECT_NE(r.guest->err().find("no word from the host for 5 s"), std::string::npos) << why;
+            EXPECT_LT(r.host->secondsSinceStart() - guestEnded, 8.0) << why;
+        }
     }
 }
