@@ -59,6 +59,8 @@ constexpr auto lingerLimit = std::chrono::seconds(2);
 constexpr auto rematchAnswerLimit = std::chrono::seconds(10);
 constexpr std::int64_t hashEvery = 32;
 constexpr int maxSpectators = 8;
+// Messages waiting for one spectator, about three seconds of its feed.
+constexpr std::size_t maxSpectatorBacklog = 150;
 // ENet peers: the guest, the spectators and a few more to refuse politely.
 constexpr int peerSlots = 1 + maxSpectators + 4;
 
@@ -231,6 +233,13 @@ void feedSpectators(bool now) {
     if (!now && t - s.lastSpectators < spectatorsEvery) return;
     s.lastSpectators = t;
     const KeyLog* logs[2] = {&s.ls.own, &s.ls.peer};
+    // A spectator that does not read what it is sent (stopped, or its link too slow) costs
+    // its own feed only: what waits for it is bounded, and past that it is dropped.
+    std::erase_if(s.spectators, [](const Spectator& v) {
+        if (transportWaiting(v.peer) <= maxSpectatorBacklog) return false;
+        transportForget(v.peer);
+        return true;
+    });
     for (Spectator& v : s.spectators) {
         if (!v.ready) continue;
         for (int side = 0; side < 2; ++side) {

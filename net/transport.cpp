@@ -156,6 +156,11 @@ bool transportPoll(TransportEvent& event, int timeoutMs) {
     }
 }
 
+std::size_t transportWaiting(int peer) {
+    ENetPeer* p = peerAt(peer);
+    return p == nullptr ? 0 : enet_list_size(&p->outgoingCommands) + enet_list_size(&p->sentReliableCommands);
+}
+
 void transportFlush() {
     if (transport.host) enet_host_flush(transport.host);
 }

@@ -306,3 +306,63 @@ TEST(NetworkFaults, AQuarterOfThePacketsLostEndsBothSidesAlike) {
         }
     }
 }
+
+// A spectator that connects and then stops reading costs its own feed, nothing more: the
+// host drops it, and the players race on to the same end.
+TEST(NetworkFaults, ASpectatorThatStopsReadingIsDroppedAndTheRaceGoesOn) {
+    TempDir dir;
+    const Pair p = folders("stalled", never, never);
+    Process host(p.host, duoraceBinary, {"--host", "0", "--headless", "--replay", "h.demo", "--trace", "t"});
+    const int port = host.port(true, 10);
+    ASSERT_GT(port, 0) << host.err();
+    // A slow link keeps the race going for the seconds the test needs.
+    std::unique_ptr<Process> link = relay(p.guest + "/../relay", port, {"--delay", "20-30"});
+    const int relayPort = link->port(false, 10);
+    ASSERT_GT(relayPort, 0);
+    Process guest(
+        p.guest, duoraceBinary,
+        {"--join", "127.0.0.1:" + std::to_string(relayPort), "--headless", "--replay", "g.demo", "--trace", "t"});
+    ASSERT_TRUE(host.waitFor(true, "the race begins", 20)) << host.err() << guest.err();
+
+    // This test as the spectator: it says hello and ready, takes its first keys, then reads
+    // nothing for a while.
+    const int hostPeer = transportConnect("127.0.0.1", static_cast<std::uint16_t>(port), 5000);
+    ASSERT_GE(hostPeer, 0);
+    transportSend(hostPeer, encodeMessage(HelloMessage{netProtocolVersion, NetRole::Spectator}), true);
+    int keys = 0;
+    bool readySent = false;
+    auto read = [&](double seconds) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < until) {
+            TransportEvent e;
+            if (!transportPoll(e, 5) || e.kind != TransportEvent::Kind::Received) continue;
+            NetMessage m;
+            std::string error;
+            ASSERT_TRUE(decodeMessage(e.data.data(), e.data.size(), m, error)) << error;
+            if (const auto* setup = std::get_if<SetupMessage>(&m); setup && !readySent) {
+                transportSend(hostPeer, encodeMessage(ReadyMessage{setup->programVersion, setup->dataHash}), true);
+                readySent = true;
+            }
+            if (std::holds_alternative<KeysMessage>(m)) ++keys;
+        }
+    };
+    read(3);
+    ASSERT_TRUE(readySent);
+    ASSERT_GT(keys, 0) << "the spectator was never fed";
+    std::this_thread::sleep_for(std::chrono::seconds(6));
+    ASSERT_TRUE(host.running()) << host.err();
+    ASSERT_TRUE(guest.running()) << guest.err();
+    // What reached this side's socket before the host gave up on it is read now; after that
+    // nothing more comes.
+    read(3);
+    keys = 0;
+    read(2);
+    EXPECT_EQ(keys, 0) << "the host still feeds a spectator that stopped reading";
+    transportForget(hostPeer);
+    transportClose();
+
+    ::kill(host.pid(), SIGTERM);
+    EXPECT_EQ(host.finish(30), 128 + SIGTERM) << host.err();
+    EXPECT_EQ(guest.finish(30), 0) << guest.err();
+    EXPECT_TRUE(fileText(p.host + "/t") == fileText(p.guest + "/t"));
+}
