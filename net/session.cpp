@@ -18,9 +18,11 @@
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include "core/answers.h"
+#include "core/edition.h"
 #include "core/track_files.h"
 #include "game/game_flow.h"
 #include "game/program.h"
@@ -57,6 +59,8 @@ constexpr auto lingerLimit = std::chrono::seconds(2);
 constexpr auto rematchAnswerLimit = std::chrono::seconds(10);
 constexpr std::int64_t hashEvery = 32;
 constexpr int maxSpectators = 8;
+// Messages waiting for one spectator, about three seconds of its feed.
+constexpr std::size_t maxSpectatorBacklog = 150;
 // ENet peers: the guest, the spectators and a few more to refuse politely.
 constexpr int peerSlots = 1 + maxSpectators + 4;
 
@@ -163,6 +167,16 @@ std::vector<std::uint8_t> trackBytes(const std::string& name, bool& present) {
     return bytes;
 }
 
+// The named track's bytes as this side's set-up would take them: "" when they make a track,
+// else what is wrong with them (as readNamedTrack says it).
+std::string trackFault(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() < static_cast<std::size_t>(trackFileBytes))
+        return "it is shorter than a track's " + std::to_string(trackFileBytes) + " bytes";
+    auto track = std::make_unique<Track>();
+    decodeTrack(bytes.data(), bytes.size(), *track);
+    return checkTrack(*track, edition->viewCount, edition->views[0].rowsAbove);
+}
+
 void buildSetup() {
     SetupMessage& m = s.setup;
     m.programVersion = DUORACE_VERSION;
@@ -170,6 +184,12 @@ void buildSetup() {
     for (std::size_t i = 0; i < 2 && i < seeds.size(); ++i) m.seeds[i] = seeds[i];
     m.answers = answers;
     if (!answers.trackName.empty()) m.trackBytes = trackBytes(answers.trackName + ".ort", m.trackPresent);
+    // A track this side refused (it races on the default track) is one the guest must not
+    // have either: the guest refuses a host's track it cannot use.
+    if (m.trackPresent && !trackFault(m.trackBytes).empty()) {
+        m.trackPresent = false;
+        m.trackBytes.clear();
+    }
     m.dataHash = startHash();
     s.setUp = true;
 }
@@ -213,6 +233,13 @@ void feedSpectators(bool now) {
     if (!now && t - s.lastSpectators < spectatorsEvery) return;
     s.lastSpectators = t;
     const KeyLog* logs[2] = {&s.ls.own, &s.ls.peer};
+    // A spectator that does not read what it is sent (stopped, or its link too slow) costs
+    // its own feed only: what waits for it is bounded, and past that it is dropped.
+    std::erase_if(s.spectators, [](const Spectator& v) {
+        if (transportWaiting(v.peer) <= maxSpectatorBacklog) return false;
+        transportForget(v.peer);
+        return true;
+    });
     for (Spectator& v : s.spectators) {
         if (!v.ready) continue;
         for (int side = 0; side < 2; ++side) {
@@ -459,12 +486,18 @@ void deliver(std::int64_t pass, const KeyLog& host, const KeyLog& guest) {
 
 // ---- the pass
 
+// The host's pump ends with its dialogue, or with the program when the set-up ends it: a
+// thread still running at the exit would abort the program.
+void stopPump() {
+    s.pumping = false;
+    if (s.pump.joinable()) s.pump.join();
+}
+
 void handshake() {
     if (s.role == Role::Host) {
+        stopPump();
         if (answers.playerCount != 2)
             fatalError(2, "a network race has two players: the first answer (the player count) must be 2");
-        s.pumping = false;
-        if (s.pump.joinable()) s.pump.join();
         buildSetup();
         // The guest and the spectators record the set-up's answers (the dialogue's answers as
         // it took them, without the ones it read again); the host's recording holds the same.
@@ -617,6 +650,7 @@ void beforeSetUp(bool replaying, GivenAnswers& given) {
             service(5);
             keepWindow();
             if (s.peer < 0) failNow("the host left before the next race");
+            if (s.ending) quitBeforeRace();
         }
         takeSetup(given);
         return;
@@ -638,6 +672,7 @@ void beforeSetUp(bool replaying, GivenAnswers& given) {
         if (!replaying) given.playerCount = 2;
         s.pumping = true;
         s.pump = std::thread(pumpDuringDialogue);
+        std::atexit(stopPump);
         return;
     }
     const std::string where = s.opt.host + ":" + std::to_string(s.opt.port);
@@ -650,6 +685,8 @@ void beforeSetUp(bool replaying, GivenAnswers& given) {
     while (!s.setUp) {
         service(20);
         if (s.peer < 0) failNow("the host at " + where + " closed the connection");
+        // A set-up that cannot be read was reported when it came: none will follow.
+        if (s.ending) quitBeforeRace();
     }
     takeSetup(given);
 }
@@ -667,7 +704,19 @@ void takeSetup(GivenAnswers& given) {
     if (const char* wrong = std::getenv("DUORACE_TEST_WRONG_SEED"); wrong && *wrong) seeds[1] ^= 1;
     randomUseSeeds({seeds[0], seeds[1]});
     const std::string& track = s.setup.answers.trackName;
-    if (!track.empty()) fileProvide(track + ".ort", s.setup.trackPresent, s.setup.trackBytes);
+    if (track.empty()) return;
+    // The host's track is the host's: bytes the set-up would refuse, or none under the name
+    // of the default track (zakl.ort, which the set-up reads first), are the host's fault.
+    std::string fault;
+    if (s.setup.trackPresent)
+        fault = trackFault(s.setup.trackBytes);
+    else if (track == "zakl")
+        fault = "it is not there";
+    if (!fault.empty()) {
+        send(s.peer, LeaveMessage{LeaveReason::Malformed, 0}, true);
+        failNow("the host's track " + track + " cannot be used (" + fault + "); no race");
+    }
+    fileProvide(track + ".ort", s.setup.trackPresent, s.setup.trackBytes);
 }
 
 // The race has ended on this side: the spectators are told, and the other side gets the keys

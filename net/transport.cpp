@@ -5,6 +5,7 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 
@@ -28,11 +29,48 @@ ENetPeer* peerAt(int peer) {
 
 int numberOf(const ENetPeer* peer) { return static_cast<int>(peer - transport.host->peers); }
 
-// A reliable message is given up on after 20 s of resending (on a lossy link ENet's resends
-// back off to seconds); the race itself notices a silent peer after 5 s. Lost packets never
-// make ENet hold back the unreliable ones (the key messages repeat what was lost anyway).
+// ENet doubles the wait before each resend of a reliable message without end, and gives the
+// peer up once that wait has grown past its limit: on a link losing a quarter of its packets
+// a message lost six times in a row cost the connection, on one side only, while the other
+// waited on. The wait is capped here, so a message is tried every half second at least, and
+// a peer is given up only when it has acknowledged nothing for 10 s: a link that is gone, not
+// a lossy one. The race itself notices a silent peer after 5 s, on both sides alike.
+constexpr enet_uint32 resendWaitLimitMs = 500;
+constexpr enet_uint32 silentPeerMs = 10000;
+
+void capResendWaits(ENetList& commands, enet_uint32 limit) {
+    for (ENetListIterator it = enet_list_begin(&commands); it != enet_list_end(&commands); it = enet_list_next(it)) {
+        auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
+        if (command->roundTripTimeout > limit) command->roundTripTimeout = limit;
+    }
+}
+
+// Before every service of the host: no resend waits much longer than a round trip.
+void capResends() {
+    for (std::size_t i = 0; i < transport.host->peerCount; ++i) {
+        ENetPeer& p = transport.host->peers[i];
+        if (p.state == ENET_PEER_STATE_DISCONNECTED || enet_list_empty(&p.sentReliableCommands)) continue;
+        // A link slower than that waits two round trips, not to resend what is on its way.
+        const enet_uint32 limit = std::max(resendWaitLimitMs, 2 * p.roundTripTime);
+        capResendWaits(p.sentReliableCommands, limit);
+        capResendWaits(p.outgoingCommands, limit);
+        // ENet looks at its resends when the first one sent is due.
+        const auto* first = reinterpret_cast<const ENetOutgoingCommand*>(enet_list_front(&p.sentReliableCommands));
+        const enet_uint32 due = first->sentTime + first->roundTripTimeout;
+        // Times wrap around: the difference says which comes first.
+        if (static_cast<std::int32_t>(due - p.nextTimeout) < 0) p.nextTimeout = due;
+    }
+}
+
+int service(ENetEvent* event, enet_uint32 timeoutMs) {
+    capResends();
+    return enet_host_service(transport.host, event, timeoutMs);
+}
+
+// Lost packets never make ENet hold back the unreliable ones (the key messages repeat what
+// was lost anyway).
 void tune(ENetPeer* peer) {
-    enet_peer_timeout(peer, 32, 10000, 20000);
+    enet_peer_timeout(peer, 1u << 16, silentPeerMs, silentPeerMs);
     enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
 }
 
@@ -72,7 +110,7 @@ int transportConnect(const std::string& host, std::uint16_t port, int timeoutMs)
     ENetEvent event;
     for (auto now = std::chrono::steady_clock::now(); now < until; now = std::chrono::steady_clock::now()) {
         // ENet resends only while it is serviced: a wait of its own would block the resends.
-        if (enet_host_service(transport.host, &event, 5) <= 0) continue;
+        if (service(&event, 5) <= 0) continue;
         if (event.type == ENET_EVENT_TYPE_CONNECT && event.peer == peer) {
             tune(peer);
             return numberOf(peer);
@@ -98,7 +136,7 @@ bool transportPoll(TransportEvent& event, int timeoutMs) {
     if (transport.host == nullptr) return false;
     ENetEvent e;
     for (;;) {
-        const int got = enet_host_service(transport.host, &e, static_cast<enet_uint32>(timeoutMs));
+        const int got = service(&e, static_cast<enet_uint32>(timeoutMs));
         if (got <= 0) return false;
         event.peer = numberOf(e.peer);
         event.data.clear();
@@ -116,6 +154,11 @@ bool transportPoll(TransportEvent& event, int timeoutMs) {
             default: timeoutMs = 0; break;
         }
     }
+}
+
+std::size_t transportWaiting(int peer) {
+    ENetPeer* p = peerAt(peer);
+    return p == nullptr ? 0 : enet_list_size(&p->outgoingCommands) + enet_list_size(&p->sentReliableCommands);
 }
 
 void transportFlush() {
@@ -151,8 +194,7 @@ void transportClose() {
             return false;
         };
         while (std::chrono::steady_clock::now() < until && unacknowledged())
-            if (enet_host_service(transport.host, &event, 5) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
-                enet_packet_destroy(event.packet);
+            if (service(&event, 5) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
         for (std::size_t i = 0; i < transport.host->peerCount; ++i)
             if (connected(transport.host->peers[i])) enet_peer_disconnect_later(&transport.host->peers[i], 0);
         while (std::chrono::steady_clock::now() < until) {
@@ -160,8 +202,7 @@ void transportClose() {
             for (std::size_t i = 0; i < transport.host->peerCount; ++i)
                 any = any || connected(transport.host->peers[i]);
             if (!any) break;
-            if (enet_host_service(transport.host, &event, 5) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
-                enet_packet_destroy(event.packet);
+            if (service(&event, 5) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
         }
         for (std::size_t i = 0; i < transport.host->peerCount; ++i)
             if (connected(transport.host->peers[i])) enet_peer_disconnect_now(&transport.host->peers[i], 0);

@@ -2,6 +2,7 @@
 // The ENet transport: one socket, its peers numbered, packets reliable or not. Nothing else in
 // the program touches ENet.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ int transportConnect(const std::string& host, std::uint16_t port, int timeoutMs)
 void transportSend(int peer, const std::vector<std::uint8_t>& bytes, bool reliable);
 // Sends what is queued and waits at most timeoutMs for one event. False when none came.
 bool transportPoll(TransportEvent& event, int timeoutMs);
+// How many messages wait for a peer: queued, or sent reliably and not yet acknowledged.
+std::size_t transportWaiting(int peer);
 // Sends what is queued now.
 void transportFlush();
 // Parts from a peer once what is queued for it has gone.
