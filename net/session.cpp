@@ -56,6 +56,13 @@ constexpr auto frameEvery = milliseconds(16);
 constexpr auto lingerLimit = std::chrono::seconds(2);
 constexpr auto rematchAnswerLimit = std::chrono::seconds(10);
 constexpr std::int64_t hashEvery = 32;
+// Our oldest hash the other side has not answered may be this far behind: race time runs at
+// most a pass a ms, so these are more than half a minute of racing past the largest delay,
+// longer than ENet resends a hash before it gives the link up.
+constexpr std::int64_t hashLagLimit = maxDelayPasses + 1024 * hashEvery;
+// A key log this long drops the passes both sides have run (a spectator joining later is
+// refused then: it would need them all). Below it, a race of hours keeps everything.
+constexpr std::size_t keptKeyEntries = 1 << 16;
 constexpr int maxSpectators = 8;
 // ENet peers: the guest, the spectators and a few more to refuse politely.
 constexpr int peerSlots = 1 + maxSpectators + 4;
@@ -188,8 +195,11 @@ void dropRefused() {
     });
 }
 
+// A long race has dropped keys a spectator joining now would need.
+bool keysForgotten() { return s.ls.own.forgotten > 0 || s.ls.peer.forgotten > 0; }
+
 void welcomeSpectator(int peer) {
-    if (static_cast<int>(s.spectators.size()) >= maxSpectators) {
+    if (static_cast<int>(s.spectators.size()) >= maxSpectators || keysForgotten()) {
         refuse(peer, LeaveReason::Refused);
         return;
     }
@@ -255,6 +265,25 @@ void compareHashes() {
         s.ownHashes.erase(s.ownHashes.begin(), std::next(own));
         it = s.peerHashes.erase(it);
     }
+}
+
+// A peer whose hashes fall far behind ours is never checked: that is a desync as well.
+void checkHashLag(std::int64_t pass) {
+    if (s.ending || s.ownHashes.empty() || pass - s.ownHashes.begin()->first <= hashLagLimit) return;
+    const std::int64_t oldest = s.ownHashes.begin()->first;
+    endRace(std::string(sideName()) + "'s race hashes fall far behind; desync at pass " + std::to_string(oldest));
+    send(s.peer, LeaveMessage{LeaveReason::Desync, oldest}, true);
+}
+
+// A long race drops the keys both sides have run and every spectator has been sent: ours once
+// the other side holds them, the other side's once run here.
+void forgetRunKeys(std::int64_t pass) {
+    std::int64_t through[2] = {std::min(pass, s.ls.peerAck), pass};
+    for (const Spectator& v : s.spectators)
+        for (int side = 0; side < 2 && v.ready; ++side) through[side] = std::min(through[side], v.sent[side]);
+    KeyLog* logs[2] = {&s.ls.own, &s.ls.peer};
+    for (int i = 0; i < 2; ++i)
+        if (logs[i]->entries.size() > keptKeyEntries) forgetKeys(*logs[i], through[i]);
 }
 
 void fromPlayer(const NetMessage& message) {
@@ -338,6 +367,11 @@ void fromOther(int peer, const NetMessage& message) {
     } else if (const auto* r = std::get_if<ReadyMessage>(&message)) {
         Spectator* v = spectatorAt(peer);
         if (!v || v->ready) return;
+        if (keysForgotten()) {
+            refuse(peer, LeaveReason::Refused);
+            dropSpectator(peer);
+            return;
+        }
         std::string why;
         if (!matches(r->programVersion, r->dataHash, s.setup.dataHash, why)) {
             refuse(peer, LeaveReason::Mismatch);
@@ -565,7 +599,9 @@ void endPass(int turns) {
         s.ownHashes[pass] = h;
         send(s.peer, StateMessage{pass, h}, true);
         compareHashes();
+        checkHashLag(pass);
     }
+    if (s.role != Role::Spectator) forgetRunKeys(pass);
     // A spectator far behind races the passes it missed unpaced and unseen.
     if (s.role == Role::Spectator) {
         const std::int64_t ahead = std::min(s.watched[0].through, s.watched[1].through) - pass;
