@@ -63,6 +63,8 @@ constexpr std::int64_t hashLagLimit = maxDelayPasses + 1024 * hashEvery;
 // A key log this long drops the passes both sides have run (a spectator joining later is
 // refused then: it would need them all). Below it, a race of hours keeps everything.
 constexpr std::size_t keptKeyEntries = 1 << 16;
+// A guest told the set-up must say it is ready within this, or its seat goes to the next one.
+constexpr auto readyLimit = std::chrono::seconds(10);
 constexpr int maxSpectators = 8;
 // ENet peers: the guest, the spectators and a few more to refuse politely.
 constexpr int peerSlots = 1 + maxSpectators + 4;
@@ -80,7 +82,9 @@ struct Session {
     Role role = Role::Host;
     Backend inner{};
     Lockstep ls;
-    int peer = -1;  // the other player; a spectator's host
+    int peer = -1;                   // the other player; a spectator's host
+    Clock::time_point readyBy{};     // the host: when its guest's seat goes to the next one
+    std::vector<int> waitingGuests;  // the host: said hello while the seat was taken
     Clock::time_point lastHeard{};
     bool setUp = false;  // the host: its set-up is done, setup holds it
     bool started = false;
@@ -236,6 +240,36 @@ void feedSpectators(bool now) {
     }
 }
 
+// The seat's guest gets the set-up and a deadline to say it is ready.
+void offerSetup() {
+    send(s.peer, s.setup, true);
+    s.readyBy = Clock::now() + readyLimit;
+}
+
+void seatGuest(int peer) {
+    s.peer = peer;
+    s.lastHeard = Clock::now();
+    if (s.setUp) offerSetup();
+}
+
+void seatNextGuest() {
+    if (s.started || s.peer >= 0 || s.waitingGuests.empty()) return;
+    const int next = s.waitingGuests.front();
+    s.waitingGuests.erase(s.waitingGuests.begin());
+    seatGuest(next);
+}
+
+// A guest that is not ready in time (a stalled or hostile program) would hold the seat for
+// ever: it is dropped, and the next guest waiting takes its place.
+void checkReady() {
+    if (s.started || s.peer < 0 || Clock::now() < s.readyBy) return;
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: the guest was not ready within 10 s; its seat goes to the next player\n", programName());
+    transportDrop(s.peer);
+    s.peer = -1;
+    seatNextGuest();
+}
+
 // ---- messages
 
 // The other side's program version and start hash against this side's.
@@ -320,6 +354,8 @@ void fromPlayer(const NetMessage& message) {
         }
         send(s.peer, StartMessage{}, true);
         s.started = true;
+        for (int g : s.waitingGuests) refuse(g, LeaveReason::Refused);
+        s.waitingGuests.clear();
     } else if (const auto* again = std::get_if<RematchMessage>(&message)) {
         if (again->race == s.race + 1) s.rematchAsked = true;
     } else if (std::holds_alternative<StartMessage>(message) && s.role != Role::Host) {
@@ -352,9 +388,11 @@ void fromOther(int peer, const NetMessage& message) {
         if (h->protocol != netProtocolVersion) {
             refuse(peer, LeaveReason::Mismatch);
         } else if (h->role == NetRole::Guest && s.peer < 0) {
-            s.peer = peer;
-            s.lastHeard = Clock::now();
-            if (s.setUp) send(peer, s.setup, true);
+            seatGuest(peer);
+        } else if (h->role == NetRole::Guest && !s.started && s.race == 1 && !spectatorAt(peer)) {
+            // The seat's guest is not ready yet: this one is next should it never be.
+            if (std::find(s.waitingGuests.begin(), s.waitingGuests.end(), peer) == s.waitingGuests.end())
+                s.waitingGuests.push_back(peer);
         } else if (h->role == NetRole::Spectator && !spectatorAt(peer)) {
             // After a race the next one's set-up is what a new spectator needs.
             if (s.setUp && !s.over)
@@ -395,8 +433,10 @@ void handle(const TransportEvent& e) {
             // race at a pass this side has not reached); it ends at the first pass without them.
             // A guest that leaves before the race leaves its place to the next one.
             s.peerGone = s.started;
+            if (s.role == Role::Host) seatNextGuest();
         } else {
             dropSpectator(e.peer);
+            std::erase(s.waitingGuests, e.peer);
         }
         return;
     }
@@ -500,7 +540,7 @@ void handshake() {
         s.pumping = false;
         if (s.pump.joinable()) s.pump.join();
         buildSetup();
-        if (s.race > 1) send(s.peer, s.setup, true);
+        if (s.race > 1) offerSetup();
         for (const TransportEvent& e : s.pumped) handle(e);
         s.pumped.clear();
         for (int v : s.waitingSpectators) welcomeSpectator(v);
@@ -511,6 +551,7 @@ void handshake() {
             if (keyboardQuitRequested()) failNow("closed before a player joined");
             if (s.race > 1 && s.peer < 0) failNow("the guest left before the next race");
             if (s.ending) quitBeforeRace();
+            checkReady();
         }
     } else {
         std::string why;

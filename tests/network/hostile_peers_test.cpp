@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A host against peers that are broken or hostile (tests/network/hostile): a guest whose keys
-// or hashes cannot be those of a race. The host ends what cannot be a race.
+// or hashes cannot be those of a race, a guest that never gets ready. The host ends what
+// cannot be a race and keeps its seat for a real guest.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -16,6 +17,8 @@ const std::string netDelay = "--net-delay=1000";
 std::string hostDemo(long esc) {
     return demoText(16838, 424304, "b", 10, {{40, "0 75"}, {420, "0 77"}, {1200, "0 75"}, {esc, "27"}});
 }
+
+std::string guestDemo() { return demoText(1, 2, "ignored", 0, {{10, "0 77"}, {900, "0 75"}, {5000, "27"}}); }
 
 struct Host {
     std::string folder;
@@ -35,6 +38,17 @@ std::unique_ptr<Process> hostile(const std::string& name, int port, const std::v
     std::vector<std::string> args{"--to", std::to_string(port), "--for", "60"};
     args.insert(args.end(), mode.begin(), mode.end());
     return std::make_unique<Process>(folder, hostilePeerBinary, args);
+}
+
+// A real guest joins the host and races to the host's Esc.
+void realGuestRaces(Host& host) {
+    const std::string folder = gameFolder("guest", {"b.ort"});
+    writeFileText(folder + "/g.demo", guestDemo());
+    Process guest(folder, duoraceBinary,
+                  {"--join", "127.0.0.1:" + std::to_string(host.port), "--headless", "--replay", "g.demo", netDelay});
+    EXPECT_EQ(guest.finish(60), 0) << guest.err() << host.process->err();
+    EXPECT_EQ(host.process->finish(20), 0) << host.process->err();
+    EXPECT_GT(lineCount(host.folder + "/t"), 3000u);
 }
 
 }  // namespace
@@ -61,4 +75,18 @@ TEST(HostilePeers, AGuestWhoseKeysOrHashesCannotBeARaceEndsIt) {
         EXPECT_NE(host.process->err().find(c.message), std::string::npos) << host.process->err();
         EXPECT_EQ(peer->finish(20), 0) << peer->out();
     }
+}
+
+TEST(HostilePeers, AGuestNeverReadyLosesItsSeatToTheNextAfterTenSeconds) {
+    TempDir dir;
+    Host host(3000);
+    ASSERT_GT(host.port, 0) << host.process->err();
+    const auto idle = hostile("idle", host.port, {"idle-guest"});
+    ASSERT_TRUE(idle->waitFor(false, "set-up in", 20)) << idle->out() << host.process->err();
+    // The real guest waits for the seat rather than being told the race is full.
+    realGuestRaces(host);
+    EXPECT_NE(host.process->err().find("the guest was not ready within 10 s; its seat goes to the next player\n"),
+              std::string::npos)
+        << host.process->err();
+    EXPECT_EQ(idle->finish(20), 0) << idle->out();
 }
