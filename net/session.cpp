@@ -673,6 +673,13 @@ bool waitEvents(int ms) {
 
 // ---- before and after
 
+// What the host waits for from a new connection before it counts as a guest's or spectator's.
+bool saysHello(const std::uint8_t* data, std::size_t size) {
+    NetMessage m;
+    std::string error;
+    return decodeMessage(data, size, m, error) && std::holds_alternative<HelloMessage>(m);
+}
+
 void pumpDuringDialogue() {
     while (s.pumping) {
         TransportEvent e;
@@ -703,7 +710,8 @@ void beforeSetUp(bool replaying, GivenAnswers& given) {
     b.pumpEvents = pumpEvents;
     installBackend(b);
     if (s.role == Role::Host) {
-        if (!transportListen(s.opt.port, peerSlots)) failNow("cannot listen on port " + std::to_string(s.opt.port));
+        if (!transportListen(s.opt.port, peerSlots, saysHello))
+            failNow("cannot listen on port " + std::to_string(s.opt.port));
         std::fflush(stdout);
         std::fprintf(stderr, "%s: hosting a race on port %u; waiting for a player to join\n", programName(),
                      transportPort());

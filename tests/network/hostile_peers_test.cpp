@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A host against peers that are broken or hostile (tests/network/hostile): a guest whose keys
-// or hashes cannot be those of a race, a guest that never gets ready. The host ends what
-// cannot be a race and keeps its seat for a real guest.
+// or hashes cannot be those of a race, a guest that never gets ready, connections that never
+// say hello. The host ends what cannot be a race and keeps its seat for a real guest.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -89,4 +89,36 @@ TEST(HostilePeers, AGuestNeverReadyLosesItsSeatToTheNextAfterTenSeconds) {
               std::string::npos)
         << host.process->err();
     EXPECT_EQ(idle->finish(20), 0) << idle->out();
+}
+
+TEST(HostilePeers, ConnectionsThatNeverSayHelloAreDroppedAndTheGuestJoins) {
+    const struct {
+        const char* name;
+        std::vector<std::string> flood;
+    } cases[] = {
+        {"100 sockets", {"flood", "100", "1"}},
+        {"40 connects from one socket", {"flood", "1", "40"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        Host host(3000);
+        ASSERT_GT(host.port, 0) << host.process->err();
+        const auto flood = hostile("flood", host.port, c.flood);
+        ASSERT_TRUE(flood->waitFor(false, "held ", 20)) << flood->out();
+        // They are dropped within seconds: none is left to hold a place.
+        ASSERT_EQ(flood->finish(60), 0) << flood->out();
+        realGuestRaces(host);
+    }
+}
+
+TEST(HostilePeers, ASocketForgingConnectsOverAndOverHoldsOnePlaceWhileTheGuestRaces) {
+    TempDir dir;
+    Host host(3000);
+    ASSERT_GT(host.port, 0) << host.process->err();
+    const auto flood = hostile("flood", host.port, {"flood", "1", "40", "retry"});
+    ASSERT_TRUE(flood->waitFor(false, "held 1", 20)) << flood->out();
+    realGuestRaces(host);
+    EXPECT_TRUE(flood->running()) << flood->out();
+    EXPECT_EQ(flood->out().find("held 2"), std::string::npos) << flood->out();
 }
