@@ -58,6 +58,15 @@ constexpr auto frameEvery = milliseconds(16);
 constexpr auto lingerLimit = std::chrono::seconds(2);
 constexpr auto rematchAnswerLimit = std::chrono::seconds(10);
 constexpr std::int64_t hashEvery = 32;
+// Our oldest hash the other side has not answered may be this far behind: race time runs at
+// most a pass a ms, so these are more than half a minute of racing past the largest delay,
+// longer than ENet resends a hash before it gives the link up.
+constexpr std::int64_t hashLagLimit = maxDelayPasses + 1024 * hashEvery;
+// A key log this long drops the passes both sides have run (a spectator joining later is
+// refused then: it would need them all). Below it, a race of hours keeps everything.
+constexpr std::size_t keptKeyEntries = 1 << 16;
+// A guest told the set-up must say it is ready within this, or its seat goes to the next one.
+constexpr auto readyLimit = std::chrono::seconds(10);
 constexpr int maxSpectators = 8;
 // Messages waiting for one spectator, about three seconds of its feed.
 constexpr std::size_t maxSpectatorBacklog = 150;
@@ -77,7 +86,9 @@ struct Session {
     Role role = Role::Host;
     Backend inner{};
     Lockstep ls;
-    int peer = -1;  // the other player; a spectator's host
+    int peer = -1;                   // the other player; a spectator's host
+    Clock::time_point readyBy{};     // the host: when its guest's seat goes to the next one
+    std::vector<int> waitingGuests;  // the host: said hello while the seat was taken
     Clock::time_point lastHeard{};
     bool setUp = false;  // the host: its set-up is done, setup holds it
     bool started = false;
@@ -208,8 +219,11 @@ void dropRefused() {
     });
 }
 
+// A long race has dropped keys a spectator joining now would need.
+bool keysForgotten() { return s.ls.own.forgotten > 0 || s.ls.peer.forgotten > 0; }
+
 void welcomeSpectator(int peer) {
-    if (static_cast<int>(s.spectators.size()) >= maxSpectators) {
+    if (static_cast<int>(s.spectators.size()) >= maxSpectators || keysForgotten()) {
         refuse(peer, LeaveReason::Refused);
         return;
     }
@@ -253,6 +267,36 @@ void feedSpectators(bool now) {
     }
 }
 
+// The seat's guest gets the set-up and a deadline to say it is ready.
+void offerSetup() {
+    send(s.peer, s.setup, true);
+    s.readyBy = Clock::now() + readyLimit;
+}
+
+void seatGuest(int peer) {
+    s.peer = peer;
+    s.lastHeard = Clock::now();
+    if (s.setUp) offerSetup();
+}
+
+void seatNextGuest() {
+    if (s.started || s.peer >= 0 || s.waitingGuests.empty()) return;
+    const int next = s.waitingGuests.front();
+    s.waitingGuests.erase(s.waitingGuests.begin());
+    seatGuest(next);
+}
+
+// A guest that is not ready in time (a stalled or hostile program) would hold the seat for
+// ever: it is dropped, and the next guest waiting takes its place.
+void checkReady() {
+    if (s.started || s.peer < 0 || Clock::now() < s.readyBy) return;
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: the guest was not ready within 10 s; its seat goes to the next player\n", programName());
+    transportDrop(s.peer);
+    s.peer = -1;
+    seatNextGuest();
+}
+
 // ---- messages
 
 // The other side's program version and start hash against this side's.
@@ -282,6 +326,25 @@ void compareHashes() {
         s.ownHashes.erase(s.ownHashes.begin(), std::next(own));
         it = s.peerHashes.erase(it);
     }
+}
+
+// A peer whose hashes fall far behind ours is never checked: that is a desync as well.
+void checkHashLag(std::int64_t pass) {
+    if (s.ending || s.ownHashes.empty() || pass - s.ownHashes.begin()->first <= hashLagLimit) return;
+    const std::int64_t oldest = s.ownHashes.begin()->first;
+    endRace(std::string(sideName()) + "'s race hashes fall far behind; desync at pass " + std::to_string(oldest));
+    send(s.peer, LeaveMessage{LeaveReason::Desync, oldest}, true);
+}
+
+// A long race drops the keys both sides have run and every spectator has been sent: ours once
+// the other side holds them, the other side's once run here.
+void forgetRunKeys(std::int64_t pass) {
+    std::int64_t through[2] = {std::min(pass, s.ls.peerAck), pass};
+    for (const Spectator& v : s.spectators)
+        for (int side = 0; side < 2 && v.ready; ++side) through[side] = std::min(through[side], v.sent[side]);
+    KeyLog* logs[2] = {&s.ls.own, &s.ls.peer};
+    for (int i = 0; i < 2; ++i)
+        if (logs[i]->entries.size() > keptKeyEntries) forgetKeys(*logs[i], through[i]);
 }
 
 void fromPlayer(const NetMessage& message) {
@@ -318,6 +381,8 @@ void fromPlayer(const NetMessage& message) {
         }
         send(s.peer, StartMessage{}, true);
         s.started = true;
+        for (int g : s.waitingGuests) refuse(g, LeaveReason::Refused);
+        s.waitingGuests.clear();
     } else if (const auto* again = std::get_if<RematchMessage>(&message)) {
         if (again->race == s.race + 1) s.rematchAsked = true;
     } else if (std::holds_alternative<StartMessage>(message) && s.role != Role::Host) {
@@ -350,9 +415,11 @@ void fromOther(int peer, const NetMessage& message) {
         if (h->protocol != netProtocolVersion) {
             refuse(peer, LeaveReason::Mismatch);
         } else if (h->role == NetRole::Guest && s.peer < 0) {
-            s.peer = peer;
-            s.lastHeard = Clock::now();
-            if (s.setUp) send(peer, s.setup, true);
+            seatGuest(peer);
+        } else if (h->role == NetRole::Guest && !s.started && s.race == 1 && !spectatorAt(peer)) {
+            // The seat's guest is not ready yet: this one is next should it never be.
+            if (std::find(s.waitingGuests.begin(), s.waitingGuests.end(), peer) == s.waitingGuests.end())
+                s.waitingGuests.push_back(peer);
         } else if (h->role == NetRole::Spectator && !spectatorAt(peer)) {
             // After a race the next one's set-up is what a new spectator needs.
             if (s.setUp && !s.over)
@@ -365,6 +432,11 @@ void fromOther(int peer, const NetMessage& message) {
     } else if (const auto* r = std::get_if<ReadyMessage>(&message)) {
         Spectator* v = spectatorAt(peer);
         if (!v || v->ready) return;
+        if (keysForgotten()) {
+            refuse(peer, LeaveReason::Refused);
+            dropSpectator(peer);
+            return;
+        }
         std::string why;
         if (!matches(r->programVersion, r->dataHash, s.setup.dataHash, why)) {
             refuse(peer, LeaveReason::Mismatch);
@@ -388,8 +460,10 @@ void handle(const TransportEvent& e) {
             // race at a pass this side has not reached); it ends at the first pass without them.
             // A guest that leaves before the race leaves its place to the next one.
             s.peerGone = s.started;
+            if (s.role == Role::Host) seatNextGuest();
         } else {
             dropSpectator(e.peer);
+            std::erase(s.waitingGuests, e.peer);
         }
         return;
     }
@@ -502,7 +576,7 @@ void handshake() {
         // The guest and the spectators record the set-up's answers (the dialogue's answers as
         // it took them, without the ones it read again); the host's recording holds the same.
         consoleRecordAnswersAs(answerLines(s.setup.answers));
-        if (s.race > 1) send(s.peer, s.setup, true);
+        if (s.race > 1) offerSetup();
         for (const TransportEvent& e : s.pumped) handle(e);
         s.pumped.clear();
         for (int v : s.waitingSpectators) welcomeSpectator(v);
@@ -513,6 +587,7 @@ void handshake() {
             if (keyboardQuitRequested()) failNow("closed before a player joined");
             if (s.race > 1 && s.peer < 0) failNow("the guest left before the next race");
             if (s.ending) quitBeforeRace();
+            checkReady();
         }
     } else {
         std::string why;
@@ -601,7 +676,9 @@ void endPass(int turns) {
         s.ownHashes[pass] = h;
         send(s.peer, StateMessage{pass, h}, true);
         compareHashes();
+        checkHashLag(pass);
     }
+    if (s.role != Role::Spectator) forgetRunKeys(pass);
     // A spectator far behind races the passes it missed unpaced and unseen.
     if (s.role == Role::Spectator) {
         const std::int64_t ahead = std::min(s.watched[0].through, s.watched[1].through) - pass;
@@ -631,6 +708,13 @@ bool waitEvents(int ms) {
 }
 
 // ---- before and after
+
+// What the host waits for from a new connection before it counts as a guest's or spectator's.
+bool saysHello(const std::uint8_t* data, std::size_t size) {
+    NetMessage m;
+    std::string error;
+    return decodeMessage(data, size, m, error) && std::holds_alternative<HelloMessage>(m);
+}
 
 void pumpDuringDialogue() {
     while (s.pumping) {
@@ -663,7 +747,8 @@ void beforeSetUp(bool replaying, GivenAnswers& given) {
     b.pumpEvents = pumpEvents;
     installBackend(b);
     if (s.role == Role::Host) {
-        if (!transportListen(s.opt.port, peerSlots)) failNow("cannot listen on port " + std::to_string(s.opt.port));
+        if (!transportListen(s.opt.port, peerSlots, saysHello))
+            failNow("cannot listen on port " + std::to_string(s.opt.port));
         std::fflush(stdout);
         std::fprintf(stderr, "%s: hosting a race on port %u; waiting for a player to join\n", programName(),
                      transportPort());

@@ -8,12 +8,24 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstring>
+#include <vector>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What a listening host knows of a peer's connection besides ENet's state.
+struct PeerRecord {
+    Clock::time_point since{};  // when it connected
+    bool greeted = false;
+};
 
 struct TransportState {
     ENetHost* host = nullptr;
     bool initialised = false;
+    TransportGreeting greets = nullptr;  // a listening host's: nothing is checked without it
+    std::vector<PeerRecord> records;     // by peer number
 };
 
 TransportState transport;
@@ -80,16 +92,67 @@ bool open(const ENetAddress* address, int peers) {
         transport.initialised = true;
     }
     transport.host = enet_host_create(address, static_cast<std::size_t>(peers), 2, 0, 0);
+    transport.records.assign(static_cast<std::size_t>(peers), PeerRecord{});
     return transport.host != nullptr;
+}
+
+bool holdsPlace(const ENetPeer& p) {
+    return p.state != ENET_PEER_STATE_DISCONNECTED && p.state != ENET_PEER_STATE_ZOMBIE;
+}
+
+// Before ENet gives a connection a place: a connect from a socket that holds one already (a
+// program has one connection; more are forged), or from an address that holds its share, is
+// dropped unanswered, so strangers cannot take every place from the players.
+int ENET_CALLBACK admit(ENetHost* host, ENetEvent*) {
+    enet_uint16 word = 0;
+    if (host->receivedDataLength < sizeof word) return 0;
+    std::memcpy(&word, host->receivedData, sizeof word);
+    const int peerID =
+        ENET_NET_TO_HOST_16(word) & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+    // Only a connect goes to no peer yet.
+    if (peerID != ENET_PROTOCOL_MAXIMUM_PEER_ID) return 0;
+    int sameSocket = 0, sameAddress = 0, ungreeted = 0;
+    for (std::size_t i = 0; i < host->peerCount; ++i) {
+        const ENetPeer& p = host->peers[i];
+        if (!holdsPlace(p) || p.address.host != host->receivedAddress.host) continue;
+        ++sameAddress;
+        sameSocket += p.address.port == host->receivedAddress.port;
+        ungreeted += !transport.records[i].greeted;
+    }
+    const bool refused = sameSocket > 0 || sameAddress >= static_cast<int>(host->peerCount) - 2 ||
+                         ungreeted >= transportUngreetedPerAddress;
+    return refused ? 1 : 0;
+}
+
+// A connection that has not greeted in time is parted from; false when there is none.
+bool dropUngreeted(TransportEvent& event) {
+    const Clock::time_point now = Clock::now();
+    for (std::size_t i = 0; i < transport.host->peerCount; ++i) {
+        ENetPeer& p = transport.host->peers[i];
+        PeerRecord& r = transport.records[i];
+        if (p.state != ENET_PEER_STATE_CONNECTED || r.greeted) continue;
+        if (r.since == Clock::time_point{}) r.since = now;
+        if (now - r.since < std::chrono::milliseconds(transportGreetMs)) continue;
+        enet_peer_disconnect_now(&p, 0);
+        r = PeerRecord{};
+        event.kind = TransportEvent::Kind::Disconnected;
+        event.peer = static_cast<int>(i);
+        event.data.clear();
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
 
-bool transportListen(std::uint16_t port, int peers) {
+bool transportListen(std::uint16_t port, int peers, TransportGreeting greets) {
     ENetAddress address{};
     address.host = ENET_HOST_ANY;
     address.port = port;
-    return open(&address, peers);
+    if (!open(&address, peers)) return false;
+    transport.greets = greets;
+    transport.host->intercept = admit;
+    return true;
 }
 
 std::uint16_t transportPort() { return transport.host ? transport.host->address.port : 0; }
@@ -134,6 +197,7 @@ void transportSend(int peer, const std::vector<std::uint8_t>& bytes, bool reliab
 
 bool transportPoll(TransportEvent& event, int timeoutMs) {
     if (transport.host == nullptr) return false;
+    if (transport.greets && dropUngreeted(event)) return true;
     ENetEvent e;
     for (;;) {
         const int got = service(&e, static_cast<enet_uint32>(timeoutMs));
@@ -143,14 +207,21 @@ bool transportPoll(TransportEvent& event, int timeoutMs) {
         switch (e.type) {
             case ENET_EVENT_TYPE_CONNECT:
                 tune(e.peer);
+                transport.records[event.peer] = PeerRecord{Clock::now(), false};
                 event.kind = TransportEvent::Kind::Connected;
                 return true;
-            case ENET_EVENT_TYPE_RECEIVE:
+            case ENET_EVENT_TYPE_RECEIVE: {
                 event.kind = TransportEvent::Kind::Received;
                 event.data.assign(e.packet->data, e.packet->data + e.packet->dataLength);
                 enet_packet_destroy(e.packet);
+                PeerRecord& r = transport.records[event.peer];
+                if (transport.greets && !r.greeted) r.greeted = transport.greets(event.data.data(), event.data.size());
                 return true;
-            case ENET_EVENT_TYPE_DISCONNECT: event.kind = TransportEvent::Kind::Disconnected; return true;
+            }
+            case ENET_EVENT_TYPE_DISCONNECT:
+                transport.records[event.peer] = PeerRecord{};
+                event.kind = TransportEvent::Kind::Disconnected;
+                return true;
             default: timeoutMs = 0; break;
         }
     }
@@ -166,7 +237,10 @@ void transportFlush() {
 }
 
 void transportForget(int peer) {
-    if (ENetPeer* p = peerAt(peer)) enet_peer_reset(p);
+    if (ENetPeer* p = peerAt(peer)) {
+        enet_peer_reset(p);
+        transport.records[static_cast<std::size_t>(peer)] = PeerRecord{};
+    }
 }
 
 void transportDrop(int peer) {
@@ -210,6 +284,7 @@ void transportClose() {
         enet_host_destroy(transport.host);
     }
     transport.host = nullptr;
+    transport.greets = nullptr;
 }
 
 bool splitAddress(const std::string& text, std::string& host, std::uint16_t& port) {

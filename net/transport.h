@@ -9,6 +9,11 @@
 
 // The port a host listens on when none is given.
 constexpr std::uint16_t defaultNetPort = 47100;
+// A program's connection says hello at once; a few seconds allow for resends on a lossy link.
+constexpr int transportGreetMs = 5000;
+// Connections from one address not yet greeted: a few programs starting at once on one machine
+// (or behind one router), not enough to take every place.
+constexpr int transportUngreetedPerAddress = 4;
 
 struct TransportEvent {
     enum class Kind { Connected, Received, Disconnected } kind = Kind::Received;
@@ -16,9 +21,15 @@ struct TransportEvent {
     std::vector<std::uint8_t> data;
 };
 
+// Tells whether a connection's message makes it one of the program's own.
+using TransportGreeting = bool (*)(const std::uint8_t* data, std::size_t size);
+
 // Opens the socket on every address, port 0 for any free one; peers: how many may connect at
-// once. False when the port cannot be had.
-bool transportListen(std::uint16_t port, int peers);
+// once. A connection whose messages have not greeted within transportGreetMs is dropped (its
+// Disconnected event follows); one socket holds one connection, and one address at most
+// peers - 2 of them, transportUngreetedPerAddress not yet greeted. False when the port cannot
+// be had.
+bool transportListen(std::uint16_t port, int peers, TransportGreeting greets);
 // The port the socket listens on.
 std::uint16_t transportPort();
 // Connects to a host; gives its peer number, or -1 when it does not answer within timeoutMs.

@@ -71,7 +71,7 @@ std::unique_ptr<Process> relay(const std::string& folder, int to, const std::vec
 // This test process as the host of a race: it listens, waits for a guest's hello and sends
 // it the set-up given, then keeps answering the link until the guest has ended.
 int guestOfAFakeHost(const std::string& folder, const std::vector<std::uint8_t>& setup, std::string& err) {
-    EXPECT_TRUE(transportListen(0, 4));
+    EXPECT_TRUE(transportListen(0, 4, nullptr));
     Process guest(folder, duoraceBinary, joinArgs(transportPort()));
     bool sent = false;
     const double until = guest.secondsSinceStart() + 10;
