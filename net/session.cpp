@@ -58,6 +58,7 @@ constexpr auto frameEvery = milliseconds(16);
 constexpr auto lingerLimit = std::chrono::seconds(2);
 constexpr auto rematchAnswerLimit = std::chrono::seconds(10);
 constexpr std::int64_t hashEvery = 32;
+constexpr std::size_t maxQueuedKeys = 1000;
 // Our oldest hash the other side has not answered may be this far behind: race time runs at
 // most a pass a ms, so these are more than half a minute of racing past the largest delay,
 // longer than ENet resends a hash before it gives the link up.
@@ -550,9 +551,15 @@ std::vector<std::uint8_t> codesOf(NetSide side, NetKey key) {
 
 // The agreed keys of a pass join the queue, the host's first; the buffer gets one key a pass,
 // as a window delivers them, so two keys of one pass are both read.
+// A player cannot press keys faster than one a pass for long; a peer that sends up to four a
+// pass, pass after pass, would grow the queue without end. Every side holds the same queue,
+// so every side ends the race at the same pass.
 void deliver(std::int64_t pass, const KeyLog& host, const KeyLog& guest) {
     for (NetKey k : keysAt(host, pass)) s.queue.push_back(codesOf(NetSide::Host, k));
     for (NetKey k : keysAt(guest, pass)) s.queue.push_back(codesOf(NetSide::Guest, k));
+    if (s.queue.size() > maxQueuedKeys)
+        endRace("the players' keys come faster than one a pass (" + std::to_string(s.queue.size()) +
+                " wait); the race ends");
     if (s.queue.empty()) return;
     for (std::uint8_t c : s.queue.front()) keyboardPutKey(c);
     s.queue.pop_front();

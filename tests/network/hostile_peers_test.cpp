@@ -63,6 +63,8 @@ TEST(HostilePeers, AGuestWhoseKeysOrHashesCannotBeARaceEndsIt) {
         {"far-keys", 3000, "the guest sent keys that do not fit the race; the race ends\n"},
         // Never checked, and the host's own hashes would pile up.
         {"no-hashes", 50'000'000, "the guest's race hashes fall far behind; desync at pass 32\n"},
+        // Four keys a pass, one delivered a pass: the keys waiting would grow without end.
+        {"key-flood", 50'000'000, "the players' keys come faster than one a pass (1001 wait); the race ends\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.mode);

@@ -8,6 +8,7 @@
 //     idle-guest                  says hello as a guest, takes the set-up, is never ready
 //     far-keys                    a ready guest whose keys settle passes far ahead
 //     no-hashes                   a ready guest that settles every pass and sends no hashes
+//     key-flood                   a ready guest in step with the host, four keys every pass
 //
 // It writes what it sees on stdout ("held N", "set-up in", "started", "dropped", "none held")
 // and stops by itself after --for seconds (default 30): exit 0 when the host parted from it
@@ -29,7 +30,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 [[noreturn]] void usage() {
-    std::fprintf(stderr, "usage: hostile_peer --to PORT flood|idle-guest|far-keys|no-hashes ... [--for SECONDS]\n");
+    std::fprintf(stderr,
+                 "usage: hostile_peer --to PORT flood|idle-guest|far-keys|no-hashes|key-flood ... [--for SECONDS]\n");
     std::exit(2);
 }
 
@@ -91,6 +93,7 @@ struct Guest {
     SetupMessage setup;
     bool setUp = false, started = false, gone = false;
     std::int64_t hostThrough = 0;  // the host's keys are settled through here
+    std::int64_t hostAck = 0;      // the host holds our keys through here
 };
 
 void send(Guest& g, const NetMessage& m, bool reliable) {
@@ -115,6 +118,7 @@ void service(Guest& g, int ms) {
             } else if (const auto* k = std::get_if<KeysMessage>(&m)) {
                 g.started = true;
                 g.hostThrough = std::max(g.hostThrough, k->through);
+                g.hostAck = std::max(g.hostAck, k->ack);
             } else if (std::holds_alternative<StartMessage>(m)) {
                 g.started = true;
             } else if (const auto* l = std::get_if<LeaveMessage>(&m)) {
@@ -151,6 +155,14 @@ int guest(int port, const std::string& mode, Clock::time_point until) {
             m.through = settled + 1'000'000;
             for (std::int64_t p = m.through - 255; p <= m.through; ++p)
                 m.entries.push_back({p, {NetKey::Left, NetKey::Right, NetKey::Left, NetKey::Right}});
+        } else if (mode == "key-flood") {
+            // In step with the host, every pass with as many keys as a pass may hold, from the
+            // host's acknowledgement on, as many passes as one message holds.
+            m.first = g.hostAck + 1;
+            m.through =
+                std::min(g.hostAck + static_cast<std::int64_t>(maxKeyEntries), std::max(settled, g.hostThrough + 50));
+            for (std::int64_t p = m.first; p <= m.through; ++p)
+                m.entries.push_back({p, {NetKey::Left, NetKey::Right, NetKey::Left, NetKey::Right}});
         } else {
             // In step with the host, as a guest with a short delay would be.
             m.first = 1;
@@ -186,6 +198,6 @@ int main(int argc, char** argv) {
         return flood(port, std::atoi(rest[1].c_str()), std::atoi(rest[2].c_str()),
                      rest.size() > 3 && rest[3] == "retry", until);
     }
-    if (rest[0] != "idle-guest" && rest[0] != "far-keys" && rest[0] != "no-hashes") usage();
+    if (rest[0] != "idle-guest" && rest[0] != "far-keys" && rest[0] != "no-hashes" && rest[0] != "key-flood") usage();
     return guest(port, rest[0], until);
 }
