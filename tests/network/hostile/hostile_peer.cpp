@@ -63,7 +63,8 @@ int flood(int port, int sockets, int each, bool retry, Clock::time_point until) 
         hosts.push_back(h);
     }
     int shown = -1;
-    while (Clock::now() < until) {
+    bool noneLeft = false;
+    while (!noneLeft && Clock::now() < until) {
         int held = 0, left = 0;
         for (ENetHost* h : hosts) {
             ENetEvent e;
@@ -77,14 +78,15 @@ int flood(int port, int sockets, int each, bool retry, Clock::time_point until) 
             }
         }
         if (held != shown) say("held " + std::to_string(shown = held));
-        if (left == 0 && !retry) {
+        noneLeft = left == 0 && !retry;
+        if (noneLeft)
             say("none held");
-            return 0;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    say("still held " + std::to_string(shown));
-    return 1;
+    if (!noneLeft) say("still held " + std::to_string(shown));
+    for (ENetHost* h : hosts) enet_host_destroy(h);
+    return noneLeft ? 0 : 1;
 }
 
 struct Guest {
@@ -100,7 +102,8 @@ void send(Guest& g, const NetMessage& m, bool reliable) {
     const std::vector<std::uint8_t> bytes = encodeMessage(m);
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(),
                                             reliable ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
-    enet_peer_send(g.peer, reliable ? 0 : 1, packet);
+    // A peer already parted from takes no packet, and ENet leaves it to us to free.
+    if (enet_peer_send(g.peer, reliable ? 0 : 1, packet) < 0) enet_packet_destroy(packet);
 }
 
 void service(Guest& g, int ms) {
