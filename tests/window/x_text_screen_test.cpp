@@ -150,6 +150,7 @@ protected:
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("SDL_RENDER_DRIVER", "software", 1);
         setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+        setenv("XDG_STATE_HOME", dir.path().c_str(), 1);
         std::ofstream("lsan.supp") << "leak:libdbus-1.so\n";
         // SDL's libdbus connection is not the game's leak; whether it is still held at exit
         // depends on timing, so the count of suppressions used is not printed on standard error.
@@ -207,7 +208,7 @@ TEST_F(XTextScreen, BothProgramsPlayFromTheWindowAlone) {
 
         // Answers typed into the window start the race; Esc ends it, and the results come on
         // the text screen and on standard output, with the keys line below them.
-        p.type("1\nn\n\n100\ns");
+        p.type("1\nn\n\n100\ns\n");
         p.key("Escape");
         ASSERT_TRUE(waitUntil([&] { return p.out() == dialogue + results; })) << p.out();
         ASSERT_TRUE(waitUntil([&] { return keysLineShown(p); }));
@@ -217,7 +218,7 @@ TEST_F(XTextScreen, BothProgramsPlayFromTheWindowAlone) {
         // Enter: the program again from its title line.
         p.key("Return");
         ASSERT_TRUE(waitUntil([&] { return count(p.out(), e.title) == 2; })) << p.out();
-        p.type("0\nn\n\n5\nc");
+        p.type("0\nn\n\n5\nc\n");
         p.key("Escape");
         ASSERT_TRUE(waitUntil([&] { return p.out() == dialogue + results + dialogue + results; })) << p.out();
         ASSERT_TRUE(waitUntil([&] { return keysLineShown(p); }));
@@ -236,24 +237,44 @@ TEST_F(XTextScreen, BothProgramsPlayFromTheWindowAlone) {
     }
 }
 
-// The run-time error of a player count that is no number: its report on the text screen, and
-// the program waits for a key before it ends with the error's code.
+// A run-time error (the autumn's pictures are missing): its report on the text screen, and the
+// program waits for a key before it ends with the error's code.
 TEST_F(XTextScreen, ARunTimeErrorIsShownUntilAKeyIsPressed) {
     Program p(DUORACE_BINARY, {});
     ASSERT_FALSE(p.window().empty()) << p.err();
-    p.type("x\n");
-    ASSERT_TRUE(waitUntil([&] { return p.err().find("Runtime error 106") != std::string::npos; })) << p.err();
+    p.type("1\nn\n\n100\no\n");
+    ASSERT_TRUE(waitUntil([&] { return p.err().find("Runtime error 2") != std::string::npos; })) << p.err();
     std::vector<int> rows;
     ASSERT_TRUE(waitUntil([&] {
         rows = rowExtents(capture(p.window()));
-        // The answer's line, the report, then "Press a key." (and the cursor after it).
-        return rows[2] == 15 && rows[3] > 40 && (rows[4] == 12 || rows[4] == 13) && rows[5] == 0;
-    })) << rows[2]
-        << " " << rows[3] << " " << rows[4] << " " << rows[5];
+        // The report, then "Press a key." (and the cursor after it).
+        return rows[0] > 30 && (rows[1] == 12 || rows[1] == 13) && rows[2] == 0;
+    })) << rows[0]
+        << " " << rows[1] << " " << rows[2];
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(p.running());
     p.key("space");
-    EXPECT_EQ(p.exitCode(), 106) << p.err();
+    EXPECT_EQ(p.exitCode(), 2) << p.err();
+}
+
+// A letter typed into a number question is refused on the text screen (on a terminal the same
+// line ends the program with run-time error 106): the dialogue goes on, the recording holds the
+// number, and the race replays. A track name typed in another case takes its file.
+TEST_F(XTextScreen, ALetterInANumberQuestionAndATrackInAnotherCase) {
+    writeRingTrack("ring.ort");
+    Program p(DUORACE_BINARY, {"--record", "typed.demo"});
+    ASSERT_FALSE(p.window().empty()) << p.err();
+    p.type("x1\nn\nRING\n1o0x0\ns\n");
+    ASSERT_TRUE(waitUntil([&] { return windowName(p.window()).find(" laps") != std::string::npos; }))
+        << windowName(p.window()) << p.err();
+    p.key("Escape");
+    ASSERT_TRUE(waitUntil([] { return std::filesystem::exists("typed.demo"); }));
+    ASSERT_TRUE(waitUntil([&] { return keysLineShown(p); }));
+    p.key("Escape");
+    EXPECT_EQ(p.exitCode(), 0) << p.err();
+    EXPECT_EQ(p.err(), "");
+    const std::string demo = slurp("typed.demo");
+    EXPECT_NE(demo.find("answer 1\nanswer n\nanswer ring\nanswer 100\nanswer s\n"), std::string::npos) << demo;
 }
 
 // A recording made on the text screen replays to the same race, and holds the same answers as
@@ -263,7 +284,7 @@ TEST_F(XTextScreen, ARecordingFromTheTextScreenReplaysTheSameRace) {
     {
         Program p(DUORACE_BINARY, {"--record", "window.demo", "--trace", "window.trace"});
         ASSERT_FALSE(p.window().empty()) << p.err();
-        p.type(answers);
+        p.type(answers + "\n");
         // The race has begun once the window's title shows the laps.
         ASSERT_TRUE(waitUntil([&] { return windowName(p.window()).find(" laps") != std::string::npos; }))
             << windowName(p.window());
@@ -347,7 +368,7 @@ TEST_F(XTextScreen, ASignalEndsARaceOnTheTextScreenWithItsCode) {
     };
     const Case cases[] = {
         {"a replay with --window-console", {"--replay", "race.demo", "--window-console"}, ""},
-        {"a race started from the icon", {}, "1\nn\n\n100\ns"},
+        {"a race started from the icon", {}, "1\nn\n\n100\ns\n"},
     };
     for (const Case& c : cases) {
         for (const int sig : {SIGINT, SIGHUP, SIGTERM}) {
