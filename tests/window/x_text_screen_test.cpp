@@ -475,3 +475,50 @@ TEST(NoDisplayForTheTextScreen, TheConsoleStaysOnTheTerminal) {
         EXPECT_NE(slurp("err.txt").find(c.message), std::string::npos) << slurp("err.txt");
     }
 }
+
+// A held arrow repeats as the PC keyboard's default did, after half a second at about 11 a
+// second, whatever the desktop's own repeat (here 50 a second after 0.2 s); a tap turns once.
+TEST_F(XTextScreen, AHeldArrowRepeatsAtThePcKeyboardsRate) {
+    std::system("xset r on; xset r rate 200 50");
+    Program p(
+        DUORACE_BINARY,
+        {"--record", "held.demo", "--players", "1", "--arrow", "n", "--track", "", "--speed", "100", "--weather", "s"},
+        "\n");
+    ASSERT_FALSE(p.window().empty()) << p.err();
+    ASSERT_TRUE(waitUntil([&] { return windowName(p.window()).find(" laps") != std::string::npos; }))
+        << windowName(p.window());
+    std::system(("xdotool windowfocus --sync " + p.window() + " 2>/dev/null").c_str());
+    p.key("Left");
+    const Clock::time_point down = Clock::now();
+    std::system("xdotool keydown Right");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::system("xdotool keyup Right");
+    const double heldMs = std::chrono::duration<double, std::milli>(Clock::now() - down).count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    p.key("Escape");
+    EXPECT_EQ(p.exitCode(), 0) << p.err();
+    std::system("xset r rate 660 25");
+    // The race's keys, in the order the race read them.
+    std::vector<int> codes;
+    std::istringstream demo(slurp("held.demo"));
+    for (std::string line; std::getline(demo, line);) {
+        if (line.rfind("keys ", 0) != 0) continue;
+        std::istringstream words(line.substr(5));
+        long pass = 0;
+        words >> pass;
+        for (int code; words >> code;) codes.push_back(code);
+    }
+    int left = 0, right = 0;
+    for (std::size_t i = 0; i + 1 < codes.size(); ++i) {
+        if (codes[i] != 0) continue;
+        if (codes[i + 1] == 75) ++left;
+        if (codes[i + 1] == 77) ++right;
+        ++i;
+    }
+    EXPECT_EQ(left, 1);
+    // The press, then a repeat every 92 ms from 500 ms on: 11 or 12 in 1.5 s. A busy machine may
+    // hold the key longer than asked, or pump late (a late pump gives one repeat, never a burst).
+    const int most = 1 + static_cast<int>((heldMs - 500) / 92) + 1;
+    EXPECT_GE(right, 6) << heldMs;
+    EXPECT_LE(right, most) << heldMs;
+}
