@@ -317,7 +317,7 @@ function showTracks(selected) {
   add("", "(the plain grid)");
   for (const t of shippedTracks) add(t, t);
   for (const t of mine) if (!shippedTracks.includes(t)) add(t, `${t} (yours)`);
-  trackSelect.value = [...trackSelect.options].some((o) => o.value === keep) ? keep : "b";
+  trackSelect.value = [...trackSelect.options].some((o) => o.value === keep) ? keep : "zakl";
   const list = document.getElementById("tracks");
   list.replaceChildren();
   for (const t of mine) {
@@ -368,12 +368,37 @@ function offerDemo(r) {
   demoLink.hidden = false;
 }
 
+// The form's answers of the last race, kept in the browser and offered again.
+const answersKey = `${program}.answers`;
+const answerNames = ["players", "arrow", "track", "speed", "weather", "laps"];
+
+function rememberAnswers(f) {
+  localStorage.setItem(answersKey, JSON.stringify(Object.fromEntries(answerNames.map((k) => [k, String(f.get(k))]))));
+}
+
+function offerLastAnswers() {
+  let last = null;
+  try {
+    last = JSON.parse(localStorage.getItem(answersKey) || "null");
+  } catch {
+    last = null;
+  }
+  if (!last) return;
+  for (const k of answerNames) {
+    const field = form.elements[k];
+    if (field && last[k] !== undefined && (field.tagName !== "SELECT" || [...field.options].some((o) => o.value === last[k])))
+      field.value = last[k];
+  }
+}
+
 form.addEventListener("submit", async (event) => {
   event.preventDefault();
   const f = new FormData(form);
+  rememberAnswers(f);
   const answers = ["players", "arrow", "track", "speed", "weather"].map((k) => String(f.get(k)));
+  const laps = Number(f.get("laps")) > 0 ? ["--laps", String(Number(f.get("laps")))] : [];
   demoLink.hidden = true;
-  offerDemo(await play(["--record", "race.demo"], {}, answers));
+  offerDemo(await play(["--record", "race.demo", ...laps], {}, answers));
 });
 // The dialogue on the canvas's text screen, typed into directly; after the results Enter plays
 // again, R races again with the same answers, Esc ends (and the recording is offered).
@@ -429,7 +454,11 @@ const maxPlayers = program === "solorace" ? 1 : 2;
 document.getElementById("track-prompt").textContent =
   program === "solorace" ? "load : (  Zadejte trat (e,b,beach,zakl,osm..)" : "load : (  Zadejte trat(e,b,beach,zakl,osm,..)";
 document.getElementById("players-prompt").textContent = `Hrac : (${[...Array(maxPlayers + 1).keys()].join(",")})`;
+document.getElementById("players-help").textContent =
+  `Players: how many people drive, 0 to ${maxPlayers}; with 0 the computer drives every car`;
 const players = document.getElementById("players");
 for (let n = 0; n <= maxPlayers; n++) players.add(new Option(`${n}`, `${n}`, n === 1, n === 1));
-showTracks("b");
+// A first race as the README gives it: 1, a, zakl, 150, s; or the answers of the last race.
+showTracks("zakl");
+offerLastAnswers();
 loaded.catch((e) => say(`${e}\n`));
