@@ -16,6 +16,7 @@
 #include "display/pictures.h"
 #include "display/views.h"
 #include "game/game_flow_answers.h"
+#include "game/lap_times.h"
 #include "game/race_loop.h"
 #include "platform/backend.h"
 #include "platform/console.h"
@@ -408,5 +409,10 @@ void printResults() {
         const auto at = std::find(places.begin(), places.end(), k);
         if (at != places.end()) windowConsoleWrite(placeText(static_cast<int>(at - places.begin()) + 1));
         consoleWriteLn();
+    }
+    // The lap times on the text screen alone, below the four lines.
+    if (windowConsoleActive()) {
+        const std::vector<int> cars(edition->turnCars, edition->turnCars + edition->turnCarCount);
+        for (const std::string& line : lapTimesScreenLines(cars, textColumns - 1)) windowConsoleWrite(line + "\n");
     }
 }

@@ -33,7 +33,7 @@
 namespace {
 
 struct Options {
-    std::string replay, record, trace, screenshot;
+    std::string replay, record, trace, screenshot, times;
     bool headless = false;
     bool windowConsole = false;
     GivenAnswers given;
@@ -49,6 +49,7 @@ struct Options {
 [[noreturn]] void printUsage(const Edition& ed, const ProgramExtension& ext) {
     std::printf(
         "Usage: %s [--replay FILE] [--record FILE] [--headless] [--trace FILE] [--screenshot FILE]\n"
+        "       [--times FILE] [--time-trial] [--ghost DEMO]\n"
         "\n"
         "Asks its questions on the console, races in a window until Esc, prints the laps.\n"
         "Started without a terminal (from a desktop icon) it does all of that in its window.\n"
@@ -62,6 +63,8 @@ struct Options {
         "  --trace FILE       one line per race pass: PASS and x,y,heading,spriteHeading,delay,\n"
         "                     tick,laps,checkpointSeen,nextWaypoint of each car\n"
         "  --screenshot FILE  the screen as a PNG when the race has ended\n"
+        "  --times FILE       the lap times: CAR LAP PASS MS a line, MS the race time at the end\n"
+        "                     of that pass (1 ms a pass and 6 ms a car turn so far)\n"
         "  --window-console   the questions and the laps on a text screen in the window, as\n"
         "                     when started with no terminal (from a desktop icon)\n"
         "\n"
@@ -137,6 +140,8 @@ Options parseOptions(const Edition& ed, int argc, char** argv, const ProgramExte
             value(o.trace);
         else if (arg == "--screenshot")
             value(o.screenshot);
+        else if (arg == "--times")
+            value(o.times);
         else if (arg == "--headless")
             o.headless = true;
         else if (arg == "--window-console")
@@ -221,7 +226,7 @@ int runProgram(const Edition& ed, int argc, char** argv, const Backend* window, 
     installTerminalGuards();
     if (!o.headless && window) installBackend(*window);
     backendSetTitle(ed.programName);
-    checkOutputs({o.record, o.trace, o.screenshot, o.replay});
+    checkOutputs({o.record, o.trace, o.screenshot, o.times, o.replay});
     if (!o.replay.empty()) loadDemo(o.replay, o.given);
     startWindowConsole(o);
     startOutputs();

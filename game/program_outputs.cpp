@@ -9,6 +9,7 @@
 
 #include "core/demo_file.h"
 #include "game/game_flow.h"
+#include "game/lap_times.h"
 #include "game/race_loop.h"
 #include "platform/console.h"
 #include "platform/game_folders.h"
@@ -78,10 +79,13 @@ void checkOutputs(const RequestedOutputs& requested) {
     check("the trace", r.trace);
     check("the screenshot", r.screenshot);
     check("the demo", r.record);
-    if (sameOutput(r.trace, r.screenshot) || sameOutput(r.trace, r.record))
+    check("the lap times", r.times);
+    if (sameOutput(r.trace, r.screenshot) || sameOutput(r.trace, r.record) || sameOutput(r.trace, r.times))
         fatalError(2, "the trace " + quoted(r.trace) + " is named as another output too");
-    if (sameOutput(r.screenshot, r.record))
+    if (sameOutput(r.screenshot, r.record) || sameOutput(r.screenshot, r.times))
         fatalError(2, "the screenshot " + quoted(r.screenshot) + " is named as another output too");
+    if (sameOutput(r.record, r.times))
+        fatalError(2, "the demo " + quoted(r.record) + " is named as another output too");
 }
 
 void startOutputs() {
@@ -131,6 +135,13 @@ int finishRun() {
         std::string why;
         if (!writeOutputFile(r.record, recordingText(), why)) {
             report("the demo", r.record, why);
+            code = exitOutputFailed;
+        }
+    }
+    if (!r.times.empty()) {
+        std::string why;
+        if (!writeOutputFile(r.times, lapTimesFileText(), why)) {
+            report("the lap times", r.times, why);
             code = exitOutputFailed;
         }
     }

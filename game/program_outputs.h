@@ -7,7 +7,8 @@
 
 struct RequestedOutputs {
     std::string record, trace, screenshot;
-    std::string demo;  // the demo a replay reads, which no output may name
+    std::string times;  // the lap times, one line a lap
+    std::string demo;   // the demo a replay reads, which no output may name
 };
 
 // The exit code of a run whose outputs (or stdout) failed.

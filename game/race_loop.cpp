@@ -12,13 +12,17 @@
 #include "core/world.h"
 #include "display/car_drawing.h"
 #include "display/views.h"
+#include "game/lap_times.h"
 #include "platform/backend.h"
 #include "platform/keyboard.h"
 #include "platform/pace.h"
 
 RaceLoop raceLoop;
 
-void resetRaceLoop() { raceLoop = RaceLoop{}; }
+void resetRaceLoop() {
+    raceLoop = RaceLoop{};
+    resetLapTimes();
+}
 
 namespace {
 
@@ -152,6 +156,7 @@ bool runPass() {
     for (int i = 0; i < edition->turnCarCount; ++i) turnCar(edition->turnCars[i]);
     for (int k = 1; k <= 4; ++k)
         if (world.cars[k].laps != lapsBefore[k]) raceLoop.lastLapPass[k] = raceLoop.pass;
+    noteLapTimes(raceLoop.pass, raceLoop.turnsThisPass, lapsBefore);
     readSteeringKeys();
     // Dropped on purpose: every race ever recorded was driven with terrain that never slows a car.
     for (int k : {2, 1, 3, 4}) {
@@ -210,6 +215,12 @@ std::string standingText() {
         if (i > 0) text += "  ";
         text += std::to_string(k) + ": " + std::to_string(world.cars[k].laps);
         if (i == 0) text += " laps";
+    }
+    // The player cars' times, once they have one.
+    for (int i = 0; i < edition->turnCarCount; ++i) {
+        const int k = edition->turnCars[i];
+        const std::string times = world.cars[k].human ? lastAndBestText(k) : "";
+        if (!times.empty()) text += "   " + std::to_string(k) + ": " + times;
     }
     return text;
 }

@@ -38,7 +38,8 @@ void lapTest(Car& car);
 std::vector<int> racePlaces();
 // A car completed lapsToWin laps (never with lapsToWin 0).
 bool raceWon();
-// "duorace \u2014 1: 2 laps  2: 1  3: 3  4: 0": the laps of the cars that race.
+// "duorace \u2014 1: 2 laps  2: 1  3: 3  4: 0": the laps of the cars that race, then the last and
+// best lap of each player car that has one ("   1: last 00:12.345 best 00:11.002").
 std::string standingText();
 // Writes the trace line of the pass just run.
 void writeTraceLine(std::FILE* out);
