@@ -237,21 +237,49 @@ private:
 
 // The laps that end the race, asked on the window's text screen alone after the five
 // questions: standard output stays as the original's dialogue wrote it. Enter alone, or 0,
-// leaves the race to Esc, as the original's was.
-std::int16_t askLaps(const LastAnswers& last) {
-    WindowQuestion w;
-    w.help = lastAnswerHelp("Laps: the race ends when a car completes this many; Enter alone: Esc ends it", last.laps);
-    w.keysLine = lineKeys;
-    w.step = 1;
-    w.numberOnly = true;
-    w.last = last.laps;
-    windowConsoleAsk(std::move(w));
-    if (textScreen.column != 0) windowConsoleWrite("\n");
-    windowConsoleWrite("Laps (Enter: Esc ends it) : ");
+// leaves the race to Esc, as the original's was. A "t" before the number (or alone) makes the
+// race a time trial of that many laps (3 with none): one question more would cost every
+// player who knows the dialogue a keystroke.
+struct LapsAnswer {
+    std::int16_t laps;
+    bool timeTrial;
+};
+
+bool readLapsAnswer(const std::string& line, bool timeTrialGiven, LapsAnswer& out) {
+    std::string_view rest = line;
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    out.timeTrial = timeTrialGiven;
+    if (!rest.empty() && (rest.front() == 't' || rest.front() == 'T')) {
+        out.timeTrial = true;
+        rest.remove_prefix(1);
+    }
     std::int16_t laps = 0;
     bool bad = false;
-    if (!parseWholeNumber(windowConsoleReadLine(), laps, bad) || bad || laps < 0) laps = 0;
-    return laps;
+    if (!parseWholeNumber(rest, laps, bad) || bad || laps < 0) {
+        // Blanks alone: no number given.
+        if (rest.find_first_not_of(' ') != std::string_view::npos) return false;
+        laps = 0;
+    }
+    out.laps = laps;
+    return true;
+}
+
+LapsAnswer askLaps(const LastAnswers& last, bool timeTrialGiven) {
+    WindowQuestion w;
+    w.help =
+        lastAnswerHelp(timeTrialGiven ? "Laps: the time trial ends when your car completes this many; Enter alone: 3"
+                                      : "Laps: the race ends at this many; t 3: a time trial of 3; Enter alone: at Esc",
+                       last.laps);
+    w.keysLine = lineKeys;
+    w.step = 1;
+    w.last = last.laps;
+    windowConsoleAsk(std::move(w));
+    LapsAnswer answer{};
+    for (;;) {
+        if (textScreen.column != 0) windowConsoleWrite("\n");
+        windowConsoleWrite(timeTrialGiven ? "Laps (Enter: 3) : " : "Laps (Enter: Esc ends it) : ");
+        if (readLapsAnswer(windowConsoleReadLine(), timeTrialGiven, answer)) return answer;
+    }
 }
 
 }  // namespace
@@ -317,9 +345,17 @@ void askQuestions(const GivenAnswers& given) {
     const LastAnswers last = typedInWindow ? readLastAnswers(edition->programName) : LastAnswers{};
     GivenFirst source(given, last);
     answers = askAnswers(*edition, source);
-    raceLoop.lapsToWin = given.laps ? *given.laps : typedInWindow ? askLaps(last) : std::int16_t{0};
+    raceLoop.timeTrial = given.timeTrial.value_or(false);
+    raceLoop.lapsToWin = given.laps.value_or(0);
+    if (!given.laps && typedInWindow) {
+        const LapsAnswer a = askLaps(last, raceLoop.timeTrial);
+        raceLoop.lapsToWin = a.laps;
+        raceLoop.timeTrial = a.timeTrial;
+    }
+    // A time trial ends by itself.
+    if (raceLoop.timeTrial && raceLoop.lapsToWin <= 0) raceLoop.lapsToWin = timeTrialLaps;
     if (windowConsoleActive()) windowConsoleEndQuestions();
-    if (typedInWindow) rememberAnswers(edition->programName, answers, raceLoop.lapsToWin);
+    if (typedInWindow) rememberAnswers(edition->programName, answers, raceLoop.lapsToWin, raceLoop.timeTrial);
 }
 
 namespace {
@@ -339,6 +375,17 @@ void placeCars() {
         car.delay = answers.speed;
         car.nextWaypoint = 1;
         car.human = answers.playerCount >= k;
+    }
+}
+
+// The view of a car left out of a time trial would show the nothing beyond the grid: it is
+// black instead, and no car is ever drawn in it.
+void blankViewsOfAbsentCars() {
+    for (int v = 0; v < edition->viewCount; ++v) {
+        const View& view = edition->views[v];
+        if (!raceLoop.absent[view.viewCar]) continue;
+        for (int y = view.top; y <= view.bottom; ++y)
+            for (int x = view.left; x <= view.right; ++x) putPixel(x, y, 0);
     }
 }
 
@@ -378,10 +425,12 @@ void setUpRace(const GivenAnswers& given) {
     readDefaultTrack();
     placeCars();
     readNamedTrack(answers.trackName, edition->takesStartCell, edition->viewCount, edition->views[0].rowsAbove);
+    if (raceLoop.timeTrial) leaveOnlyPlayerCars(answers.playerCount);
     if (edition->switchesToModeZero) setGraphMode(0);
     allocatePicture(pictures.scrollBuffer, edition->scrollBufferRect);
     randomize();
     drawFirstPicture();
+    if (raceLoop.timeTrial) blankViewsOfAbsentCars();
 }
 
 namespace {
@@ -412,7 +461,7 @@ void printResults() {
     }
     // The lap times on the text screen alone, below the four lines.
     if (windowConsoleActive()) {
-        const std::vector<int> cars(edition->turnCars, edition->turnCars + edition->turnCarCount);
-        for (const std::string& line : lapTimesScreenLines(cars, textColumns - 1)) windowConsoleWrite(line + "\n");
+        for (const std::string& line : lapTimesScreenLines(racingCars(), textColumns - 1))
+            windowConsoleWrite(line + "\n");
     }
 }

@@ -10,7 +10,11 @@
 
 LapTimes lapTimes;
 
-void resetLapTimes() { lapTimes = LapTimes{}; }
+void resetLapTimes() {
+    lapTimes = LapTimes{};
+    // A pass allocates nothing: room for more laps than a race of hours counts, made before it.
+    lapTimes.laps.reserve(4096);
+}
 
 void noteLapTimes(std::int64_t pass, int turnsThisPass, const std::int16_t lapsBefore[5]) {
     lapTimes.turns += turnsThisPass;

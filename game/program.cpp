@@ -75,6 +75,8 @@ struct Options {
         "  --speed N          the cars' first delay (0 is fastest; start with 100 to 200)\n"
         "  --weather s|w|o|c  the pictures of a season\n"
         "  --laps N           the race ends when a car completes N laps (0: at Esc)\n"
+        "  --time-trial       the player cars race alone until one completes the laps (3 unless\n"
+        "                     --laps says); with 0 players the computer's car 1 does\n"
         "\n"
         "  -h, --help         this help\n"
         "  --version          the version and the licence\n"
@@ -146,6 +148,8 @@ Options parseOptions(const Edition& ed, int argc, char** argv, const ProgramExte
             o.headless = true;
         else if (arg == "--window-console")
             o.windowConsole = true;
+        else if (arg == "--time-trial")
+            o.given.timeTrial = true;
         else if (arg == "--laps") {
             std::string text;
             value(text, "a number of laps");
@@ -195,6 +199,7 @@ void loadDemo(const std::string& path, GivenAnswers& given) {
     randomUseSeeds({demo.seeds[0], demo.seeds[1]});
     // A demo without a "laps" line was raced until Esc (unless --laps asks for an end now).
     if (demo.laps > 0 || !given.laps) given.laps = static_cast<std::int16_t>(demo.laps);
+    if (demo.timeTrial) given.timeTrial = true;
 }
 
 // A desktop launcher gives the program /dev/null (or another character device that is no
@@ -233,7 +238,9 @@ int runProgram(const Edition& ed, int argc, char** argv, const Backend* window, 
     // Network play ends at Esc: the laps that end a race are not part of what the sides agree on.
     if (ext.beforeSetUp) {
         if (o.given.laps.value_or(0) > 0) usageError("--laps is for a race on one machine");
+        if (o.given.timeTrial) usageError("--time-trial is for a race on one machine");
         o.given.laps = 0;
+        o.given.timeTrial = false;
     }
     if (ext.beforeSetUp) ext.beforeSetUp(!o.replay.empty(), o.given);
     GivenAnswers given = o.given;
@@ -255,6 +262,7 @@ int runProgram(const Edition& ed, int argc, char** argv, const Backend* window, 
             if (!ext.raceAgain()) break;
             given = givenAll(answers);
             given.laps = raceLoop.lapsToWin;
+            given.timeTrial = raceLoop.timeTrial;
             resetForNextRun();
             restartOutputs();
             if (ext.beforeSetUp) ext.beforeSetUp(false, given);
@@ -268,7 +276,10 @@ int runProgram(const Edition& ed, int argc, char** argv, const Backend* window, 
         // Enter asks every question anew; R gives the last answers as if they were typed. The
         // files the flags name are written again for each race: they hold the last one.
         given = key == 'r' ? givenAll(answers) : GivenAnswers{};
-        if (key == 'r') given.laps = raceLoop.lapsToWin;
+        if (key == 'r') {
+            given.laps = raceLoop.lapsToWin;
+            given.timeTrial = raceLoop.timeTrial;
+        }
         resetForNextRun();
         restartOutputs();
     }

@@ -81,6 +81,7 @@ void computerCarTurn(int k) {
 }
 
 void turnCar(int k) {
+    if (raceLoop.absent[k]) return;
     Car& car = world.cars[k];
     if (car.tick >= car.delay) {
         if (viewOfCar(k))
@@ -167,15 +168,20 @@ bool runPass() {
     Car& c2 = world.cars[2];
     Car& c3 = world.cars[3];
     Car& c4 = world.cars[4];
-    steerComputerCar(c3);
-    if (c2.delay < c3.delay) lowerDelay(c3);
-    steerComputerCar(c4);
-    if (c1.delay < c4.delay) lowerDelay(c4);
-    if (!c2.human) {
+    const bool* absent = raceLoop.absent;
+    if (!absent[3]) {
+        steerComputerCar(c3);
+        if (c2.delay < c3.delay) lowerDelay(c3);
+    }
+    if (!absent[4]) {
+        steerComputerCar(c4);
+        if (c1.delay < c4.delay) lowerDelay(c4);
+    }
+    if (!c2.human && !absent[2]) {
         steerComputerCar(c2);
         if (c1.delay < c2.delay) lowerDelay(c2);
     }
-    if (!c1.human) {
+    if (!c1.human && !absent[1]) {
         steerComputerCar(c1);
         lowerDelay(c1);
     }
@@ -188,15 +194,43 @@ bool runPass() {
     return raceLoop.lastKey != 27 && !raceWon();
 }
 
+bool carRaces(int k) {
+    if (raceLoop.absent[k]) return false;
+    return std::find(edition->turnCars, edition->turnCars + edition->turnCarCount, k) !=
+           edition->turnCars + edition->turnCarCount;
+}
+
+std::vector<int> racingCars() {
+    std::vector<int> cars;
+    for (int i = 0; i < edition->turnCarCount; ++i)
+        if (carRaces(edition->turnCars[i])) cars.push_back(edition->turnCars[i]);
+    return cars;
+}
+
+void leaveOnlyPlayerCars(int playerCount) {
+    raceLoop.timeTrial = true;
+    for (int k = 1; k <= 4; ++k) {
+        // With no players the computer's car 1 races alone, to watch and to test.
+        if (k <= std::max(playerCount, 1)) continue;
+        raceLoop.absent[k] = true;
+        // Far off the grid no car meets it, no view shows it and no rule reads a tile under it.
+        Car& car = world.cars[k];
+        car.x = -1000;
+        car.y = -1000;
+        car.heading = 8;
+        car.human = false;
+    }
+}
+
 bool raceWon() {
     if (raceLoop.lapsToWin <= 0) return false;
-    for (int i = 0; i < edition->turnCarCount; ++i)
-        if (world.cars[edition->turnCars[i]].laps >= raceLoop.lapsToWin) return true;
+    for (const int k : racingCars())
+        if (world.cars[k].laps >= raceLoop.lapsToWin) return true;
     return false;
 }
 
 std::vector<int> racePlaces() {
-    std::vector<int> cars(edition->turnCars, edition->turnCars + edition->turnCarCount);
+    std::vector<int> cars = racingCars();
     std::sort(cars.begin(), cars.end(), [](int a, int b) {
         const Car& ca = world.cars[a];
         const Car& cb = world.cars[b];
@@ -210,16 +244,16 @@ std::vector<int> racePlaces() {
 
 std::string standingText() {
     std::string text = std::string(edition->programName) + " \u2014 ";
-    for (int i = 0; i < edition->turnCarCount; ++i) {
-        const int k = edition->turnCars[i];
+    const std::vector<int> cars = racingCars();
+    for (std::size_t i = 0; i < cars.size(); ++i) {
+        const int k = cars[i];
         if (i > 0) text += "  ";
         text += std::to_string(k) + ": " + std::to_string(world.cars[k].laps);
         if (i == 0) text += " laps";
     }
-    // The player cars' times, once they have one.
-    for (int i = 0; i < edition->turnCarCount; ++i) {
-        const int k = edition->turnCars[i];
-        const std::string times = world.cars[k].human ? lastAndBestText(k) : "";
+    // The player cars' times, once they have one (a time trial's lone computer car's too).
+    for (const int k : cars) {
+        const std::string times = world.cars[k].human || raceLoop.timeTrial ? lastAndBestText(k) : "";
         if (!times.empty()) text += "   " + std::to_string(k) + ": " + times;
     }
     return text;

@@ -18,6 +18,10 @@ struct RaceLoop {
     // Esc ends it, as it always did.
     std::int16_t lapsToWin;
     std::int64_t lastLapPass[5];  // the pass in which each car completed its last lap
+    // A time trial: the player cars (car 1 alone with no players) race alone; the others are
+    // parked off the grid, take no turn and are never steered.
+    bool timeTrial;
+    bool absent[5];
 };
 
 extern RaceLoop raceLoop;
@@ -36,6 +40,14 @@ void lapTest(Car& car);
 // The racing cars from first place to last: more laps first, then the earlier last lap, then
 // the lower car number.
 std::vector<int> racePlaces();
+// Whether car k takes part in the race: one of the edition's racing cars, and not left out of
+// a time trial.
+bool carRaces(int k);
+// The racing cars in pass order.
+std::vector<int> racingCars();
+// Makes the set-up's race a time trial: every car but the player cars is taken off the track.
+// The set-up calls it after the cars are placed and before the first drawing.
+void leaveOnlyPlayerCars(int playerCount);
 // A car completed lapsToWin laps (never with lapsToWin 0).
 bool raceWon();
 // "duorace \u2014 1: 2 laps  2: 1  3: 3  4: 0": the laps of the cars that race, then the last and
