@@ -18,6 +18,7 @@
 #include "game/game_flow_answers.h"
 #include "game/lap_times.h"
 #include "game/race_loop.h"
+#include "game/time_trial.h"
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -35,6 +36,7 @@ void resetProgram(const Edition& ed) {
     resetWorld();
     resetPictures();
     resetRaceLoop();
+    timeTrialSettings = TimeTrialSettings{};
     answers = Answers{};
     resetGraphics();
     resetKeyboard();
@@ -458,6 +460,10 @@ void printResults() {
         const auto at = std::find(places.begin(), places.end(), k);
         if (at != places.end()) windowConsoleWrite(placeText(static_cast<int>(at - places.begin()) + 1));
         consoleWriteLn();
+    }
+    if (raceLoop.timeTrial) {
+        showTimeTrialResults();
+        return;
     }
     // The lap times on the text screen alone, below the four lines.
     if (windowConsoleActive()) {

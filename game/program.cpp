@@ -17,6 +17,7 @@
 #include "game/game_flow.h"
 #include "game/program_outputs.h"
 #include "game/race_loop.h"
+#include "game/time_trial.h"
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -77,6 +78,7 @@ struct Options {
         "  --laps N           the race ends when a car completes N laps (0: at Esc)\n"
         "  --time-trial       the player cars race alone until one completes the laps (3 unless\n"
         "                     --laps says); with 0 players the computer's car 1 does\n"
+        "  --no-records       a time trial neither reads nor keeps records\n"
         "\n"
         "  -h, --help         this help\n"
         "  --version          the version and the licence\n"
@@ -150,6 +152,8 @@ Options parseOptions(const Edition& ed, int argc, char** argv, const ProgramExte
             o.windowConsole = true;
         else if (arg == "--time-trial")
             o.given.timeTrial = true;
+        else if (arg == "--no-records")
+            timeTrialSettings.keepRecords = false;
         else if (arg == "--laps") {
             std::string text;
             value(text, "a number of laps");

@@ -54,7 +54,11 @@ void check(const std::string& what, const std::string& path) {
     if (sameFile(path, findGameFile(defaultTrack))) refuse(what, path, "it is the default track the game reads");
 }
 
-std::string recordingText() {
+std::string recordingText() { return raceRecordingText(); }
+
+}  // namespace
+
+std::string raceRecordingText() {
     Demo demo{};
     const auto& seeds = randomSeedsUsed();
     for (std::size_t i = 0; i < 2 && i < seeds.size(); ++i) demo.seeds[i] = seeds[i];
@@ -70,8 +74,6 @@ std::string recordingText() {
     }
     return formatDemo(demo);
 }
-
-}  // namespace
 
 void checkOutputs(const RequestedOutputs& requested) {
     outputs = Outputs{};
@@ -91,10 +93,9 @@ void checkOutputs(const RequestedOutputs& requested) {
 
 void startOutputs() {
     const RequestedOutputs& r = outputs.requested;
-    if (!r.record.empty()) {
-        consoleStartRecording();
-        keyboardStartRecording();
-    }
+    // Always: a time trial keeps its demo with its record.
+    consoleStartRecording();
+    keyboardStartRecording();
     if (!r.trace.empty()) {
         if (!outputOpen(outputs.trace, r.trace)) refuse("the trace", r.trace, outputs.trace.error);
         raceLoop.trace = outputStream(outputs.trace);

@@ -131,13 +131,13 @@ TEST(Install, programsStartedFromTheirDesktopEntriesRaceOnTheInstalledData) {
         SCOPED_TRACE(file);
         EXPECT_TRUE(fs::is_regular_file(prefix / file));
     }
-    // The game data is the 44 tiles, 12 cars and the shipped tracks, and nothing else: a
+    // The game data is the 44 tiles, 12 cars, the shipped tracks and their default times, and nothing else: a
     // stray file in the build's data folder is not installed.
     std::ofstream(buildDir / "gamedata" / "duorace-2026-12-23-120000.png") << "stray";
     const Outcome again = run("cmake --install " + shellWord(buildDir) + " --prefix " + shellWord(prefix));
     fs::remove(buildDir / "gamedata" / "duorace-2026-12-23-120000.png");
     ASSERT_EQ(again.status, 0) << again.output;
-    int tiles = 0, cars = 0, tracks = 0;
+    int tiles = 0, cars = 0, tracks = 0, defaultTimes = 0;
     for (const auto& f : fs::directory_iterator(prefix / "share/games/duorace")) {
         const std::string name = f.path().filename().string();
         EXPECT_TRUE(f.is_regular_file()) << name;
@@ -147,12 +147,15 @@ TEST(Install, programsStartedFromTheirDesktopEntriesRaceOnTheInstalledData) {
             ++tiles;
         else if (f.path().extension() == ".ort")
             ++tracks;
+        else if (name == "default_times.txt")
+            ++defaultTimes;
         else
             ADD_FAILURE() << "not game data: " << name;
     }
     EXPECT_EQ(tiles, 44);
     EXPECT_EQ(cars, 12);
     EXPECT_GE(tracks, 5);
+    EXPECT_EQ(defaultTimes, 1);
 
     // The track authors' tools are installed beside the games, each with its man page; the
     // developers' generators are not.

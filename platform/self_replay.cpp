@@ -1,0 +1,81 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program's child run: posix_spawn of /proc/self/exe, waited for with a time limit.
+#include "platform/self_replay.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+extern char** environ;
+
+namespace {
+
+std::string selfProgram;
+
+}  // namespace
+
+void useSelfProgram(const std::string& path) { selfProgram = path; }
+
+bool runSelf(const std::vector<std::string>& args, std::string& error, int timeoutSeconds) {
+#ifdef __EMSCRIPTEN__
+    (void)args;
+    (void)timeoutSeconds;
+    error = "the page runs no second program";
+    return false;
+#else
+    char self[4096];
+    if (!selfProgram.empty() && selfProgram.size() < sizeof self) {
+        selfProgram.copy(self, selfProgram.size());
+        self[selfProgram.size()] = '\0';
+    } else {
+        const ssize_t n = ::readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n <= 0) {
+            error = "cannot find the program's own file";
+            return false;
+        }
+        self[n] = '\0';
+    }
+    std::vector<char*> argv{self};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    for (int fd = 0; fd <= 2; ++fd)
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, self, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (rc != 0) {
+        error = std::string("cannot start the replay: ") + std::strerror(rc);
+        return false;
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    int status = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) break;
+        if (done < 0 && errno != EINTR) {
+            error = std::string("lost the replay: ") + std::strerror(errno);
+            return false;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            error = "the replay took longer than " + std::to_string(timeoutSeconds) + " s";
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+    error = WIFEXITED(status) ? "the replay ended with exit code " + std::to_string(WEXITSTATUS(status))
+                              : "the replay was ended by signal " + std::to_string(WTERMSIG(status));
+    return false;
+#endif
+}
