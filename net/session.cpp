@@ -102,7 +102,10 @@ struct Session {
     KeyLog watched[2];                            // a spectator's copies of both players' streams
     std::int64_t hostEnded = 0;                   // a spectator: the pass at which the host's race ended
     std::deque<std::vector<std::uint8_t>> queue;  // agreed keys not yet delivered, one a pass
-    bool pendingZero = false;                     // a local extended key cut after its 0
+    // Local keys that reached the buffer while a pass waited for the other side's keys (a
+    // window closed then puts its Esc there): they are the next pass's own keys.
+    std::vector<std::uint8_t> held;
+    bool pendingZero = false;  // a local extended key cut after its 0
     std::map<std::int64_t, std::uint64_t> ownHashes, peerHashes;
     bool ending = false;    // the race ends at the next pass (desync, lost peer, bad message)
     bool failed = false;    // exit code 5 at the end
@@ -527,7 +530,10 @@ void sendKeys(bool now) {
 // This side's keys: the arrows and Esc, nothing else reaches the other side.
 std::vector<NetKey> localKeys() {
     std::vector<NetKey> keys;
-    for (std::uint8_t code : keyboardTakeWaiting()) {
+    std::vector<std::uint8_t> codes = std::move(s.held);
+    s.held.clear();
+    for (std::uint8_t code : keyboardTakeWaiting()) codes.push_back(code);
+    for (std::uint8_t code : codes) {
         if (s.pendingZero) {
             s.pendingZero = false;
             if (code == 75) keys.push_back(NetKey::Left);
@@ -664,6 +670,10 @@ void beginPass(std::int64_t pass) {
         keyboardPutKey(27);
         return;
     }
+    // What the window brought while this pass waited is not for this pass: read now, on this
+    // side alone, it would race apart from the other side.
+    if (waited)
+        for (std::uint8_t code : keyboardTakeWaiting()) s.held.push_back(code);
     if (s.role == Role::Spectator)
         deliver(pass, s.watched[0], s.watched[1]);
     else if (s.role == Role::Host)
@@ -841,6 +851,7 @@ void startAgain() {
     s.setUp = s.nextSetUp;
     s.nextSetUp = s.started = s.ending = s.over = s.peerGone = false;
     s.queue.clear();
+    s.held.clear();
     s.pendingZero = false;
     s.ownHashes.clear();
     s.peerHashes.clear();
