@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <thread>
@@ -28,6 +29,9 @@
 #include "net/lockstep.h"
 #include "net/messages.h"
 #include "net/race_hash.h"
+#ifndef __EMSCRIPTEN__
+#include "net/site_server.h"
+#endif
 #include "net/transport.h"
 #include "platform/backend.h"
 #include "platform/console.h"
@@ -629,10 +633,24 @@ void beforeSetUp(bool replaying, GivenAnswers& given) {
     b.pumpEvents = pumpEvents;
     installBackend(b);
     if (s.role == Role::Host) {
+#ifdef __EMSCRIPTEN__
+        failNow("a page cannot host a race: run duorace --host on a machine and join it here");
+#else
+        const std::string site = findSiteFolder(s.opt.site);
+        transportServeSite(site);
         if (!transportListen(s.opt.port, peerSlots)) failNow("cannot listen on port " + std::to_string(s.opt.port));
         std::fflush(stdout);
         std::fprintf(stderr, "%s: hosting a race on port %u; waiting for a player to join\n", programName(),
                      transportPort());
+        // The link a friend opens in a browser, on stderr and on the text screen.
+        const std::string link = siteAddress(transportPort());
+        const std::string line =
+            site.empty() ? "the page is missing (no site folder); a page served elsewhere joins with ws://" +
+                               link.substr(std::strlen("http://"))
+                         : "a browser joins at " + link;
+        std::fprintf(stderr, "%s: %s\n", programName(), line.c_str());
+        if (windowConsoleActive()) windowConsoleWrite(line + "\n");
+#endif
         // The host is not asked the player count: a network race has two.
         if (given.playerCount && *given.playerCount != 2) fatalError(2, "a network race has two players");
         if (!replaying) given.playerCount = 2;
@@ -809,7 +827,8 @@ NetOptions takeNetFlags(int& argc, char** argv) {
             arg.resize(eq);
             attached = true;
         }
-        const bool known = arg == "--host" || arg == "--join" || arg == "--watch" || arg == "--net-delay";
+        const bool known =
+            arg == "--host" || arg == "--join" || arg == "--watch" || arg == "--net-delay" || arg == "--site";
         if (!known) {
             argv[out++] = argv[i];
             continue;
@@ -825,6 +844,11 @@ NetOptions takeNetFlags(int& argc, char** argv) {
             if (!attached) {
                 if (i + 1 >= argc) flagError(arg + " needs a value");
                 value = argv[++i];
+            }
+            if (arg == "--site") {
+                if (value.empty()) flagError("--site takes a folder");
+                o.site = value;
+                continue;
             }
             if (arg == "--net-delay") {
                 std::uint16_t ms = 0;
@@ -848,11 +872,14 @@ ProgramExtension netExtension(const NetOptions& options) {
     ProgramExtension ext;
     ext.usage =
         "\n"
-        "Network play (two players on two machines, over UDP):\n"
-        "  --host [PORT]           host a race on PORT (default 47100); you steer car 1\n"
+        "Network play (two players on two machines, over UDP, or WebSocket over TCP):\n"
+        "  --host [PORT]           host a race on UDP and TCP PORT (default 47100); you steer\n"
+        "                          car 1; a browser joins at http://THIS-MACHINE:PORT/\n"
         "  --join HOST[:PORT]      join the race a host runs; you steer car 2 with the arrows\n"
         "  --watch HOST[:PORT]     watch a running race\n"
+        "                          (ws://HOST[:PORT] for either: over WebSocket, TCP only)\n"
         "  --net-delay MS          input delay in race time (default 100)\n"
+        "  --site DIR              the host serves the browser edition from DIR\n"
         "With --replay, the demo gives this side's keys only (a host's demo its answers too).\n";
     if (!options.on) return ext;
     s.opt = options;

@@ -5,7 +5,6 @@
 
 #include <enet/enet.h>
 
-#include <charconv>
 #include <chrono>
 
 namespace {
@@ -45,18 +44,16 @@ bool open(const ENetAddress* address, int peers) {
     return transport.host != nullptr;
 }
 
-}  // namespace
-
-bool transportListen(std::uint16_t port, int peers) {
+bool enetListen(std::uint16_t port, int peers) {
     ENetAddress address{};
     address.host = ENET_HOST_ANY;
     address.port = port;
     return open(&address, peers);
 }
 
-std::uint16_t transportPort() { return transport.host ? transport.host->address.port : 0; }
+std::uint16_t enetPort() { return transport.host ? transport.host->address.port : 0; }
 
-int transportConnect(const std::string& host, std::uint16_t port, int timeoutMs) {
+int enetConnect(const std::string& host, std::uint16_t port, int timeoutMs) {
     if (!transport.host && !open(nullptr, 1)) return -1;
     ENetAddress address{};
     if (enet_address_set_host(&address, host.c_str()) != 0) return -1;
@@ -84,7 +81,7 @@ int transportConnect(const std::string& host, std::uint16_t port, int timeoutMs)
     return -1;
 }
 
-void transportSend(int peer, const std::vector<std::uint8_t>& bytes, bool reliable) {
+void enetSend(int peer, const std::vector<std::uint8_t>& bytes, bool reliable) {
     ENetPeer* p = peerAt(peer);
     if (p == nullptr || p->state != ENET_PEER_STATE_CONNECTED) return;
     // Unsequenced: a late key message is still worth reading, it may fill a gap.
@@ -94,7 +91,7 @@ void transportSend(int peer, const std::vector<std::uint8_t>& bytes, bool reliab
         enet_packet_destroy(packet);
 }
 
-bool transportPoll(TransportEvent& event, int timeoutMs) {
+bool enetPoll(TransportEvent& event, int timeoutMs) {
     if (transport.host == nullptr) return false;
     ENetEvent e;
     for (;;) {
@@ -118,19 +115,19 @@ bool transportPoll(TransportEvent& event, int timeoutMs) {
     }
 }
 
-void transportFlush() {
+void enetFlush() {
     if (transport.host) enet_host_flush(transport.host);
 }
 
-void transportForget(int peer) {
+void enetForget(int peer) {
     if (ENetPeer* p = peerAt(peer)) enet_peer_reset(p);
 }
 
-void transportDrop(int peer) {
+void enetDrop(int peer) {
     if (ENetPeer* p = peerAt(peer)) enet_peer_disconnect_later(p, 0);
 }
 
-void transportClose() {
+void enetClose() {
     if (transport.host) {
         // What is queued reliably (a last message saying why) goes first, then the parting;
         // a peer that does not answer within a second is dropped.
@@ -171,17 +168,7 @@ void transportClose() {
     transport.host = nullptr;
 }
 
-bool splitAddress(const std::string& text, std::string& host, std::uint16_t& port) {
-    const std::size_t colon = text.rfind(':');
-    host = colon == std::string::npos ? text : text.substr(0, colon);
-    port = defaultNetPort;
-    if (host.empty()) return false;
-    if (colon == std::string::npos) return true;
-    const std::string portText = text.substr(colon + 1);
-    unsigned value = 0;
-    const auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), value);
-    if (portText.empty() || ec != std::errc{} || end != portText.data() + portText.size() || value < 1 || value > 65535)
-        return false;
-    port = static_cast<std::uint16_t>(value);
-    return true;
-}
+}  // namespace
+
+const TransportKind enetTransport = {enetListen, enetPort, enetConnect, enetSend, enetPoll,
+                                     enetFlush,  enetDrop, enetForget,  enetClose};
