@@ -638,10 +638,12 @@ void beforeSetUp(bool replaying, GivenAnswers& given) {
 #else
         const std::string site = findSiteFolder(s.opt.site);
         transportServeSite(site);
+#endif
         if (!transportListen(s.opt.port, peerSlots)) failNow("cannot listen on port " + std::to_string(s.opt.port));
         std::fflush(stdout);
         std::fprintf(stderr, "%s: hosting a race on port %u; waiting for a player to join\n", programName(),
                      transportPort());
+#ifndef __EMSCRIPTEN__
         // The link a friend opens in a browser, on stderr and on the text screen.
         const std::string link = siteAddress(transportPort());
         const std::string line =

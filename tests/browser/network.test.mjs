@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The page as a network player beside native ones, on 127.0.0.1: the native host serves the
+// page on its TCP port and takes the page's WebSocket there; the page joins or watches with
+// the command line's flags through game.run, and both sides run one race.
+//   node --test network.test.mjs  (DUORACE_WEB_SITE, DUORACE_NATIVE, DUORACE_GAMEDATA)
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { cpSync, mkdtempSync, readFileSync, rmSync, unlinkSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { launch, openPage, runInPage, siteDir, nativeDir, gamedataDir } from "./support.mjs";
+
+let browser;
+const folders = [];
+before(async () => {
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  for (const f of folders) rmSync(f, { recursive: true, force: true });
+});
+
+const netDelay = "--net-delay=1000";
+
+function demo(seeds, track, speed, keys) {
+  let d = `demo 1\nseeds ${seeds[0]} ${seeds[1]}\nanswer 2\nanswer n\nanswer ${track}\nanswer ${speed}\nanswer o\n`;
+  for (const [pass, codes] of keys) d += `keys ${pass} ${codes}\n`;
+  return Buffer.from(d);
+}
+const hostDemo = (esc = 2000) =>
+  demo([16838, 424304], "b", 10, [[40, "0 75"], [420, "0 77"], [777, "0 77"], [1200, "0 75"], [esc, "27"]]);
+const guestDemo = (esc = 4000) =>
+  demo([1, 2], "ignored", 0, [[10, "0 77"], [250, "0 77"], [251, "0 75"], [900, "0 75"], [1300, "0 77 0 77"], [esc, "27"]]);
+
+// A folder with the game's data, as a native program runs in.
+function gameFolder(without = []) {
+  const dir = mkdtempSync(join(tmpdir(), "duorace-net-"));
+  folders.push(dir);
+  cpSync(gamedataDir(), dir, { recursive: true });
+  for (const f of without) unlinkSync(join(dir, f));
+  return dir;
+}
+
+// A native duorace in its folder: its stderr as it comes, its end as a promise.
+function native(dir, args) {
+  const child = spawn(join(nativeDir(), "duorace"), args, { cwd: dir, stdio: ["ignore", "pipe", "pipe"] });
+  const p = { child, out: "", err: "" };
+  child.stdout.on("data", (d) => (p.out += d));
+  child.stderr.on("data", (d) => (p.err += d));
+  p.ended = new Promise((resolve) => child.on("exit", (code, signal) => resolve(code ?? 128 + (signal ? 9 : 0))));
+  const timer = setTimeout(() => child.kill("SIGKILL"), 90000);
+  p.ended.then(() => clearTimeout(timer));
+  return p;
+}
+
+async function waitFor(p, pattern, seconds = 20) {
+  const until = Date.now() + seconds * 1000;
+  for (;;) {
+    const m = p.err.match(pattern);
+    if (m) return m;
+    if (Date.now() > until || p.child.exitCode !== null) throw new Error(`no ${pattern} in:\n${p.err}`);
+    await new Promise((r) => setTimeout(r, 20));
+  }
+}
+
+// A native host that serves the built site; resolves to it and its port.
+async function host(dir, args) {
+  const h = native(dir, ["--host", "0", "--site", siteDir, ...args]);
+  const port = Number((await waitFor(h, /port (\d+)/))[1]);
+  await waitFor(h, /a browser joins at http:\/\/[^ ]+:(\d+)\//);
+  return { h, port };
+}
+
+// game.run started in the page, its stderr readable while it runs (window.runErr).
+function startInPage(page, args) {
+  return page.evaluate((args) => {
+    window.runErr = "";
+    window.runDone = window.game.run(args, {}, { onOutput: (text, stream) => stream === "err" && (window.runErr += text) });
+  }, args);
+}
+async function waitInPage(page, pattern, seconds = 20) {
+  const until = Date.now() + seconds * 1000;
+  while (!pattern.test(await page.evaluate(() => window.runErr))) {
+    if (Date.now() > until) throw new Error(`no ${pattern} in the page's stderr: ${await page.evaluate(() => window.runErr)}`);
+    await new Promise((r) => setTimeout(r, 20));
+  }
+}
+async function endInPage(page, started) {
+  await started;
+  const r = await page.evaluate(async () => {
+    const r = await window.runDone;
+    return { ...r, files: Object.fromEntries(Object.entries(r.files).map(([k, v]) => [k, Array.from(v)])) };
+  });
+  r.files = Object.fromEntries(Object.entries(r.files).map(([k, v]) => [k, Buffer.from(v)]));
+  return r;
+}
+
+function replayTrace(dir, demoBytes) {
+  writeFileSync(join(dir, "replayed.demo"), demoBytes);
+  const r = native(dir, ["--headless", "--replay", "replayed.demo", "--trace", "replayed.trace"]);
+  return r.ended.then((code) => {
+    assert.equal(code, 0, r.err);
+    return readFileSync(join(dir, "replayed.trace"));
+  });
+}
+
+test("a page guest races a native host: one race on both sides and in both demos", async () => {
+  const hostDir = gameFolder();
+  writeFileSync(join(hostDir, "h.demo"), hostDemo());
+  const { h, port } = await host(hostDir, ["--headless", "--replay", "h.demo", "--trace", "t", "--record", "r", netDelay]);
+  // The page comes from the host itself.
+  const page = await openPage(browser, `http://127.0.0.1:${port}/`, "duorace");
+  const r = await runInPage(page, ["--join", `ws://127.0.0.1:${port}`, "--headless", "--replay", "g.demo", "--trace",
+    "t", "--record", "r", netDelay], { "g.demo": guestDemo() });
+  assert.equal(r.exitCode, 0, r.stderr);
+  assert.equal(await h.ended, 0, h.err);
+  assert.match(r.stderr, /joined ws:\/\/127\.0\.0\.1:\d+; waiting for the host's set-up/);
+  assert.equal(r.stdout, h.out);
+  const hostTrace = readFileSync(join(hostDir, "t"));
+  assert.ok(hostTrace.toString().split("\n").length > 2000);
+  assert.ok(r.files.t.equals(hostTrace), "the page's trace differs from the host's");
+  assert.ok((await replayTrace(hostDir, readFileSync(join(hostDir, "r")))).equals(hostTrace), "the host's demo");
+  assert.ok((await replayTrace(hostDir, r.files.r)).equals(hostTrace), "the page's demo");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test("a page watches a native race to its end with the players' trace", async () => {
+  const hostDir = gameFolder();
+  const guestDir = gameFolder(["b.ort"]);
+  writeFileSync(join(hostDir, "h.demo"), hostDemo());
+  writeFileSync(join(guestDir, "g.demo"), guestDemo());
+  const { h, port } = await host(hostDir, ["--headless", "--replay", "h.demo", "--trace", "t", netDelay]);
+  const page = await openPage(browser, `http://127.0.0.1:${port}/`, "duorace");
+  const watching = startInPage(page, ["--watch", `ws://127.0.0.1:${port}`, "--headless", "--trace", "t", netDelay]);
+  // A headless race is over in a moment: the guest joins once the page is in.
+  await waitInPage(page, /watching ws:\/\/127\.0\.0\.1:\d+; waiting for the host's set-up/);
+  const g = native(guestDir, ["--join", `127.0.0.1:${port}`, "--headless", "--replay", "g.demo", "--trace", "t", netDelay]);
+  const v = await endInPage(page, watching);
+  assert.equal(await g.ended, 0, g.err);
+  assert.equal(await h.ended, 0, h.err);
+  assert.equal(v.exitCode, 0, v.stderr);
+  const hostTrace = readFileSync(join(hostDir, "t"));
+  assert.ok(readFileSync(join(guestDir, "t")).equals(hostTrace));
+  assert.ok(v.files.t.equals(hostTrace), "the page spectator's trace differs");
+  await page.close();
+});
