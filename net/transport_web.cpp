@@ -15,7 +15,7 @@
 
 // A page served over https may not open a ws:// link, and emscripten does not catch the
 // browser's SecurityError: the page is asked first.
-EM_JS(int, pageIsSecure, (), { return typeof location != = "undefined" && location.protocol == = "https:" ? 1 : 0; });
+EM_JS(int, pageIsSecure, (), { return typeof location == "object" && location.protocol == "https:" ? 1 : 0; });
 
 namespace {
 
