@@ -146,3 +146,34 @@ test("a page watches a native race to its end with the players' trace", async ()
   assert.ok(v.files.t.equals(hostTrace), "the page spectator's trace differs");
   await page.close();
 });
+
+test("a friend opens the host's link: the page joins, its keys steer car 2, Esc there ends both", async () => {
+  const hostDir = gameFolder();
+  // The host's Esc is far off: the page's Esc ends the race.
+  writeFileSync(join(hostDir, "h.demo"), demo([16838, 424304], "b", 10, [[40, "0 75"], [420, "0 77"], [900000, "27"]]));
+  const { h, port } = await host(hostDir, ["--headless", "--replay", "h.demo", "--trace", "t", "--record", "r",
+    "--net-delay=100"]);
+  const page = await openPage(browser, `http://127.0.0.1:${port}/?join=127.0.0.1:${port}`, "duorace");
+  assert.equal(await page.inputValue("#address"), `127.0.0.1:${port}`);
+  await waitFor(h, /a player joined; the race begins/, 30);
+  // Keys into the page: car 2 turns (the host's demo records them as a and d).
+  for (const key of ["ArrowLeft", "ArrowLeft", "ArrowRight"]) {
+    await page.keyboard.press(key);
+    await new Promise((r) => setTimeout(r, 300));
+  }
+  await new Promise((r) => setTimeout(r, 500));
+  await page.keyboard.press("Escape");
+  assert.equal(await h.ended, 0, h.err);
+  // The results wait on the page's text screen; the host has gone, so the page ends too.
+  await page.waitForSelector("#demo:not([hidden])", { timeout: 20000 });
+  const recorded = readFileSync(join(hostDir, "r")).toString();
+  assert.match(recorded, /^keys \d+ 97$/m, "the page's left arrow did not steer car 2");
+  assert.match(recorded, /^keys \d+ 100$/m, "the page's right arrow did not steer car 2");
+  const downloaded = Buffer.from(await page.evaluate(async () =>
+    Array.from(new Uint8Array(await (await fetch(document.getElementById("demo").href)).arrayBuffer()))));
+  const hostTrace = readFileSync(join(hostDir, "t"));
+  assert.ok((await replayTrace(hostDir, downloaded)).equals(hostTrace), "the page's downloaded demo");
+  assert.ok((await replayTrace(hostDir, readFileSync(join(hostDir, "r")))).equals(hostTrace), "the host's demo");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
