@@ -272,10 +272,15 @@ std::vector<RunFigures> bestFirst(std::vector<RunFigures> runs, Merit merit) {
     return runs;
 }
 
-// The scroll moves a view's rows once, in place, while the census counts the capture and the
-// put that moving them out to a buffer and back took: 1.2 means a pass beats a plain copy of
-// the bytes of the two-copy scroll by a fifth.
-constexpr double scrollTarget = 1.2;
+// The census counts each byte a pass writes once, and the memcpy beside it copies as many
+// bytes within the cache (its buffers, twice those bytes, fit in the second-level cache and
+// are warmed before each batch). A pass in which every car turns draws its cars in small
+// rectangles and scrolls its views in place: at least 0.8 of memcpy's speed.
+constexpr double passTarget = 0.8;
+// A scroll moves a view's rows in place, each row onto one that may still be in the cache a
+// few rows away, in the chains of its heading: at least 0.6 (what 1.2 was when a move counted
+// as the capture and the put it replaced).
+constexpr double scrollTarget = 0.6;
 // A capture or a put is a copy of rows: at least half memcpy's speed for the same bytes.
 constexpr double copyTarget = 0.5;
 
@@ -308,7 +313,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((p + "/pass_every_car_turns").c_str(), [ed, busyBytes](benchmark::State& s) {
             passesBesideMemcpy(s, *ed, busyBytes);
         })->Iterations(rounds);
-        comparisons.push_back({p + "/pass_every_car_turns", scrollTarget});
+        comparisons.push_back({p + "/pass_every_car_turns", passTarget});
     }
     for (const Region& r : regions) {
         for (const char* op : {"getImage", "putImage"}) {

@@ -16,6 +16,10 @@ foreach(tool IN LISTS DUORACE_AUTHOR_TOOLS)
   install(TARGETS ${tool} RUNTIME DESTINATION ${DUORACE_INSTALL_GAMESDIR})
 endforeach()
 
+# The tileset for track authors who paint in Tiled: a map looks for it beside itself, so it is
+# copied from here; it is no game data, so it stays out of the game's data folder.
+install(FILES data/tiled/duorace.tsx data/tiled/duorace.png DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/duorace/tiled)
+
 install(FILES man/duorace.6 man/solorace.6 man/duorace-kspconvert.6 man/duorace-trackc.6 man/duorace-trackcheck.6
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
 

@@ -105,6 +105,7 @@ public:
         if (record.empty()) return fail("holds nothing but blanks");
         if (record == "seeds") return seeds(line.substr(at));
         if (record == "keys") return keys(line.substr(at));
+        if (record == "laps") return laps(line.substr(at));
         return fail("unknown record \"" + std::string(record.substr(0, 40)) + "\"");
     }
 
@@ -148,6 +149,17 @@ private:
         return true;
     }
 
+    // Demos older than the laps that end a race have no such line and end at their Esc.
+    bool laps(std::string_view rest) {
+        if (sawLaps_) return fail("a second \"laps\" line");
+        const auto w = words(rest);
+        std::uint64_t v;
+        if (w.size() != 1 || !parseUnsigned(w[0], 32767, v)) return fail("\"laps\" takes one number from 0 to 32767");
+        demo_.laps = static_cast<int>(v);
+        sawLaps_ = true;
+        return true;
+    }
+
     // The codes are taken one word at a time: a line of millions of them costs no list of words.
     bool keys(std::string_view rest) {
         std::size_t at = 0;
@@ -173,6 +185,7 @@ private:
     std::string error_;
     int lineNo_ = 0;
     bool sawHeader_ = false;
+    bool sawLaps_ = false;
     bool sawSeeds_ = false;
     bool sawEsc_ = false;
 };
@@ -239,6 +252,7 @@ std::string formatDemo(const Demo& demo) {
     std::string out = "demo 1\n";
     out += "seeds " + std::to_string(demo.seeds[0]) + " " + std::to_string(demo.seeds[1]) + "\n";
     for (const DemoAnswer& a : demo.answers) out += "answer " + escapeAnswer(a.text) + "\n";
+    if (demo.laps > 0) out += "laps " + std::to_string(demo.laps) + "\n";
     for (std::size_t i = 0; i < demo.keys.size();) {
         const std::int64_t pass = demo.keys[i].pass;
         out += "keys " + std::to_string(pass);

@@ -4,6 +4,7 @@
 //     seeds S1 S2
 //     answer TEXT
 //     keys PASS CODE [CODE ...]
+//     laps N      (optional: the race ended when a car completed N laps)
 #pragma once
 #include <cstdint>
 #include <string>
@@ -21,6 +22,7 @@ struct Demo {
     std::vector<DemoAnswer> answers;
     std::vector<DemoKey> keys;
     int lastLine;
+    int laps = 0;  // 0 when the demo has no "laps" line: Esc ended the race
 };
 
 // A replay races at most this many passes: in the window at most a thousand passes a second,

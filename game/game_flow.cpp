@@ -2,6 +2,8 @@
 // The set-up and the results.
 #include "game/game_flow.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -13,6 +15,7 @@
 #include "display/car_drawing.h"
 #include "display/pictures.h"
 #include "display/views.h"
+#include "game/game_flow_answers.h"
 #include "game/race_loop.h"
 #include "platform/backend.h"
 #include "platform/console.h"
@@ -65,6 +68,11 @@ public:
     std::uint8_t readKey() override { return consoleReadKey(); }
 };
 
+bool trackFileThere(const std::string& name) {
+    std::error_code ec;
+    return name.find('\0') == std::string::npos && std::filesystem::is_regular_file(findGameFile(name + ".ort"), ec);
+}
+
 // The tracks a player can race: every track file in the folders the game looks in.
 std::vector<std::string> trackNames() {
     std::set<std::string> names;
@@ -77,20 +85,98 @@ std::vector<std::string> trackNames() {
     return {names.begin(), names.end()};
 }
 
-// What up and down step through at each question on the window's text screen.
-void offerChoices(Question q) {
-    if (!windowConsoleActive()) return;
+// The name of a track file that a name typed opens: the name itself when its file is there,
+// else a file's name that differs from it only in case, as the original's file system took
+// `Zakl` or `ZAKL` for zakl.ort. Only a name typed on the window's text screen is taken so:
+// the answer becomes the file's name, so a recording holds the name that opened, while a
+// terminal's line, a flag and a demo keep the file name as given (a replay races exactly as
+// its recording did).
+std::string settleTrackName(const std::string& typed) {
+    if (typed.empty() || trackFileThere(typed)) return typed;
+    const auto lower = [](std::string t) {
+        for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
+    for (const std::string& name : trackNames())
+        if (lower(name) == lower(typed)) return name;
+    return typed;
+}
+
+// "a, b, beach, zakl" cut to fit in `room` characters.
+std::string nameList(const std::vector<std::string>& names, std::size_t room) {
+    std::string list;
+    for (const std::string& n : names) {
+        const std::string next = list.empty() ? n : list + ", " + n;
+        if (next.size() + 5 > room) return list + ", ...";
+        list = next;
+    }
+    return list;
+}
+
+std::string lastAnswerHelp(const std::string& help, const std::string& last) {
+    if (last.empty()) return help;
+    const std::string more = help + "  (Up: " + last + ", as last time)";
+    return more.size() <= static_cast<std::size_t>(textColumns) ? more : help;
+}
+
+const char* const lineKeys = "Enter: take the answer   Backspace: rub out   Up/Down: step through the answers";
+
+// What each question shows on the window's text screen, and what up and down step through.
+WindowQuestion windowQuestion(Question q) {
+    WindowQuestion w;
+    w.keysLine = lineKeys;
     switch (q) {
-        case Question::PlayerCount: {
-            std::vector<std::string> counts;
-            for (int n = 0; n <= edition->maxPlayers; ++n) counts.push_back(std::to_string(n));
-            consoleOfferChoices(counts);
+        case Question::PlayerCount:
+            for (int n = 0; n <= edition->maxPlayers; ++n) w.choices.push_back(std::to_string(n));
+            w.help = "Players: how many people drive, 0 to " + std::to_string(edition->maxPlayers) +
+                     "; with 0 the computer drives every car";
+            w.numberOnly = true;
+            break;
+        case Question::Arrow:
+            w.choices = {"a", "n"};
+            w.help = "Arrow: a draws a yellow arrow on each car's heading (it helps on diagonals), n none";
+            break;
+        case Question::Track: {
+            w.choices = trackNames();
+            const std::string head = "Track: zakl for a first race; Enter alone: the plain grid, no laps";
+            w.help = head;
+            if (!w.choices.empty()) w.help = "Track: a name, zakl for a first race: " + nameList(w.choices, 40);
+            w.settle = settleTrackName;
             break;
         }
-        case Question::Arrow: consoleOfferChoices({"a", "n"}); break;
-        case Question::Track: consoleOfferChoices(trackNames()); break;
-        case Question::Speed: consoleOfferChoices({}, 10); break;
-        case Question::Weather: consoleOfferChoices({"s", "w", "o", "c"}); break;
+        case Question::Speed:
+            w.step = 10;
+            w.help = "Speed: the cars' delay, 100-200 for a first race; bigger is slower, 0 fastest";
+            w.numberOnly = true;
+            break;
+        case Question::Weather:
+            w.choices = {"s", "w", "o", "c"};
+            w.help = "Weather: one key, s summer, w winter, o autumn, c night";
+            w.keysLine = "A key answers at once   Up/Down: step through the answers, Enter takes the one shown";
+            break;
+    }
+    return w;
+}
+
+void offerChoices(Question q, const LastAnswers& last) {
+    if (!windowConsoleActive()) return;
+    WindowQuestion w = windowQuestion(q);
+    w.last = last.text(q);
+    w.help = lastAnswerHelp(w.help, w.last);
+    windowConsoleAsk(std::move(w));
+}
+
+// A track name that opens no file races on the plain grid: the text screen says so before the
+// race, with the names there are (a terminal has the line on standard error).
+void noteUnknownTrack(const std::string& name) {
+    if (!windowConsoleActive() || name.empty() || trackFileThere(name)) return;
+    const std::string note = "no track " + name + ": the plain grid has no laps";
+    const std::vector<std::string> names = trackNames();
+    if (names.empty()) {
+        windowConsoleNote(note);
+    } else {
+        windowConsoleNote(note.substr(0, 79));
+        windowConsoleNote("the tracks: " + nameList(names, 67));
     }
 }
 
@@ -98,10 +184,10 @@ void offerChoices(Question q) {
 // a typed answer would be and recorded as one (the weather key is read without echo).
 class GivenFirst final : public AnswerSource {
 public:
-    explicit GivenFirst(const GivenAnswers& given) : given_(given) {}
+    GivenFirst(const GivenAnswers& given, const LastAnswers& last) : given_(given), last_(last) {}
     void asking(Question q) override {
         question_ = q;
-        offerChoices(q);
+        offerChoices(q, last_);
     }
     void write(std::string_view text) override { console_.write(text); }
     void writeLn() override { console_.writeLn(); }
@@ -118,13 +204,15 @@ public:
         if (question_ == Question::Arrow && given_.showArrow) {
             text = *given_.showArrow ? "a" : "n";
             given_.showArrow.reset();
+            take(text, true);
         } else if (question_ == Question::Track && given_.trackName) {
             text = *given_.trackName;
             given_.trackName.reset();
+            take(text, true);
         } else {
-            return console_.readLine();
+            text = console_.readLine();
         }
-        take(text, true);
+        if (question_ == Question::Track) noteUnknownTrack(text);
         return text;
     }
     std::uint8_t readKey() override {
@@ -142,8 +230,28 @@ private:
     }
     ConsoleSource console_;
     GivenAnswers given_;
+    const LastAnswers& last_;
     Question question_ = Question::PlayerCount;
 };
+
+// The laps that end the race, asked on the window's text screen alone after the five
+// questions: standard output stays as the original's dialogue wrote it. Enter alone, or 0,
+// leaves the race to Esc, as the original's was.
+std::int16_t askLaps(const LastAnswers& last) {
+    WindowQuestion w;
+    w.help = lastAnswerHelp("Laps: the race ends when a car completes this many; Enter alone: Esc ends it", last.laps);
+    w.keysLine = lineKeys;
+    w.step = 1;
+    w.numberOnly = true;
+    w.last = last.laps;
+    windowConsoleAsk(std::move(w));
+    if (textScreen.column != 0) windowConsoleWrite("\n");
+    windowConsoleWrite("Laps (Enter: Esc ends it) : ");
+    std::int16_t laps = 0;
+    bool bad = false;
+    if (!parseWholeNumber(windowConsoleReadLine(), laps, bad) || bad || laps < 0) laps = 0;
+    return laps;
+}
 
 }  // namespace
 
@@ -202,8 +310,15 @@ GivenAnswers givenAll(const Answers& a) {
 }
 
 void askQuestions(const GivenAnswers& given) {
-    GivenFirst source(given);
+    // Only a dialogue typed on the window's text screen offers the last answers and keeps its
+    // own; a terminal's, a flag's and a demo's are as they always were.
+    const bool typedInWindow = windowConsoleActive() && !consoleScripted();
+    const LastAnswers last = typedInWindow ? readLastAnswers(edition->programName) : LastAnswers{};
+    GivenFirst source(given, last);
     answers = askAnswers(*edition, source);
+    raceLoop.lapsToWin = given.laps ? *given.laps : typedInWindow ? askLaps(last) : std::int16_t{0};
+    if (windowConsoleActive()) windowConsoleEndQuestions();
+    if (typedInWindow) rememberAnswers(edition->programName, answers, raceLoop.lapsToWin);
 }
 
 namespace {
@@ -268,15 +383,30 @@ void setUpRace(const GivenAnswers& given) {
     drawFirstPicture();
 }
 
+namespace {
+
+std::string placeText(int place) {
+    static const char* const ordinals[] = {"", "1st", "2nd", "3rd", "4th"};
+    const std::string text = std::string("    ") + ordinals[place] + " place";
+    return place == 1 ? text + ", the winner" : text;
+}
+
+}  // namespace
+
 void printResults() {
     closeGraph();
     // In a terminal the graphics screen used to clear the prompts away; start the results on
     // a line of their own there. The window's text screen is clear already.
     if (!consoleAtLineStart() && stdoutIsTerminal()) consoleEndStdoutLine();
     const char* labels[4] = {" Prvni hrac : ", " Druhy hrac : ", " Pocitac    : ", " Pocitac    : "};
+    const std::vector<int> places = raceWon() ? racePlaces() : std::vector<int>{};
     for (int k = 1; k <= 4; ++k) {
         consoleWrite(labels[k - 1]);
         consoleWrite(std::to_string(world.cars[k].laps));
+        // A race that a car won: its place beside each racing car's laps, on the text screen
+        // alone (standard output keeps the original's four lines).
+        const auto at = std::find(places.begin(), places.end(), k);
+        if (at != places.end()) windowConsoleWrite(placeText(static_cast<int>(at - places.begin()) + 1));
         consoleWriteLn();
     }
 }

@@ -19,6 +19,9 @@ struct GivenAnswers {
     std::optional<std::string> trackName;
     std::optional<std::int16_t> speed;
     std::optional<char> weather;
+    // The laps that end the race (0: Esc ends it): --laps, or a demo's "laps" line. Asked on
+    // the window's text screen when not given; never asked on a terminal.
+    std::optional<std::int16_t> laps;
 };
 
 // Takes text as the answer to a question, read as the dialogue reads it. Empty when taken;

@@ -71,6 +71,7 @@ struct Options {
         "  --track NAME       the track file NAME.ort (empty: the plain default track)\n"
         "  --speed N          the cars' first delay (0 is fastest; start with 100 to 200)\n"
         "  --weather s|w|o|c  the pictures of a season\n"
+        "  --laps N           the race ends when a car completes N laps (0: at Esc)\n"
         "\n"
         "  -h, --help         this help\n"
         "  --version          the version and the licence\n"
@@ -140,7 +141,15 @@ Options parseOptions(const Edition& ed, int argc, char** argv, const ProgramExte
             o.headless = true;
         else if (arg == "--window-console")
             o.windowConsole = true;
-        else if (const auto q = answerFlag(arg)) {
+        else if (arg == "--laps") {
+            std::string text;
+            value(text, "a number of laps");
+            std::int16_t laps = 0;
+            bool bad = false;
+            if (!parseWholeNumber(text, laps, bad) || bad || laps < 0 || text.find(' ') != std::string::npos)
+                fatalError(2, "--laps \"" + text + "\" is not a number of laps from 0 to 32767");
+            o.given.laps = laps;
+        } else if (const auto q = answerFlag(arg)) {
             // An answer may be empty (the track's); the dialogue's own rules judge it.
             std::string text;
             if (attached) {
@@ -169,7 +178,7 @@ Options parseOptions(const Edition& ed, int argc, char** argv, const ProgramExte
     return o;
 }
 
-void loadDemo(const std::string& path) {
+void loadDemo(const std::string& path, GivenAnswers& given) {
     Demo demo;
     std::string error;
     if (!readDemoFile(path, demo, error)) {
@@ -179,6 +188,8 @@ void loadDemo(const std::string& path) {
     consoleUseScript(std::move(demo.answers), path, demo.lastLine);
     keyboardUseScript(std::move(demo.keys));
     randomUseSeeds({demo.seeds[0], demo.seeds[1]});
+    // A demo without a "laps" line was raced until Esc (unless --laps asks for an end now).
+    if (demo.laps > 0 || !given.laps) given.laps = static_cast<std::int16_t>(demo.laps);
 }
 
 // A desktop launcher gives the program /dev/null (or another character device that is no
@@ -211,9 +222,14 @@ int runProgram(const Edition& ed, int argc, char** argv, const Backend* window, 
     if (!o.headless && window) installBackend(*window);
     backendSetTitle(ed.programName);
     checkOutputs({o.record, o.trace, o.screenshot, o.replay});
-    if (!o.replay.empty()) loadDemo(o.replay);
+    if (!o.replay.empty()) loadDemo(o.replay, o.given);
     startWindowConsole(o);
     startOutputs();
+    // Network play ends at Esc: the laps that end a race are not part of what the sides agree on.
+    if (ext.beforeSetUp) {
+        if (o.given.laps.value_or(0) > 0) usageError("--laps is for a race on one machine");
+        o.given.laps = 0;
+    }
     if (ext.beforeSetUp) ext.beforeSetUp(!o.replay.empty(), o.given);
     GivenAnswers given = o.given;
     int code = 0;
@@ -233,6 +249,7 @@ int runProgram(const Edition& ed, int argc, char** argv, const Backend* window, 
         if (ext.raceAgain) {
             if (!ext.raceAgain()) break;
             given = givenAll(answers);
+            given.laps = raceLoop.lapsToWin;
             resetForNextRun();
             restartOutputs();
             if (ext.beforeSetUp) ext.beforeSetUp(false, given);
@@ -246,6 +263,7 @@ int runProgram(const Edition& ed, int argc, char** argv, const Backend* window, 
         // Enter asks every question anew; R gives the last answers as if they were typed. The
         // files the flags name are written again for each race: they hold the last one.
         given = key == 'r' ? givenAll(answers) : GivenAnswers{};
+        if (key == 'r') given.laps = raceLoop.lapsToWin;
         resetForNextRun();
         restartOutputs();
     }

@@ -3,6 +3,7 @@
 // with delay 0 or below it takes one every pass. All counters are 16-bit and wrap around.
 #include "game/race_loop.h"
 
+#include <algorithm>
 #include <cinttypes>
 
 #include "core/cell_moves.h"
@@ -146,7 +147,11 @@ bool runPass() {
     raceLoop.turnsThisPass = 0;
     keyboardBeginPass(raceLoop.pass);
     backendBeginPass(raceLoop.pass);
+    std::int16_t lapsBefore[5];
+    for (int k = 1; k <= 4; ++k) lapsBefore[k] = world.cars[k].laps;
     for (int i = 0; i < edition->turnCarCount; ++i) turnCar(edition->turnCars[i]);
+    for (int k = 1; k <= 4; ++k)
+        if (world.cars[k].laps != lapsBefore[k]) raceLoop.lastLapPass[k] = raceLoop.pass;
     readSteeringKeys();
     // Dropped on purpose: every race ever recorded was driven with terrain that never slows a car.
     for (int k : {2, 1, 3, 4}) {
@@ -175,7 +180,27 @@ bool runPass() {
         if (backendShowsStanding()) backendShowStanding(standingText());
     }
     backendEndPass(raceLoop.turnsThisPass);
-    return raceLoop.lastKey != 27;
+    return raceLoop.lastKey != 27 && !raceWon();
+}
+
+bool raceWon() {
+    if (raceLoop.lapsToWin <= 0) return false;
+    for (int i = 0; i < edition->turnCarCount; ++i)
+        if (world.cars[edition->turnCars[i]].laps >= raceLoop.lapsToWin) return true;
+    return false;
+}
+
+std::vector<int> racePlaces() {
+    std::vector<int> cars(edition->turnCars, edition->turnCars + edition->turnCarCount);
+    std::sort(cars.begin(), cars.end(), [](int a, int b) {
+        const Car& ca = world.cars[a];
+        const Car& cb = world.cars[b];
+        if (ca.laps != cb.laps) return ca.laps > cb.laps;
+        if (raceLoop.lastLapPass[a] != raceLoop.lastLapPass[b])
+            return raceLoop.lastLapPass[a] < raceLoop.lastLapPass[b];
+        return a < b;
+    });
+    return cars;
 }
 
 std::string standingText() {

@@ -19,9 +19,11 @@
 #include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include "core/answers.h"
+#include "core/edition.h"
 #include "core/track_files.h"
 #include "game/game_flow.h"
 #include "game/program.h"
@@ -60,7 +62,19 @@ constexpr auto frameEvery = milliseconds(16);
 constexpr auto lingerLimit = std::chrono::seconds(2);
 constexpr auto rematchAnswerLimit = std::chrono::seconds(10);
 constexpr std::int64_t hashEvery = 32;
+constexpr std::size_t maxQueuedKeys = 1000;
+// Our oldest hash the other side has not answered may be this far behind: race time runs at
+// most a pass a ms, so these are more than half a minute of racing past the largest delay,
+// longer than ENet resends a hash before it gives the link up.
+constexpr std::int64_t hashLagLimit = maxDelayPasses + 1024 * hashEvery;
+// A key log this long drops the passes both sides have run (a spectator joining later is
+// refused then: it would need them all). Below it, a race of hours keeps everything.
+constexpr std::size_t keptKeyEntries = 1 << 16;
+// A guest told the set-up must say it is ready within this, or its seat goes to the next one.
+constexpr auto readyLimit = std::chrono::seconds(10);
 constexpr int maxSpectators = 8;
+// Messages waiting for one spectator, about three seconds of its feed.
+constexpr std::size_t maxSpectatorBacklog = 150;
 // ENet peers: the guest, the spectators and a few more to refuse politely.
 constexpr int peerSlots = 1 + maxSpectators + 4;
 
@@ -77,7 +91,9 @@ struct Session {
     Role role = Role::Host;
     Backend inner{};
     Lockstep ls;
-    int peer = -1;  // the other player; a spectator's host
+    int peer = -1;                   // the other player; a spectator's host
+    Clock::time_point readyBy{};     // the host: when its guest's seat goes to the next one
+    std::vector<int> waitingGuests;  // the host: said hello while the seat was taken
     Clock::time_point lastHeard{};
     bool setUp = false;  // the host: its set-up is done, setup holds it
     bool started = false;
@@ -167,6 +183,16 @@ std::vector<std::uint8_t> trackBytes(const std::string& name, bool& present) {
     return bytes;
 }
 
+// The named track's bytes as this side's set-up would take them: "" when they make a track,
+// else what is wrong with them (as readNamedTrack says it).
+std::string trackFault(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() < static_cast<std::size_t>(trackFileBytes))
+        return "it is shorter than a track's " + std::to_string(trackFileBytes) + " bytes";
+    auto track = std::make_unique<Track>();
+    decodeTrack(bytes.data(), bytes.size(), *track);
+    return checkTrack(*track, edition->viewCount, edition->views[0].rowsAbove);
+}
+
 void buildSetup() {
     SetupMessage& m = s.setup;
     m.programVersion = DUORACE_VERSION;
@@ -174,6 +200,12 @@ void buildSetup() {
     for (std::size_t i = 0; i < 2 && i < seeds.size(); ++i) m.seeds[i] = seeds[i];
     m.answers = answers;
     if (!answers.trackName.empty()) m.trackBytes = trackBytes(answers.trackName + ".ort", m.trackPresent);
+    // A track this side refused (it races on the default track) is one the guest must not
+    // have either: the guest refuses a host's track it cannot use.
+    if (m.trackPresent && !trackFault(m.trackBytes).empty()) {
+        m.trackPresent = false;
+        m.trackBytes.clear();
+    }
     m.dataHash = startHash();
     s.setUp = true;
 }
@@ -192,8 +224,11 @@ void dropRefused() {
     });
 }
 
+// A long race has dropped keys a spectator joining now would need.
+bool keysForgotten() { return s.ls.own.forgotten > 0 || s.ls.peer.forgotten > 0; }
+
 void welcomeSpectator(int peer) {
-    if (static_cast<int>(s.spectators.size()) >= maxSpectators) {
+    if (static_cast<int>(s.spectators.size()) >= maxSpectators || keysForgotten()) {
         refuse(peer, LeaveReason::Refused);
         return;
     }
@@ -217,6 +252,13 @@ void feedSpectators(bool now) {
     if (!now && t - s.lastSpectators < spectatorsEvery) return;
     s.lastSpectators = t;
     const KeyLog* logs[2] = {&s.ls.own, &s.ls.peer};
+    // A spectator that does not read what it is sent (stopped, or its link too slow) costs
+    // its own feed only: what waits for it is bounded, and past that it is dropped.
+    std::erase_if(s.spectators, [](const Spectator& v) {
+        if (transportWaiting(v.peer) <= maxSpectatorBacklog) return false;
+        transportForget(v.peer);
+        return true;
+    });
     for (Spectator& v : s.spectators) {
         if (!v.ready) continue;
         for (int side = 0; side < 2; ++side) {
@@ -228,6 +270,36 @@ void feedSpectators(bool now) {
             }
         }
     }
+}
+
+// The seat's guest gets the set-up and a deadline to say it is ready.
+void offerSetup() {
+    send(s.peer, s.setup, true);
+    s.readyBy = Clock::now() + readyLimit;
+}
+
+void seatGuest(int peer) {
+    s.peer = peer;
+    s.lastHeard = Clock::now();
+    if (s.setUp) offerSetup();
+}
+
+void seatNextGuest() {
+    if (s.started || s.peer >= 0 || s.waitingGuests.empty()) return;
+    const int next = s.waitingGuests.front();
+    s.waitingGuests.erase(s.waitingGuests.begin());
+    seatGuest(next);
+}
+
+// A guest that is not ready in time (a stalled or hostile program) would hold the seat for
+// ever: it is dropped, and the next guest waiting takes its place.
+void checkReady() {
+    if (s.started || s.peer < 0 || Clock::now() < s.readyBy) return;
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: the guest was not ready within 10 s; its seat goes to the next player\n", programName());
+    transportDrop(s.peer);
+    s.peer = -1;
+    seatNextGuest();
 }
 
 // ---- messages
@@ -259,6 +331,25 @@ void compareHashes() {
         s.ownHashes.erase(s.ownHashes.begin(), std::next(own));
         it = s.peerHashes.erase(it);
     }
+}
+
+// A peer whose hashes fall far behind ours is never checked: that is a desync as well.
+void checkHashLag(std::int64_t pass) {
+    if (s.ending || s.ownHashes.empty() || pass - s.ownHashes.begin()->first <= hashLagLimit) return;
+    const std::int64_t oldest = s.ownHashes.begin()->first;
+    endRace(std::string(sideName()) + "'s race hashes fall far behind; desync at pass " + std::to_string(oldest));
+    send(s.peer, LeaveMessage{LeaveReason::Desync, oldest}, true);
+}
+
+// A long race drops the keys both sides have run and every spectator has been sent: ours once
+// the other side holds them, the other side's once run here.
+void forgetRunKeys(std::int64_t pass) {
+    std::int64_t through[2] = {std::min(pass, s.ls.peerAck), pass};
+    for (const Spectator& v : s.spectators)
+        for (int side = 0; side < 2 && v.ready; ++side) through[side] = std::min(through[side], v.sent[side]);
+    KeyLog* logs[2] = {&s.ls.own, &s.ls.peer};
+    for (int i = 0; i < 2; ++i)
+        if (logs[i]->entries.size() > keptKeyEntries) forgetKeys(*logs[i], through[i]);
 }
 
 void fromPlayer(const NetMessage& message) {
@@ -295,6 +386,8 @@ void fromPlayer(const NetMessage& message) {
         }
         send(s.peer, StartMessage{}, true);
         s.started = true;
+        for (int g : s.waitingGuests) refuse(g, LeaveReason::Refused);
+        s.waitingGuests.clear();
     } else if (const auto* again = std::get_if<RematchMessage>(&message)) {
         if (again->race == s.race + 1) s.rematchAsked = true;
     } else if (std::holds_alternative<StartMessage>(message) && s.role != Role::Host) {
@@ -327,9 +420,11 @@ void fromOther(int peer, const NetMessage& message) {
         if (h->protocol != netProtocolVersion) {
             refuse(peer, LeaveReason::Mismatch);
         } else if (h->role == NetRole::Guest && s.peer < 0) {
-            s.peer = peer;
-            s.lastHeard = Clock::now();
-            if (s.setUp) send(peer, s.setup, true);
+            seatGuest(peer);
+        } else if (h->role == NetRole::Guest && !s.started && s.race == 1 && !spectatorAt(peer)) {
+            // The seat's guest is not ready yet: this one is next should it never be.
+            if (std::find(s.waitingGuests.begin(), s.waitingGuests.end(), peer) == s.waitingGuests.end())
+                s.waitingGuests.push_back(peer);
         } else if (h->role == NetRole::Spectator && !spectatorAt(peer)) {
             // After a race the next one's set-up is what a new spectator needs.
             if (s.setUp && !s.over)
@@ -342,6 +437,11 @@ void fromOther(int peer, const NetMessage& message) {
     } else if (const auto* r = std::get_if<ReadyMessage>(&message)) {
         Spectator* v = spectatorAt(peer);
         if (!v || v->ready) return;
+        if (keysForgotten()) {
+            refuse(peer, LeaveReason::Refused);
+            dropSpectator(peer);
+            return;
+        }
         std::string why;
         if (!matches(r->programVersion, r->dataHash, s.setup.dataHash, why)) {
             refuse(peer, LeaveReason::Mismatch);
@@ -365,8 +465,10 @@ void handle(const TransportEvent& e) {
             // race at a pass this side has not reached); it ends at the first pass without them.
             // A guest that leaves before the race leaves its place to the next one.
             s.peerGone = s.started;
+            if (s.role == Role::Host) seatNextGuest();
         } else {
             dropSpectator(e.peer);
+            std::erase(s.waitingGuests, e.peer);
         }
         return;
     }
@@ -453,9 +555,15 @@ std::vector<std::uint8_t> codesOf(NetSide side, NetKey key) {
 
 // The agreed keys of a pass join the queue, the host's first; the buffer gets one key a pass,
 // as a window delivers them, so two keys of one pass are both read.
+// A player cannot press keys faster than one a pass for long; a peer that sends up to four a
+// pass, pass after pass, would grow the queue without end. Every side holds the same queue,
+// so every side ends the race at the same pass.
 void deliver(std::int64_t pass, const KeyLog& host, const KeyLog& guest) {
     for (NetKey k : keysAt(host, pass)) s.queue.push_back(codesOf(NetSide::Host, k));
     for (NetKey k : keysAt(guest, pass)) s.queue.push_back(codesOf(NetSide::Guest, k));
+    if (s.queue.size() > maxQueuedKeys)
+        endRace("the players' keys come faster than one a pass (" + std::to_string(s.queue.size()) +
+                " wait); the race ends");
     if (s.queue.empty()) return;
     for (std::uint8_t c : s.queue.front()) keyboardPutKey(c);
     s.queue.pop_front();
@@ -463,17 +571,23 @@ void deliver(std::int64_t pass, const KeyLog& host, const KeyLog& guest) {
 
 // ---- the pass
 
+// The host's pump ends with its dialogue, or with the program when the set-up ends it: a
+// thread still running at the exit would abort the program.
+void stopPump() {
+    s.pumping = false;
+    if (s.pump.joinable()) s.pump.join();
+}
+
 void handshake() {
     if (s.role == Role::Host) {
+        stopPump();
         if (answers.playerCount != 2)
             fatalError(2, "a network race has two players: the first answer (the player count) must be 2");
-        s.pumping = false;
-        if (s.pump.joinable()) s.pump.join();
         buildSetup();
         // The guest and the spectators record the set-up's answers (the dialogue's answers as
         // it took them, without the ones it read again); the host's recording holds the same.
         consoleRecordAnswersAs(answerLines(s.setup.answers));
-        if (s.race > 1) send(s.peer, s.setup, true);
+        if (s.race > 1) offerSetup();
         for (const TransportEvent& e : s.pumped) handle(e);
         s.pumped.clear();
         for (int v : s.waitingSpectators) welcomeSpectator(v);
@@ -484,6 +598,7 @@ void handshake() {
             if (keyboardQuitRequested()) failNow("closed before a player joined");
             if (s.race > 1 && s.peer < 0) failNow("the guest left before the next race");
             if (s.ending) quitBeforeRace();
+            checkReady();
         }
     } else {
         std::string why;
@@ -572,7 +687,9 @@ void endPass(int turns) {
         s.ownHashes[pass] = h;
         send(s.peer, StateMessage{pass, h}, true);
         compareHashes();
+        checkHashLag(pass);
     }
+    if (s.role != Role::Spectator) forgetRunKeys(pass);
     // A spectator far behind races the passes it missed unpaced and unseen.
     if (s.role == Role::Spectator) {
         const std::int64_t ahead = std::min(s.watched[0].through, s.watched[1].through) - pass;
@@ -603,6 +720,13 @@ bool waitEvents(int ms) {
 
 // ---- before and after
 
+// What the host waits for from a new connection before it counts as a guest's or spectator's.
+bool saysHello(const std::uint8_t* data, std::size_t size) {
+    NetMessage m;
+    std::string error;
+    return decodeMessage(data, size, m, error) && std::holds_alternative<HelloMessage>(m);
+}
+
 void pumpDuringDialogue() {
     while (s.pumping) {
         TransportEvent e;
@@ -621,6 +745,7 @@ void beforeSetUp(bool replaying, GivenAnswers& given) {
             service(5);
             keepWindow();
             if (s.peer < 0) failNow("the host left before the next race");
+            if (s.ending) quitBeforeRace();
         }
         takeSetup(given);
         return;
@@ -639,7 +764,8 @@ void beforeSetUp(bool replaying, GivenAnswers& given) {
         const std::string site = findSiteFolder(s.opt.site);
         transportServeSite(site);
 #endif
-        if (!transportListen(s.opt.port, peerSlots)) failNow("cannot listen on port " + std::to_string(s.opt.port));
+        if (!transportListen(s.opt.port, peerSlots, saysHello))
+            failNow("cannot listen on port " + std::to_string(s.opt.port));
         std::fflush(stdout);
         std::fprintf(stderr, "%s: hosting a race on port %u; waiting for a player to join\n", programName(),
                      transportPort());
@@ -658,6 +784,7 @@ void beforeSetUp(bool replaying, GivenAnswers& given) {
         if (!replaying) given.playerCount = 2;
         s.pumping = true;
         s.pump = std::thread(pumpDuringDialogue);
+        std::atexit(stopPump);
         return;
     }
     const std::string where = s.opt.host + ":" + std::to_string(s.opt.port);
@@ -670,6 +797,8 @@ void beforeSetUp(bool replaying, GivenAnswers& given) {
     while (!s.setUp) {
         service(20);
         if (s.peer < 0) failNow("the host at " + where + " closed the connection");
+        // A set-up that cannot be read was reported when it came: none will follow.
+        if (s.ending) quitBeforeRace();
     }
     takeSetup(given);
 }
@@ -687,7 +816,19 @@ void takeSetup(GivenAnswers& given) {
     if (const char* wrong = std::getenv("DUORACE_TEST_WRONG_SEED"); wrong && *wrong) seeds[1] ^= 1;
     randomUseSeeds({seeds[0], seeds[1]});
     const std::string& track = s.setup.answers.trackName;
-    if (!track.empty()) fileProvide(track + ".ort", s.setup.trackPresent, s.setup.trackBytes);
+    if (track.empty()) return;
+    // The host's track is the host's: bytes the set-up would refuse, or none under the name
+    // of the default track (zakl.ort, which the set-up reads first), are the host's fault.
+    std::string fault;
+    if (s.setup.trackPresent)
+        fault = trackFault(s.setup.trackBytes);
+    else if (track == "zakl")
+        fault = "it is not there";
+    if (!fault.empty()) {
+        send(s.peer, LeaveMessage{LeaveReason::Malformed, 0}, true);
+        failNow("the host's track " + track + " cannot be used (" + fault + "); no race");
+    }
+    fileProvide(track + ".ort", s.setup.trackPresent, s.setup.trackBytes);
 }
 
 // The race has ended on this side: the spectators are told, and the other side gets the keys

@@ -5,13 +5,26 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <vector>
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// What a listening host knows of a peer's connection besides ENet's state.
+struct PeerRecord {
+    Clock::time_point since{};  // when it connected
+    bool greeted = false;
+};
 
 struct TransportState {
     ENetHost* host = nullptr;
     bool initialised = false;
+    TransportGreeting greets = nullptr;  // a listening host's: nothing is checked without it
+    std::vector<PeerRecord> records;     // by peer number
 };
 
 TransportState transport;
@@ -27,11 +40,48 @@ ENetPeer* peerAt(int peer) {
 
 int numberOf(const ENetPeer* peer) { return static_cast<int>(peer - transport.host->peers); }
 
-// A reliable message is given up on after 20 s of resending (on a lossy link ENet's resends
-// back off to seconds); the race itself notices a silent peer after 5 s. Lost packets never
-// make ENet hold back the unreliable ones (the key messages repeat what was lost anyway).
+// ENet doubles the wait before each resend of a reliable message without end, and gives the
+// peer up once that wait has grown past its limit: on a link losing a quarter of its packets
+// a message lost six times in a row cost the connection, on one side only, while the other
+// waited on. The wait is capped here, so a message is tried every half second at least, and
+// a peer is given up only when it has acknowledged nothing for 10 s: a link that is gone, not
+// a lossy one. The race itself notices a silent peer after 5 s, on both sides alike.
+constexpr enet_uint32 resendWaitLimitMs = 500;
+constexpr enet_uint32 silentPeerMs = 10000;
+
+void capResendWaits(ENetList& commands, enet_uint32 limit) {
+    for (ENetListIterator it = enet_list_begin(&commands); it != enet_list_end(&commands); it = enet_list_next(it)) {
+        auto* command = reinterpret_cast<ENetOutgoingCommand*>(it);
+        if (command->roundTripTimeout > limit) command->roundTripTimeout = limit;
+    }
+}
+
+// Before every service of the host: no resend waits much longer than a round trip.
+void capResends() {
+    for (std::size_t i = 0; i < transport.host->peerCount; ++i) {
+        ENetPeer& p = transport.host->peers[i];
+        if (p.state == ENET_PEER_STATE_DISCONNECTED || enet_list_empty(&p.sentReliableCommands)) continue;
+        // A link slower than that waits two round trips, not to resend what is on its way.
+        const enet_uint32 limit = std::max(resendWaitLimitMs, 2 * p.roundTripTime);
+        capResendWaits(p.sentReliableCommands, limit);
+        capResendWaits(p.outgoingCommands, limit);
+        // ENet looks at its resends when the first one sent is due.
+        const auto* first = reinterpret_cast<const ENetOutgoingCommand*>(enet_list_front(&p.sentReliableCommands));
+        const enet_uint32 due = first->sentTime + first->roundTripTimeout;
+        // Times wrap around: the difference says which comes first.
+        if (static_cast<std::int32_t>(due - p.nextTimeout) < 0) p.nextTimeout = due;
+    }
+}
+
+int service(ENetEvent* event, enet_uint32 timeoutMs) {
+    capResends();
+    return enet_host_service(transport.host, event, timeoutMs);
+}
+
+// Lost packets never make ENet hold back the unreliable ones (the key messages repeat what
+// was lost anyway).
 void tune(ENetPeer* peer) {
-    enet_peer_timeout(peer, 32, 10000, 20000);
+    enet_peer_timeout(peer, 1u << 16, silentPeerMs, silentPeerMs);
     enet_peer_throttle_configure(peer, ENET_PEER_PACKET_THROTTLE_INTERVAL, ENET_PEER_PACKET_THROTTLE_ACCELERATION, 0);
 }
 
@@ -41,14 +91,65 @@ bool open(const ENetAddress* address, int peers) {
         transport.initialised = true;
     }
     transport.host = enet_host_create(address, static_cast<std::size_t>(peers), 2, 0, 0);
+    transport.records.assign(static_cast<std::size_t>(peers), PeerRecord{});
     return transport.host != nullptr;
 }
 
-bool enetListen(std::uint16_t port, int peers) {
+bool holdsPlace(const ENetPeer& p) {
+    return p.state != ENET_PEER_STATE_DISCONNECTED && p.state != ENET_PEER_STATE_ZOMBIE;
+}
+
+// Before ENet gives a connection a place: a connect from a socket that holds one already (a
+// program has one connection; more are forged), or from an address that holds its share, is
+// dropped unanswered, so strangers cannot take every place from the players.
+int ENET_CALLBACK admit(ENetHost* host, ENetEvent*) {
+    enet_uint16 word = 0;
+    if (host->receivedDataLength < sizeof word) return 0;
+    std::memcpy(&word, host->receivedData, sizeof word);
+    const int peerID =
+        ENET_NET_TO_HOST_16(word) & ~(ENET_PROTOCOL_HEADER_FLAG_MASK | ENET_PROTOCOL_HEADER_SESSION_MASK);
+    // Only a connect goes to no peer yet.
+    if (peerID != ENET_PROTOCOL_MAXIMUM_PEER_ID) return 0;
+    int sameSocket = 0, sameAddress = 0, ungreeted = 0;
+    for (std::size_t i = 0; i < host->peerCount; ++i) {
+        const ENetPeer& p = host->peers[i];
+        if (!holdsPlace(p) || p.address.host != host->receivedAddress.host) continue;
+        ++sameAddress;
+        sameSocket += p.address.port == host->receivedAddress.port;
+        ungreeted += !transport.records[i].greeted;
+    }
+    const bool refused = sameSocket > 0 || sameAddress >= static_cast<int>(host->peerCount) - 2 ||
+                         ungreeted >= transportUngreetedPerAddress;
+    return refused ? 1 : 0;
+}
+
+// A connection that has not greeted in time is parted from; false when there is none.
+bool dropUngreeted(TransportEvent& event) {
+    const Clock::time_point now = Clock::now();
+    for (std::size_t i = 0; i < transport.host->peerCount; ++i) {
+        ENetPeer& p = transport.host->peers[i];
+        PeerRecord& r = transport.records[i];
+        if (p.state != ENET_PEER_STATE_CONNECTED || r.greeted) continue;
+        if (r.since == Clock::time_point{}) r.since = now;
+        if (now - r.since < std::chrono::milliseconds(transportGreetMs)) continue;
+        enet_peer_disconnect_now(&p, 0);
+        r = PeerRecord{};
+        event.kind = TransportEvent::Kind::Disconnected;
+        event.peer = static_cast<int>(i);
+        event.data.clear();
+        return true;
+    }
+    return false;
+}
+
+bool enetListen(std::uint16_t port, int peers, TransportGreeting greets) {
     ENetAddress address{};
     address.host = ENET_HOST_ANY;
     address.port = port;
-    return open(&address, peers);
+    if (!open(&address, peers)) return false;
+    transport.greets = greets;
+    transport.host->intercept = admit;
+    return true;
 }
 
 std::uint16_t enetPort() { return transport.host ? transport.host->address.port : 0; }
@@ -69,7 +170,7 @@ int enetConnect(const std::string& host, std::uint16_t port, int timeoutMs) {
     ENetEvent event;
     for (auto now = std::chrono::steady_clock::now(); now < until; now = std::chrono::steady_clock::now()) {
         // ENet resends only while it is serviced: a wait of its own would block the resends.
-        if (enet_host_service(transport.host, &event, 5) <= 0) continue;
+        if (service(&event, 5) <= 0) continue;
         if (event.type == ENET_EVENT_TYPE_CONNECT && event.peer == peer) {
             tune(peer);
             return numberOf(peer);
@@ -93,26 +194,39 @@ void enetSend(int peer, const std::vector<std::uint8_t>& bytes, bool reliable) {
 
 bool enetPoll(TransportEvent& event, int timeoutMs) {
     if (transport.host == nullptr) return false;
+    if (transport.greets && dropUngreeted(event)) return true;
     ENetEvent e;
     for (;;) {
-        const int got = enet_host_service(transport.host, &e, static_cast<enet_uint32>(timeoutMs));
+        const int got = service(&e, static_cast<enet_uint32>(timeoutMs));
         if (got <= 0) return false;
         event.peer = numberOf(e.peer);
         event.data.clear();
         switch (e.type) {
             case ENET_EVENT_TYPE_CONNECT:
                 tune(e.peer);
+                transport.records[event.peer] = PeerRecord{Clock::now(), false};
                 event.kind = TransportEvent::Kind::Connected;
                 return true;
-            case ENET_EVENT_TYPE_RECEIVE:
+            case ENET_EVENT_TYPE_RECEIVE: {
                 event.kind = TransportEvent::Kind::Received;
                 event.data.assign(e.packet->data, e.packet->data + e.packet->dataLength);
                 enet_packet_destroy(e.packet);
+                PeerRecord& r = transport.records[event.peer];
+                if (transport.greets && !r.greeted) r.greeted = transport.greets(event.data.data(), event.data.size());
                 return true;
-            case ENET_EVENT_TYPE_DISCONNECT: event.kind = TransportEvent::Kind::Disconnected; return true;
+            }
+            case ENET_EVENT_TYPE_DISCONNECT:
+                transport.records[event.peer] = PeerRecord{};
+                event.kind = TransportEvent::Kind::Disconnected;
+                return true;
             default: timeoutMs = 0; break;
         }
     }
+}
+
+std::size_t enetWaiting(int peer) {
+    ENetPeer* p = peerAt(peer);
+    return p == nullptr ? 0 : enet_list_size(&p->outgoingCommands) + enet_list_size(&p->sentReliableCommands);
 }
 
 void enetFlush() {
@@ -120,7 +234,10 @@ void enetFlush() {
 }
 
 void enetForget(int peer) {
-    if (ENetPeer* p = peerAt(peer)) enet_peer_reset(p);
+    if (ENetPeer* p = peerAt(peer)) {
+        enet_peer_reset(p);
+        transport.records[static_cast<std::size_t>(peer)] = PeerRecord{};
+    }
 }
 
 void enetDrop(int peer) {
@@ -148,8 +265,7 @@ void enetClose() {
             return false;
         };
         while (std::chrono::steady_clock::now() < until && unacknowledged())
-            if (enet_host_service(transport.host, &event, 5) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
-                enet_packet_destroy(event.packet);
+            if (service(&event, 5) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
         for (std::size_t i = 0; i < transport.host->peerCount; ++i)
             if (connected(transport.host->peers[i])) enet_peer_disconnect_later(&transport.host->peers[i], 0);
         while (std::chrono::steady_clock::now() < until) {
@@ -157,8 +273,7 @@ void enetClose() {
             for (std::size_t i = 0; i < transport.host->peerCount; ++i)
                 any = any || connected(transport.host->peers[i]);
             if (!any) break;
-            if (enet_host_service(transport.host, &event, 5) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE)
-                enet_packet_destroy(event.packet);
+            if (service(&event, 5) > 0 && event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(event.packet);
         }
         for (std::size_t i = 0; i < transport.host->peerCount; ++i)
             if (connected(transport.host->peers[i])) enet_peer_disconnect_now(&transport.host->peers[i], 0);
@@ -166,9 +281,10 @@ void enetClose() {
         enet_host_destroy(transport.host);
     }
     transport.host = nullptr;
+    transport.greets = nullptr;
 }
 
 }  // namespace
 
-const TransportKind enetTransport = {enetListen, enetPort, enetConnect, enetSend, enetPoll,
-                                     enetFlush,  enetDrop, enetForget,  enetClose};
+const TransportKind enetTransport = {enetListen,  enetPort,  enetConnect, enetSend,   enetPoll,
+                                     enetWaiting, enetFlush, enetDrop,    enetForget, enetClose};

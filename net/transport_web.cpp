@@ -54,7 +54,7 @@ EM_BOOL onError(int, const EmscriptenWebSocketErrorEvent*, void*) {
     return EM_TRUE;
 }
 
-bool webListen(std::uint16_t, int) { return false; }
+bool webListen(std::uint16_t, int, TransportGreeting) { return false; }
 
 std::uint16_t webPort() { return 0; }
 
@@ -108,6 +108,9 @@ bool webPoll(TransportEvent& event, int timeoutMs) {
     return true;
 }
 
+// The browser keeps what it has not sent; none of it counts as a backlog of messages.
+std::size_t webWaiting(int) { return 0; }
+
 // The browser sends as soon as the page yields.
 void webFlush() {}
 
@@ -139,7 +142,7 @@ void webClose() {
 
 }  // namespace
 
-const TransportKind webSocketTransport = {webListen, webPort, webConnect, webSend, webPoll,
-                                          webFlush,  webDrop, webForget,  webClose};
+const TransportKind webSocketTransport = {webListen,  webPort,  webConnect, webSend,   webPoll,
+                                          webWaiting, webFlush, webDrop,    webForget, webClose};
 
 void webSocketServeSite(const std::string&) {}

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -53,6 +54,9 @@ struct Peer {
     bool paused = false;                // its socket is not read until the game catches up
     bool dropWhenSent = false;
     bool kill = false;
+    bool greeted = false;
+    Clock::time_point since{};  // when it connected
+    std::string address;        // whence
 };
 
 struct WsState {
@@ -62,6 +66,7 @@ struct WsState {
     bool client = false;
     std::uint16_t port = 0;
     std::string site;
+    TransportGreeting greets = nullptr;  // a listening host's: nothing is checked without it
     std::vector<Peer> peers;
     std::deque<TransportEvent> events;
     std::recursive_mutex lock;  // the library calls back into itself
@@ -89,6 +94,30 @@ void noDelay(lws* wsi) {
     if (fd >= 0) ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
 }
 
+std::string addressOf(lws* wsi) {
+    char name[64] = {};
+    return lws_get_peer_simple(wsi, name, sizeof name) ? std::string(name) : std::string();
+}
+
+// As ENet's host admits a connection: one address holds at most peers - 2 places, and
+// transportUngreetedPerAddress of them not yet greeted, so strangers cannot take them all.
+bool admitted(lws* wsi) {
+    const std::string address = addressOf(wsi);
+    int same = 0, ungreeted = 0, free = 0;
+    for (const Peer& p : ws.peers) {
+        if (p.wsi == nullptr) {
+            ++free;
+            continue;
+        }
+        if (p.address != address) continue;
+        ++same;
+        ungreeted += !p.greeted;
+    }
+    if (free == 0) return false;
+    if (ws.greets == nullptr) return true;
+    return same < static_cast<int>(ws.peers.size()) - 2 && ungreeted < transportUngreetedPerAddress;
+}
+
 int connected(lws* wsi) {
     int slot = -1;
     for (std::size_t i = 0; i < ws.peers.size() && slot < 0; ++i)
@@ -97,6 +126,8 @@ int connected(lws* wsi) {
     ws.peers[static_cast<std::size_t>(slot)] = Peer{};
     ws.peers[static_cast<std::size_t>(slot)].wsi = wsi;
     ws.peers[static_cast<std::size_t>(slot)].connected = true;
+    ws.peers[static_cast<std::size_t>(slot)].since = Clock::now();
+    ws.peers[static_cast<std::size_t>(slot)].address = addressOf(wsi);
     noDelay(wsi);
     push(TransportEvent::Kind::Connected, slot);
     return 0;
@@ -120,6 +151,7 @@ int received(lws* wsi, const void* in, std::size_t len) {
     p.partial.insert(p.partial.end(), bytes, bytes + len);
     if (!lws_is_final_fragment(wsi) || lws_remaining_packet_payload(wsi) > 0) return 0;
     p.inBytes += p.partial.size();
+    if (ws.greets && !p.greeted) p.greeted = ws.greets(p.partial.data(), p.partial.size());
     push(TransportEvent::Kind::Received, slot, std::move(p.partial));
     p.partial.clear();
     if (p.inBytes > maxIncomingBytes && !p.paused) {
@@ -181,12 +213,8 @@ int callback(lws* wsi, lws_callback_reasons reason, void* /*user*/, void* in, st
     switch (reason) {
         case LWS_CALLBACK_HTTP: return serveHttp(wsi, static_cast<const char*>(in));
         case LWS_CALLBACK_HTTP_FILE_COMPLETION: return lws_http_transaction_completed(wsi) ? -1 : 0;
-        case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION: {
-            // A full house refuses the handshake, as ENet refuses a peer past its count.
-            for (const Peer& p : ws.peers)
-                if (p.wsi == nullptr) return 0;
-            return 1;
-        }
+        // A full house refuses the handshake, as ENet refuses a peer past its count.
+        case LWS_CALLBACK_FILTER_PROTOCOL_CONNECTION: return admitted(wsi) ? 0 : 1;
         case LWS_CALLBACK_ESTABLISHED:
         case LWS_CALLBACK_CLIENT_ESTABLISHED: return connected(wsi);
         case LWS_CALLBACK_CLIENT_CONNECTION_ERROR: push(TransportEvent::Kind::Disconnected, -1); return 0;
@@ -214,6 +242,14 @@ void serviceLoop() {
         {
             std::lock_guard<std::recursive_mutex> hold(ws.lock);
             if (ws.stop) return;
+            // A connection that has not greeted in time is parted from.
+            const Clock::time_point now = Clock::now();
+            bool late = false;
+            for (Peer& p : ws.peers)
+                if (ws.greets && p.wsi && p.connected && !p.greeted && !p.kill &&
+                    now - p.since > std::chrono::milliseconds(transportGreetMs))
+                    late = p.kill = true;
+            if (late) serviceRequests();
         }
         lws_service(ws.context, 50);
     }
@@ -224,7 +260,21 @@ void wake() {
     if (ws.context) lws_cancel_service(ws.context);
 }
 
-bool start(std::uint16_t port, int peers, bool client) {
+// A program that ends by exit() (a fault in its set-up) stops the service thread first: a
+// running thread at exit would end it with std::terminate.
+void stopAtExit() {
+    if (!ws.service.joinable()) return;
+    {
+        std::lock_guard<std::recursive_mutex> hold(ws.lock);
+        ws.stop = true;
+    }
+    wake();
+    ws.service.join();
+    lws_context_destroy(ws.context);
+    ws.context = nullptr;
+}
+
+bool start(std::uint16_t port, int peers, bool client, TransportGreeting greets) {
     lws_set_log_level(0, nullptr);
     lws_context_creation_info info{};
     info.port = client ? CONTEXT_PORT_NO_LISTEN : port;
@@ -239,8 +289,11 @@ bool start(std::uint16_t port, int peers, bool client) {
     info.fd_limit_per_thread = 256;
     ws.context = lws_create_context(&info);
     if (ws.context == nullptr) return false;
+    static const bool stopsAtExit = std::atexit(stopAtExit) == 0;
+    (void)stopsAtExit;
     ws.stop = false;
     ws.client = client;
+    ws.greets = greets;
     ws.port = port;
     ws.peers.assign(static_cast<std::size_t>(peers), Peer{});
     ws.events.clear();
@@ -255,14 +308,14 @@ bool start(std::uint16_t port, int peers, bool client) {
     return true;
 }
 
-bool wsListen(std::uint16_t port, int peers) { return start(port, peers, false); }
+bool wsListen(std::uint16_t port, int peers, TransportGreeting greets) { return start(port, peers, false, greets); }
 
 std::uint16_t wsPort() { return ws.context ? ws.port : 0; }
 
 void wsClose();
 
 int wsConnect(const std::string& host, std::uint16_t port, int timeoutMs) {
-    if (ws.context == nullptr && !start(0, 1, true)) return -1;
+    if (ws.context == nullptr && !start(0, 1, true, nullptr)) return -1;
     const std::string hostHeader = host + ":" + std::to_string(port);
     lws_client_connect_info ci{};
     ci.context = ws.context;
@@ -358,6 +411,12 @@ bool wsPoll(TransportEvent& event, int timeoutMs) {
     return true;
 }
 
+std::size_t wsWaiting(int peer) {
+    std::lock_guard<std::recursive_mutex> hold(ws.lock);
+    const Peer* p = peerAt(peer);
+    return p ? p->out.size() : 0;
+}
+
 void wsFlush() { wake(); }
 
 void wsDrop(int peer) {
@@ -412,8 +471,8 @@ void wsClose() {
 
 }  // namespace
 
-const TransportKind webSocketTransport = {wsListen, wsPort, wsConnect, wsSend, wsPoll,
-                                          wsFlush,  wsDrop, wsForget,  wsClose};
+const TransportKind webSocketTransport = {wsListen,  wsPort,  wsConnect, wsSend,   wsPoll,
+                                          wsWaiting, wsFlush, wsDrop,    wsForget, wsClose};
 
 void webSocketServeSite(const std::string& folder) {
     std::lock_guard<std::recursive_mutex> hold(ws.lock);

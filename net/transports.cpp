@@ -41,13 +41,13 @@ bool webSocketAddress(const std::string& host) { return host.rfind(webSocketSche
 
 }  // namespace
 
-bool transportListen(std::uint16_t port, int peers) {
+bool transportListen(std::uint16_t port, int peers, TransportGreeting greets) {
     // Port 0: the first link's free port, which must be free on the other link too.
     for (int attempt = 0; attempt < (port == 0 ? 20 : 1); ++attempt) {
         std::uint16_t chosen = port;
         int opened = 0;
         for (; opened < kindCount; ++opened) {
-            if (!kinds[opened]->listen(chosen, peers)) break;
+            if (!kinds[opened]->listen(chosen, peers, greets)) break;
             seam.open[opened] = true;
             chosen = kinds[opened]->port();
         }
@@ -114,6 +114,12 @@ bool transportPoll(TransportEvent& event, int timeoutMs) {
             }
         }
     }
+}
+
+std::size_t transportWaiting(int peer) {
+    int local = 0;
+    const TransportKind* k = kindOf(peer, local);
+    return k ? k->waiting(local) : 0;
 }
 
 void transportFlush() {

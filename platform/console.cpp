@@ -326,6 +326,8 @@ void consoleUseScript(std::vector<ScriptedAnswer> answers, std::string demoName,
     con.lastLine = lastLine;
 }
 
+bool consoleScripted() { return con.scripted; }
+
 void consoleEndScript() {
     con.scripted = false;
     con.script.clear();

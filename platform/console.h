@@ -43,6 +43,8 @@ bool stdoutIsTerminal();
 
 // Replay: answers come from the demo. demoName names the file in messages.
 void consoleUseScript(std::vector<ScriptedAnswer> answers, std::string demoName, int lastLine);
+// True while the answers come from a demo.
+bool consoleScripted();
 // The demo's answers are done with: the next dialogue is read from the player.
 void consoleEndScript();
 // Recording: every answer as the game used it is kept: each line read, each number read (as

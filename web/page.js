@@ -9,18 +9,28 @@
 const program = new URLSearchParams(location.search).has("solorace") ? "solorace" : "duorace";
 const folder = "/game";  // where the program runs: the shipped data, and the files given to a run
 
-// The compiled program and its data package, fetched once and shared by every run.
+// A browser with WebAssembly's SIMD and bulk memory gets the program built with them, two to
+// four times faster; any other the plain build. The check is a module that uses both (a
+// memory.copy and a v128.const), which only such a browser accepts.
+const fast = WebAssembly.validate(new Uint8Array([
+  0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1, 96, 0, 0, 3, 2, 1, 0, 5, 3, 1, 0, 1, 10, 33, 1, 31, 0,
+  65, 0, 65, 0, 65, 0, 252, 10, 0, 0, 253, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 26, 11,
+]));
+const build = fast ? `${program}-simd` : program;
+
+// The compiled program and its data package (one for both builds), fetched once and shared by
+// every run.
 const loaded = (async () => {
   const script = document.createElement("script");
-  script.src = `${program}.js`;
+  script.src = `${build}.js`;
   const scriptLoaded = new Promise((resolve, reject) => {
     script.onload = resolve;
     script.onerror = () => reject(new Error(`cannot load ${script.src}`));
   });
   document.head.append(script);
   const [wasm, data] = await Promise.all([
-    fetch(`${program}.wasm`).then((r) => {
-      if (!r.ok) throw new Error(`cannot load ${program}.wasm: ${r.status}`);
+    fetch(`${build}.wasm`).then((r) => {
+      if (!r.ok) throw new Error(`cannot load ${build}.wasm: ${r.status}`);
       return WebAssembly.compileStreaming(r);
     }),
     fetch(`${program}.data`).then((r) => {
@@ -255,7 +265,7 @@ function download(name, bytes, type = "application/octet-stream") {
   setTimeout(() => URL.revokeObjectURL(link.href), 60000);
 }
 
-window.game = { program, run, loaded: loaded.then(() => true) };
+window.game = { program, build, run, loaded: loaded.then(() => true) };
 
 // ---- The page for a player ----
 
@@ -308,7 +318,7 @@ function showTracks(selected) {
   add("", "(the plain grid)");
   for (const t of shippedTracks) add(t, t);
   for (const t of mine) if (!shippedTracks.includes(t)) add(t, `${t} (yours)`);
-  trackSelect.value = [...trackSelect.options].some((o) => o.value === keep) ? keep : "b";
+  trackSelect.value = [...trackSelect.options].some((o) => o.value === keep) ? keep : "zakl";
   const list = document.getElementById("tracks");
   list.replaceChildren();
   for (const t of mine) {
@@ -359,12 +369,37 @@ function offerDemo(r) {
   demoLink.hidden = false;
 }
 
+// The form's answers of the last race, kept in the browser and offered again.
+const answersKey = `${program}.answers`;
+const answerNames = ["players", "arrow", "track", "speed", "weather", "laps"];
+
+function rememberAnswers(f) {
+  localStorage.setItem(answersKey, JSON.stringify(Object.fromEntries(answerNames.map((k) => [k, String(f.get(k))]))));
+}
+
+function offerLastAnswers() {
+  let last = null;
+  try {
+    last = JSON.parse(localStorage.getItem(answersKey) || "null");
+  } catch {
+    last = null;
+  }
+  if (!last) return;
+  for (const k of answerNames) {
+    const field = form.elements[k];
+    if (field && last[k] !== undefined && (field.tagName !== "SELECT" || [...field.options].some((o) => o.value === last[k])))
+      field.value = last[k];
+  }
+}
+
 form.addEventListener("submit", async (event) => {
   event.preventDefault();
   const f = new FormData(form);
+  rememberAnswers(f);
   const answers = ["players", "arrow", "track", "speed", "weather"].map((k) => String(f.get(k)));
+  const laps = Number(f.get("laps")) > 0 ? ["--laps", String(Number(f.get("laps")))] : [];
   demoLink.hidden = true;
-  offerDemo(await play(["--record", "race.demo"], {}, answers));
+  offerDemo(await play(["--record", "race.demo", ...laps], {}, answers));
 });
 // The dialogue on the canvas's text screen, typed into directly; after the results Enter plays
 // again, R races again with the same answers, Esc ends (and the recording is offered).
@@ -440,9 +475,13 @@ const maxPlayers = program === "solorace" ? 1 : 2;
 document.getElementById("track-prompt").textContent =
   program === "solorace" ? "load : (  Zadejte trat (e,b,beach,zakl,osm..)" : "load : (  Zadejte trat(e,b,beach,zakl,osm,..)";
 document.getElementById("players-prompt").textContent = `Hrac : (${[...Array(maxPlayers + 1).keys()].join(",")})`;
+document.getElementById("players-help").textContent =
+  `Players: how many people drive, 0 to ${maxPlayers}; with 0 the computer drives every car`;
 const players = document.getElementById("players");
 for (let n = 0; n <= maxPlayers; n++) players.add(new Option(`${n}`, `${n}`, n === 1, n === 1));
-showTracks("b");
+// A first race as the README gives it: 1, a, zakl, 150, s; or the answers of the last race.
+showTracks("zakl");
+offerLastAnswers();
 loaded.catch((e) => say(`${e}\n`));
 // The host that served the page is the race to join, unless ?join= or ?watch= names another;
 // either of those joins at once.

@@ -126,7 +126,8 @@ TEST(Install, programsStartedFromTheirDesktopEntriesRaceOnTheInstalledData) {
     ASSERT_EQ(install.status, 0) << install.output;
 
     for (const char* file : {"share/man/man6/duorace.6", "share/man/man6/solorace.6", "share/games/duorace/zakl.ort",
-                             "share/games/duorace/car0.ksp", "share/games/duorace/sroad.ksp"}) {
+                             "share/games/duorace/car0.ksp", "share/games/duorace/sroad.ksp",
+                             "share/duorace/tiled/duorace.tsx", "share/duorace/tiled/duorace.png"}) {
         SCOPED_TRACE(file);
         EXPECT_TRUE(fs::is_regular_file(prefix / file));
     }

@@ -45,6 +45,7 @@ std::string gameFolder(const std::string& name, const std::vector<std::string>& 
 
 extern const std::string duoraceBinary;
 extern const std::string relayBinary;
+extern const std::string hostilePeerBinary;
 
 // A host's demo: seeds, answers (2 players, no arrow, the track, speed, weather) and keys.
 std::string demoText(std::uint32_t seed1, std::uint32_t seed2, const std::string& track, int speed,

@@ -50,8 +50,9 @@ inline Capture capture(const std::string& window) {
     return c;
 }
 
-// For each of the text screen's 25 rows, how many cells from the left hold something lit (the
-// last lit cell + 1), found in the 4:3 picture centred in the window.
+// For each of the text screen's 25 rows, how many cells from the left hold something lit in
+// the text's grey (the last lit cell + 1), found in the 4:3 picture centred in the window. The
+// game's own cyan lines (the help, the keys line during the dialogue) are not counted.
 inline std::vector<int> rowExtents(const Capture& c) {
     std::vector<int> extents(25, 0);
     if (c.width <= 0) return extents;
@@ -64,6 +65,7 @@ inline std::vector<int> rowExtents(const Capture& c) {
             const std::uint32_t v =
                 c.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(c.width) + static_cast<std::size_t>(x)];
             if (((v >> 8) & 0xFF) < 0x60) continue;  // black, or the smooth scale's dark edge
+            if ((v >> 16) < 0x40) continue;          // cyan: our help, not the text
             const int row = (y - y0) * 25 / ph;
             const int column = (x - x0) * 80 / pw;
             extents[static_cast<std::size_t>(row)] = std::max(extents[static_cast<std::size_t>(row)], column + 1);

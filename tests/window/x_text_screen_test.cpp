@@ -150,6 +150,7 @@ protected:
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("SDL_RENDER_DRIVER", "software", 1);
         setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+        setenv("XDG_STATE_HOME", dir.path().c_str(), 1);
         std::ofstream("lsan.supp") << "leak:libdbus-1.so\n";
         // SDL's libdbus connection is not the game's leak; whether it is still held at exit
         // depends on timing, so the count of suppressions used is not printed on standard error.
@@ -207,7 +208,7 @@ TEST_F(XTextScreen, BothProgramsPlayFromTheWindowAlone) {
 
         // Answers typed into the window start the race; Esc ends it, and the results come on
         // the text screen and on standard output, with the keys line below them.
-        p.type("1\nn\n\n100\ns");
+        p.type("1\nn\n\n100\ns\n");
         p.key("Escape");
         ASSERT_TRUE(waitUntil([&] { return p.out() == dialogue + results; })) << p.out();
         ASSERT_TRUE(waitUntil([&] { return keysLineShown(p); }));
@@ -217,7 +218,7 @@ TEST_F(XTextScreen, BothProgramsPlayFromTheWindowAlone) {
         // Enter: the program again from its title line.
         p.key("Return");
         ASSERT_TRUE(waitUntil([&] { return count(p.out(), e.title) == 2; })) << p.out();
-        p.type("0\nn\n\n5\nc");
+        p.type("0\nn\n\n5\nc\n");
         p.key("Escape");
         ASSERT_TRUE(waitUntil([&] { return p.out() == dialogue + results + dialogue + results; })) << p.out();
         ASSERT_TRUE(waitUntil([&] { return keysLineShown(p); }));
@@ -236,24 +237,44 @@ TEST_F(XTextScreen, BothProgramsPlayFromTheWindowAlone) {
     }
 }
 
-// The run-time error of a player count that is no number: its report on the text screen, and
-// the program waits for a key before it ends with the error's code.
+// A run-time error (the autumn's pictures are missing): its report on the text screen, and the
+// program waits for a key before it ends with the error's code.
 TEST_F(XTextScreen, ARunTimeErrorIsShownUntilAKeyIsPressed) {
     Program p(DUORACE_BINARY, {});
     ASSERT_FALSE(p.window().empty()) << p.err();
-    p.type("x\n");
-    ASSERT_TRUE(waitUntil([&] { return p.err().find("Runtime error 106") != std::string::npos; })) << p.err();
+    p.type("1\nn\n\n100\no\n");
+    ASSERT_TRUE(waitUntil([&] { return p.err().find("Runtime error 2") != std::string::npos; })) << p.err();
     std::vector<int> rows;
     ASSERT_TRUE(waitUntil([&] {
         rows = rowExtents(capture(p.window()));
-        // The answer's line, the report, then "Press a key." (and the cursor after it).
-        return rows[2] == 15 && rows[3] > 40 && (rows[4] == 12 || rows[4] == 13) && rows[5] == 0;
-    })) << rows[2]
-        << " " << rows[3] << " " << rows[4] << " " << rows[5];
+        // The report, then "Press a key." (and the cursor after it).
+        return rows[0] > 30 && (rows[1] == 12 || rows[1] == 13) && rows[2] == 0;
+    })) << rows[0]
+        << " " << rows[1] << " " << rows[2];
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(p.running());
     p.key("space");
-    EXPECT_EQ(p.exitCode(), 106) << p.err();
+    EXPECT_EQ(p.exitCode(), 2) << p.err();
+}
+
+// A letter typed into a number question is refused on the text screen (on a terminal the same
+// line ends the program with run-time error 106): the dialogue goes on, the recording holds the
+// number, and the race replays. A track name typed in another case takes its file.
+TEST_F(XTextScreen, ALetterInANumberQuestionAndATrackInAnotherCase) {
+    writeRingTrack("ring.ort");
+    Program p(DUORACE_BINARY, {"--record", "typed.demo"});
+    ASSERT_FALSE(p.window().empty()) << p.err();
+    p.type("x1\nn\nRING\n1o0x0\ns\n");
+    ASSERT_TRUE(waitUntil([&] { return windowName(p.window()).find(" laps") != std::string::npos; }))
+        << windowName(p.window()) << p.err();
+    p.key("Escape");
+    ASSERT_TRUE(waitUntil([] { return std::filesystem::exists("typed.demo"); }));
+    ASSERT_TRUE(waitUntil([&] { return keysLineShown(p); }));
+    p.key("Escape");
+    EXPECT_EQ(p.exitCode(), 0) << p.err();
+    EXPECT_EQ(p.err(), "");
+    const std::string demo = slurp("typed.demo");
+    EXPECT_NE(demo.find("answer 1\nanswer n\nanswer ring\nanswer 100\nanswer s\n"), std::string::npos) << demo;
 }
 
 // A recording made on the text screen replays to the same race, and holds the same answers as
@@ -263,7 +284,7 @@ TEST_F(XTextScreen, ARecordingFromTheTextScreenReplaysTheSameRace) {
     {
         Program p(DUORACE_BINARY, {"--record", "window.demo", "--trace", "window.trace"});
         ASSERT_FALSE(p.window().empty()) << p.err();
-        p.type(answers);
+        p.type(answers + "\n");
         // The race has begun once the window's title shows the laps.
         ASSERT_TRUE(waitUntil([&] { return windowName(p.window()).find(" laps") != std::string::npos; }))
             << windowName(p.window());
@@ -347,7 +368,7 @@ TEST_F(XTextScreen, ASignalEndsARaceOnTheTextScreenWithItsCode) {
     };
     const Case cases[] = {
         {"a replay with --window-console", {"--replay", "race.demo", "--window-console"}, ""},
-        {"a race started from the icon", {}, "1\nn\n\n100\ns"},
+        {"a race started from the icon", {}, "1\nn\n\n100\ns\n"},
     };
     for (const Case& c : cases) {
         for (const int sig : {SIGINT, SIGHUP, SIGTERM}) {
@@ -453,4 +474,51 @@ TEST(NoDisplayForTheTextScreen, TheConsoleStaysOnTheTerminal) {
         EXPECT_EQ(WEXITSTATUS(status), c.code);
         EXPECT_NE(slurp("err.txt").find(c.message), std::string::npos) << slurp("err.txt");
     }
+}
+
+// A held arrow repeats as the PC keyboard's default did, after half a second at about 11 a
+// second, whatever the desktop's own repeat (here 50 a second after 0.2 s); a tap turns once.
+TEST_F(XTextScreen, AHeldArrowRepeatsAtThePcKeyboardsRate) {
+    std::system("xset r on; xset r rate 200 50");
+    Program p(
+        DUORACE_BINARY,
+        {"--record", "held.demo", "--players", "1", "--arrow", "n", "--track", "", "--speed", "100", "--weather", "s"},
+        "\n");
+    ASSERT_FALSE(p.window().empty()) << p.err();
+    ASSERT_TRUE(waitUntil([&] { return windowName(p.window()).find(" laps") != std::string::npos; }))
+        << windowName(p.window());
+    std::system(("xdotool windowfocus --sync " + p.window() + " 2>/dev/null").c_str());
+    p.key("Left");
+    const Clock::time_point down = Clock::now();
+    std::system("xdotool keydown Right");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::system("xdotool keyup Right");
+    const double heldMs = std::chrono::duration<double, std::milli>(Clock::now() - down).count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    p.key("Escape");
+    EXPECT_EQ(p.exitCode(), 0) << p.err();
+    std::system("xset r rate 660 25");
+    // The race's keys, in the order the race read them.
+    std::vector<int> codes;
+    std::istringstream demo(slurp("held.demo"));
+    for (std::string line; std::getline(demo, line);) {
+        if (line.rfind("keys ", 0) != 0) continue;
+        std::istringstream words(line.substr(5));
+        long pass = 0;
+        words >> pass;
+        for (int code; words >> code;) codes.push_back(code);
+    }
+    int left = 0, right = 0;
+    for (std::size_t i = 0; i + 1 < codes.size(); ++i) {
+        if (codes[i] != 0) continue;
+        if (codes[i + 1] == 75) ++left;
+        if (codes[i + 1] == 77) ++right;
+        ++i;
+    }
+    EXPECT_EQ(left, 1);
+    // The press, then a repeat every 92 ms from 500 ms on: 11 or 12 in 1.5 s. A busy machine may
+    // hold the key longer than asked, or pump late (a late pump gives one repeat, never a burst).
+    const int most = 1 + static_cast<int>((heldMs - 500) / 92) + 1;
+    EXPECT_GE(right, 6) << heldMs;
+    EXPECT_LE(right, most) << heldMs;
 }
