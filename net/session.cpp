@@ -55,6 +55,9 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr auto silenceLimit = std::chrono::seconds(5);
+// A player whose page the browser hides cannot keep the pace (its timers are throttled): the
+// race waits for it to show again this long, then ends as for a lost player.
+constexpr auto hiddenLimit = std::chrono::seconds(30);
 constexpr auto connectTimeoutMs = 10000;
 constexpr auto keysEvery = milliseconds(4);
 constexpr auto spectatorsEvery = milliseconds(20);
@@ -126,7 +129,10 @@ struct Session {
     bool peerQuit = false;      // the other player ended the game after the results
     bool choosing = false;
     bool choiceGiven = false;
-    bool nextSetUp = false;  // the guest, a spectator: the host's set-up of the next race is in
+    bool nextSetUp = false;   // the guest, a spectator: the host's set-up of the next race is in
+    bool ownHidden = false;   // this page is hidden, and the other player was told
+    bool peerHidden = false;  // the other player's page is hidden
+    Clock::time_point hiddenSince{};
 };
 
 Session s;
@@ -388,6 +394,14 @@ void fromPlayer(const NetMessage& message) {
         s.started = true;
         for (int g : s.waitingGuests) refuse(g, LeaveReason::Refused);
         s.waitingGuests.clear();
+    } else if (const auto* hidden = std::get_if<HiddenMessage>(&message)) {
+        if (hidden->hidden == s.peerHidden) return;
+        s.peerHidden = hidden->hidden;
+        s.hiddenSince = Clock::now();
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s: %s\n", programName(),
+                     s.peerHidden ? "the other player's page is hidden; the race waits for it (30 s at most)"
+                                  : "the other player's page shows again; the race goes on");
     } else if (const auto* again = std::get_if<RematchMessage>(&message)) {
         if (again->race == s.race + 1) s.rematchAsked = true;
     } else if (std::holds_alternative<StartMessage>(message) && s.role != Role::Host) {
@@ -496,8 +510,17 @@ void handle(const TransportEvent& e) {
 }
 
 // Takes every event waiting, waiting at most waitMs for the first.
+// A page the browser hides (never a native program) tells the other player, and again when
+// it shows.
+void tellHidden() {
+    if (s.role == Role::Spectator || s.peer < 0 || pageHidden() == s.ownHidden) return;
+    s.ownHidden = !s.ownHidden;
+    send(s.peer, HiddenMessage{s.ownHidden}, true);
+}
+
 void service(int waitMs) {
     dropRefused();
+    tellHidden();
     TransportEvent e;
     while (transportPoll(e, waitMs)) {
         handle(e);
@@ -514,7 +537,8 @@ void keepWindow() {
     s.inner.present();
 }
 
-bool silent() { return s.hostEnded == 0 && Clock::now() - s.lastHeard > silenceLimit; }
+// A hidden page is not silent: it is slow, within its own limit.
+bool silent() { return s.hostEnded == 0 && !s.peerHidden && Clock::now() - s.lastHeard > silenceLimit; }
 
 // ---- keys
 
@@ -659,6 +683,11 @@ void beginPass(std::int64_t pass) {
         if (silent()) {
             endRace(std::string("no word from ") + sideName() + " for 5 s; the race ends at pass " +
                     std::to_string(pass));
+            transportForget(s.peer);
+            s.peer = -1;
+        }
+        if (s.peerHidden && Clock::now() - s.hiddenSince > hiddenLimit) {
+            endRace("the other player's page stayed hidden for 30 s; the race ends at pass " + std::to_string(pass));
             transportForget(s.peer);
             s.peer = -1;
         }

@@ -60,6 +60,9 @@ void transportForget(int peer);
 // then closes the sockets.
 void transportClose();
 
+// Whether the browser hides the page this program runs in (another tab): never natively.
+bool pageHidden();
+
 // "HOST", "HOST:PORT" or "ws://HOST[:PORT]" (a name or an IPv4 address; the scheme stays on
 // host): false when the port is not a number from 1 to 65535.
 bool splitAddress(const std::string& text, std::string& host, std::uint16_t& port);

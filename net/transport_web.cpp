@@ -17,6 +17,8 @@
 // browser's SecurityError: the page is asked first.
 EM_JS(int, pageIsSecure, (), { return typeof location == "object" && location.protocol == "https:" ? 1 : 0; });
 
+EM_JS(int, documentHidden, (), { return typeof document == "object" && document.hidden ? 1 : 0; });
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -146,3 +148,5 @@ const TransportKind webSocketTransport = {webListen,  webPort,  webConnect, webS
                                           webWaiting, webFlush, webDrop,    webForget, webClose};
 
 void webSocketServeSite(const std::string&) {}
+
+bool pageHidden() { return documentHidden() != 0; }

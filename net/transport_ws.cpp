@@ -474,6 +474,8 @@ void wsClose() {
 const TransportKind webSocketTransport = {wsListen,  wsPort,  wsConnect, wsSend,   wsPoll,
                                           wsWaiting, wsFlush, wsDrop,    wsForget, wsClose};
 
+bool pageHidden() { return false; }
+
 void webSocketServeSite(const std::string& folder) {
     std::lock_guard<std::recursive_mutex> hold(ws.lock);
     ws.site = folder;

@@ -177,3 +177,33 @@ test("a friend opens the host's link: the page joins, its keys steer car 2, Esc 
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+
+test("a hidden page is told to the host, which waits for it, then ends as for a lost player", async () => {
+  const hostDir = gameFolder();
+  writeFileSync(join(hostDir, "h.demo"), demo([16838, 424304], "b", 10, [[40, "0 75"], [900000, "27"]]));
+  const { h, port } = await host(hostDir, ["--headless", "--replay", "h.demo", "--trace", "t", "--net-delay=100"]);
+  const page = await openPage(browser, `http://127.0.0.1:${port}/?join=127.0.0.1:${port}`, "duorace");
+  await waitFor(h, /a player joined; the race begins/, 30);
+  // The browser's word for another tab: document.hidden.
+  const hide = (hidden) => page.evaluate((hidden) => Object.defineProperty(document, "hidden",
+    { value: hidden, configurable: true }), hidden);
+  await hide(true);
+  await waitFor(h, /the other player's page is hidden; the race waits for it/, 20);
+  await hide(false);
+  await waitFor(h, /the other player's page shows again; the race goes on/, 20);
+  // Hidden and stopped altogether, as a browser may freeze a background tab: the host ends
+  // after its limit with the results so far, as for a lost player.
+  await hide(true);
+  await waitFor(h, /page is hidden; the race waits for it[^]*page is hidden; the race waits/, 20);
+  const cdp = await page.context().newCDPSession(page);
+  await cdp.send("Page.setWebLifecycleState", { state: "frozen" });
+  assert.equal(await h.ended, 5, h.err);
+  assert.match(h.err, /the other player's page stayed hidden for 30 s; the race ends at pass \d+/);
+  assert.doesNotMatch(h.err, /no word from/);
+  assert.match(h.out, /Prvni hrac/);
+  await cdp.send("Page.setWebLifecycleState", { state: "active" });
+  await hide(false);
+  await page.waitForFunction(() => /ended with exit code 5/.test(document.getElementById("console").textContent),
+    null, { timeout: 30000 });
+  await page.close();
+});
