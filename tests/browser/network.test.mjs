@@ -43,8 +43,9 @@ function gameFolder(without = []) {
 }
 
 // A native duorace in its folder: its stderr as it comes, its end as a promise.
-function native(dir, args) {
-  const child = spawn(join(nativeDir(), "duorace"), args, { cwd: dir, stdio: ["ignore", "pipe", "pipe"] });
+function native(dir, args, env = {}) {
+  const child = spawn(join(nativeDir(), "duorace"), args, { cwd: dir, stdio: ["ignore", "pipe", "pipe"],
+    env: { ...process.env, ...env } });
   const p = { child, out: "", err: "" };
   child.stdout.on("data", (d) => (p.out += d));
   child.stderr.on("data", (d) => (p.err += d));
@@ -206,4 +207,62 @@ test("a hidden page is told to the host, which waits for it, then ends as for a 
   await page.waitForFunction(() => /ended with exit code 5/.test(document.getElementById("console").textContent),
     null, { timeout: 30000 });
   await page.close();
+});
+
+// An X server of the test's own for a native host with its console in the window.
+async function xServer() {
+  const x = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
+    { stdio: ["ignore", "ignore", "ignore", "pipe"] });
+  const display = await new Promise((resolve, reject) => {
+    let text = "";
+    x.stdio[3].on("data", (d) => {
+      text += d;
+      if (text.includes("\n")) resolve(`:${text.trim()}`);
+    });
+    x.on("exit", () => reject(new Error("Xvfb did not start")));
+  });
+  return { display, stop: () => x.kill() };
+}
+
+test("R on the page races again on both; Esc at the results ends both", async () => {
+  const x = await xServer();
+  try {
+    const hostDir = gameFolder();
+    writeFileSync(join(hostDir, "h.demo"), demo([16838, 424304], "b", 10, [[40, "0 75"], [900000, "27"]]));
+    const h = native(hostDir, ["--host", "0", "--site", siteDir, "--window-console", "--replay", "h.demo",
+      "--record", "r", "--net-delay=100"], { DISPLAY: x.display });
+    const port = Number((await waitFor(h, /port (\d+)/))[1]);
+    const page = await openPage(browser, `http://127.0.0.1:${port}/?join=127.0.0.1:${port}`, "duorace");
+    const begun = (n) => (h.err.match(/a player joined; the race begins/g) || []).length >= n;
+    const until = async (what, done, seconds = 30) => {
+      const end = Date.now() + seconds * 1000;
+      while (!done()) {
+        if (Date.now() > end || h.child.exitCode !== null) throw new Error(`${what}:\n${h.err}`);
+        await new Promise((r) => setTimeout(r, 50));
+      }
+    };
+    const results = () => page.evaluate(() => (document.getElementById("console").textContent.match(/Prvni hrac/g) || []).length);
+    await until("the first race did not begin", () => begun(1));
+    await new Promise((r) => setTimeout(r, 500));
+    await page.keyboard.press("Escape");
+    // The results on the page's text screen: R there, until the host has agreed.
+    for (const end = Date.now() + 30000; !begun(2) && Date.now() < end;) {
+      if ((await results()) >= 1) await page.keyboard.press("r");
+      await new Promise((r) => setTimeout(r, 300));
+    }
+    await until("R on the page did not race again", () => begun(2));
+    await new Promise((r) => setTimeout(r, 500));
+    await page.keyboard.press("Escape");
+    for (const end = Date.now() + 30000; h.child.exitCode === null && Date.now() < end;) {
+      if ((await results()) >= 2) await page.keyboard.press("Escape");
+      await new Promise((r) => setTimeout(r, 300));
+    }
+    assert.equal(await h.ended, 0, h.err);
+    assert.equal((h.out.match(/Prvni hrac/g) || []).length, 2, h.out);
+    await page.waitForSelector("#demo:not([hidden])", { timeout: 20000 });
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  } finally {
+    x.stop();
+  }
 });
