@@ -54,7 +54,7 @@ bool hasIndex(const std::string& folder) {
 std::string findSiteFolder(const std::string& given) {
     if (!given.empty()) return hasIndex(given) ? given : std::string();
     for (const std::filesystem::path& folder : gameFileFolders()) {
-        const std::string site = (folder / "site").string();
+        std::string site = (folder / "site").string();
         if (hasIndex(site)) return site;
     }
     return {};
