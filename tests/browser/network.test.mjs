@@ -112,6 +112,21 @@ test("a page guest races a native host: one race on both sides and in both demos
   const { h, port } = await host(hostDir, ["--headless", "--replay", "h.demo", "--trace", "t", "--record", "r", netDelay]);
   // The page comes from the host itself.
   const page = await openPage(browser, `http://127.0.0.1:${port}/`, "duorace");
+  // What the browser gets there: the program as WebAssembly (compileStreaming takes nothing
+  // but application/wasm: the same bytes under another type fail), nothing outside the site.
+  const served = await page.evaluate(async () => {
+    const wasm = await fetch("duorace.wasm");
+    const bytes = await wasm.clone().arrayBuffer();
+    const compiled = await WebAssembly.compileStreaming(wasm).then(() => "compiled", (e) => e.name);
+    const otherType = await WebAssembly.compileStreaming(new Response(bytes,
+      { headers: { "content-type": "application/octet-stream" } })).then(() => "compiled", (e) => e.name);
+    const status = async (path) => (await fetch(path)).status;
+    return { compiled, otherType, data: (await fetch("duorace.data")).headers.get("content-type"),
+      up: await status("/%2e%2e/%2e%2e/etc/passwd"), dots: await status("/tiles/..%2f..%2f..%2fetc%2fpasswd"),
+      listing: await status("/tiles/") };
+  });
+  assert.deepEqual(served, { compiled: "compiled", otherType: "TypeError", data: "application/octet-stream",
+    up: 404, dots: 404, listing: 404 });
   const r = await runInPage(page, ["--join", `ws://127.0.0.1:${port}`, "--headless", "--replay", "g.demo", "--trace",
     "t", "--record", "r", netDelay], { "g.demo": guestDemo() });
   assert.equal(r.exitCode, 0, r.stderr);
