@@ -4,6 +4,8 @@
 // car pictures included, moves with it.
 #include "display/views.h"
 
+#include <cstddef>
+
 #include "core/world.h"
 #include "display/pictures.h"
 
@@ -33,6 +35,21 @@ void drawRightColumn(int x, int y, const View& v) {
         putImage(v.right - (v.cellWidth - 1), v.top + cellHeight * k, tileAt(x + 3, y - v.rowsAbove + k));
 }
 
+// A picture put in a cell covers it when it is at least as large as the cell.
+bool coversCell(const PictureBuffer& p, const View& v) {
+    if (p.bytes.size() < 4) return false;
+    const int w = p.bytes[0] | (p.bytes[1] << 8);
+    const int h = p.bytes[2] | (p.bytes[3] << 8);
+    return w >= v.cellWidth && h >= cellHeight && p.bytes.size() >= 4 + static_cast<std::size_t>(w) * h;
+}
+
+// The grid column x drawn down the view covers every row of it.
+bool columnCovers(int x, int y, const View& v) {
+    for (int k = 0; k < viewRows; ++k)
+        if (!coversCell(tileAt(x, y - v.rowsAbove + k), v)) return false;
+    return true;
+}
+
 }  // namespace
 
 void drawView(int carX, int carY, const View& v) {
@@ -55,8 +72,13 @@ void scrollView(const View& v, int heading, int x, int y) {
     // The part that stays moves first, in place: the strips drawn afterwards lie outside its
     // destination, so the order gives what capturing it, drawing the strips and putting it back
     // gave, with one copy instead of two.
+    // The new column is drawn over whatever the move leaves in it, so the move may leave
+    // anything there when the column's pictures cover their cells.
     const ScrollMove m = scrollMove(heading, v);
-    moveImage(m.x1, m.y1, m.x2, m.y2, m.toX, m.toY);
+    if (s.dx == 0 || columnCovers(s.dx < 0 ? x - 4 : x + 3, y, v))
+        moveImageOver(m.x1, m.y1, m.x2, m.y2, m.toX, m.toY);
+    else
+        moveImage(m.x1, m.y1, m.x2, m.y2, m.toX, m.toY);
     if (s.dx < 0) drawLeftColumn(x, y, v);
     if (s.dy < 0) drawTopRow(x, y, v);
     if (s.dx > 0) drawRightColumn(x, y, v);

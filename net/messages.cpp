@@ -15,7 +15,8 @@ enum class Kind : std::uint8_t {
     Keys = 5,
     State = 6,
     Leave = 7,
-    Rematch = 8
+    Rematch = 8,
+    Hidden = 9
 };
 
 struct Writer {
@@ -143,6 +144,11 @@ void write(Writer& w, const RematchMessage& m) {
     w.u32(m.race);
 }
 
+void write(Writer& w, const HiddenMessage& m) {
+    w.u8(static_cast<std::uint8_t>(Kind::Hidden));
+    w.u8(m.hidden ? 1 : 0);
+}
+
 void write(Writer& w, const LeaveMessage& m) {
     w.u8(static_cast<std::uint8_t>(Kind::Leave));
     w.u8(static_cast<std::uint8_t>(m.reason));
@@ -256,6 +262,12 @@ void read(Reader& r, RematchMessage& m) {
     if (r.ok() && m.race < 2) r.fail("a rematch asks for race 2 or later");
 }
 
+void read(Reader& r, HiddenMessage& m) {
+    const std::uint8_t hidden = r.u8("hidden flag");
+    if (r.ok() && hidden > 1) r.fail("the hidden flag is not 0 or 1");
+    m.hidden = hidden == 1;
+}
+
 template <typename M>
 bool readAs(Reader& r, NetMessage& message) {
     M m;
@@ -285,6 +297,7 @@ bool decodeMessage(const std::uint8_t* data, std::size_t size, NetMessage& messa
         case Kind::State: ok = readAs<StateMessage>(r, message); break;
         case Kind::Leave: ok = readAs<LeaveMessage>(r, message); break;
         case Kind::Rematch: ok = readAs<RematchMessage>(r, message); break;
+        case Kind::Hidden: ok = readAs<HiddenMessage>(r, message); break;
         default:
             if (r.ok()) r.fail("the message is of an unknown kind");
             break;

@@ -11,8 +11,8 @@
 #include "core/answers.h"
 
 // Raised whenever a message changes its form: a host and a guest of different forms refuse
-// each other before the race.
-constexpr std::uint16_t netProtocolVersion = 2;
+// each other before the race. 3: a page says when the browser hides it.
+constexpr std::uint16_t netProtocolVersion = 3;
 
 // Passes far beyond any race that could be run, so a hostile pass number is refused.
 constexpr std::int64_t maxNetPass = 1'000'000'000'000LL;
@@ -103,8 +103,14 @@ struct RematchMessage {
     std::uint32_t race = 2;  // the race asked for
 };
 
+// A player's page to the other player: the browser hid it (another tab), so its timers are
+// throttled and it cannot keep the pace; or it shows again.
+struct HiddenMessage {
+    bool hidden = true;
+};
+
 using NetMessage = std::variant<HelloMessage, SetupMessage, ReadyMessage, StartMessage, KeysMessage, StateMessage,
-                                LeaveMessage, RematchMessage>;
+                                LeaveMessage, RematchMessage, HiddenMessage>;
 
 std::vector<std::uint8_t> encodeMessage(const NetMessage& message);
 // Reads one whole message. A message that is short, long, of an unknown kind or holds a value

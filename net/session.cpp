@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
@@ -30,6 +31,9 @@
 #include "net/lockstep.h"
 #include "net/messages.h"
 #include "net/race_hash.h"
+#ifndef __EMSCRIPTEN__
+#include "net/site_server.h"
+#endif
 #include "net/transport.h"
 #include "platform/backend.h"
 #include "platform/console.h"
@@ -51,6 +55,9 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr auto silenceLimit = std::chrono::seconds(5);
+// A player whose page the browser hides cannot keep the pace (its timers are throttled): the
+// race waits for it to show again this long, then ends as for a lost player.
+constexpr auto hiddenLimit = std::chrono::seconds(30);
 constexpr auto connectTimeoutMs = 10000;
 constexpr auto keysEvery = milliseconds(4);
 constexpr auto spectatorsEvery = milliseconds(20);
@@ -102,7 +109,10 @@ struct Session {
     KeyLog watched[2];                            // a spectator's copies of both players' streams
     std::int64_t hostEnded = 0;                   // a spectator: the pass at which the host's race ended
     std::deque<std::vector<std::uint8_t>> queue;  // agreed keys not yet delivered, one a pass
-    bool pendingZero = false;                     // a local extended key cut after its 0
+    // Local keys that reached the buffer while a pass waited for the other side's keys (a
+    // window closed then puts its Esc there): they are the next pass's own keys.
+    std::vector<std::uint8_t> held;
+    bool pendingZero = false;  // a local extended key cut after its 0
     std::map<std::int64_t, std::uint64_t> ownHashes, peerHashes;
     bool ending = false;    // the race ends at the next pass (desync, lost peer, bad message)
     bool failed = false;    // exit code 5 at the end
@@ -122,7 +132,10 @@ struct Session {
     bool peerQuit = false;      // the other player ended the game after the results
     bool choosing = false;
     bool choiceGiven = false;
-    bool nextSetUp = false;  // the guest, a spectator: the host's set-up of the next race is in
+    bool nextSetUp = false;   // the guest, a spectator: the host's set-up of the next race is in
+    bool ownHidden = false;   // this page is hidden, and the other player was told
+    bool peerHidden = false;  // the other player's page is hidden
+    Clock::time_point hiddenSince{};
 };
 
 Session s;
@@ -384,6 +397,14 @@ void fromPlayer(const NetMessage& message) {
         s.started = true;
         for (int g : s.waitingGuests) refuse(g, LeaveReason::Refused);
         s.waitingGuests.clear();
+    } else if (const auto* hidden = std::get_if<HiddenMessage>(&message)) {
+        if (hidden->hidden == s.peerHidden) return;
+        s.peerHidden = hidden->hidden;
+        s.hiddenSince = Clock::now();
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s: %s\n", programName(),
+                     s.peerHidden ? "the other player's page is hidden; the race waits for it (30 s at most)"
+                                  : "the other player's page shows again; the race goes on");
     } else if (const auto* again = std::get_if<RematchMessage>(&message)) {
         if (again->race == s.race + 1) s.rematchAsked = true;
     } else if (std::holds_alternative<StartMessage>(message) && s.role != Role::Host) {
@@ -492,8 +513,17 @@ void handle(const TransportEvent& e) {
 }
 
 // Takes every event waiting, waiting at most waitMs for the first.
+// A page the browser hides (never a native program) tells the other player, and again when
+// it shows.
+void tellHidden() {
+    if (s.role == Role::Spectator || s.peer < 0 || pageHidden() == s.ownHidden) return;
+    s.ownHidden = !s.ownHidden;
+    send(s.peer, HiddenMessage{s.ownHidden}, true);
+}
+
 void service(int waitMs) {
     dropRefused();
+    tellHidden();
     TransportEvent e;
     while (transportPoll(e, waitMs)) {
         handle(e);
@@ -510,7 +540,8 @@ void keepWindow() {
     s.inner.present();
 }
 
-bool silent() { return s.hostEnded == 0 && Clock::now() - s.lastHeard > silenceLimit; }
+// A hidden page is not silent: it is slow, within its own limit.
+bool silent() { return s.hostEnded == 0 && !s.peerHidden && Clock::now() - s.lastHeard > silenceLimit; }
 
 // ---- keys
 
@@ -527,7 +558,10 @@ void sendKeys(bool now) {
 // This side's keys: the arrows and Esc, nothing else reaches the other side.
 std::vector<NetKey> localKeys() {
     std::vector<NetKey> keys;
-    for (std::uint8_t code : keyboardTakeWaiting()) {
+    std::vector<std::uint8_t> codes = std::move(s.held);
+    s.held.clear();
+    for (std::uint8_t code : keyboardTakeWaiting()) codes.push_back(code);
+    for (std::uint8_t code : codes) {
         if (s.pendingZero) {
             s.pendingZero = false;
             if (code == 75) keys.push_back(NetKey::Left);
@@ -658,12 +692,21 @@ void beginPass(std::int64_t pass) {
             transportForget(s.peer);
             s.peer = -1;
         }
+        if (s.peerHidden && Clock::now() - s.hiddenSince > hiddenLimit) {
+            endRace("the other player's page stayed hidden for 30 s; the race ends at pass " + std::to_string(pass));
+            transportForget(s.peer);
+            s.peer = -1;
+        }
     }
     if (s.ending || !have()) {
         keyboardTakeWaiting();
         keyboardPutKey(27);
         return;
     }
+    // What the window brought while this pass waited is not for this pass: read now, on this
+    // side alone, it would race apart from the other side.
+    if (waited)
+        for (std::uint8_t code : keyboardTakeWaiting()) s.held.push_back(code);
     if (s.role == Role::Spectator)
         deliver(pass, s.watched[0], s.watched[1]);
     else if (s.role == Role::Host)
@@ -754,11 +797,27 @@ void beforeSetUp(bool replaying, GivenAnswers& given) {
     b.pumpEvents = pumpEvents;
     installBackend(b);
     if (s.role == Role::Host) {
+#ifdef __EMSCRIPTEN__
+        failNow("a page cannot host a race: run duorace --host on a machine and join it here");
+#else
+        const std::string site = findSiteFolder(s.opt.site);
+        transportServeSite(site);
+#endif
         if (!transportListen(s.opt.port, peerSlots, saysHello))
             failNow("cannot listen on port " + std::to_string(s.opt.port));
         std::fflush(stdout);
         std::fprintf(stderr, "%s: hosting a race on port %u; waiting for a player to join\n", programName(),
                      transportPort());
+#ifndef __EMSCRIPTEN__
+        // The link a friend opens in a browser, on stderr and on the text screen.
+        const std::string link = siteAddress(transportPort());
+        const std::string line =
+            site.empty() ? "the page is missing (no site folder); a page served elsewhere joins with ws://" +
+                               link.substr(std::strlen("http://"))
+                         : "a browser joins at " + link;
+        std::fprintf(stderr, "%s: %s\n", programName(), line.c_str());
+        if (windowConsoleActive()) windowConsoleWrite(line + "\n");
+#endif
         // The host is not asked the player count: a network race has two.
         if (given.playerCount && *given.playerCount != 2) fatalError(2, "a network race has two players");
         if (!replaying) given.playerCount = 2;
@@ -841,6 +900,7 @@ void startAgain() {
     s.setUp = s.nextSetUp;
     s.nextSetUp = s.started = s.ending = s.over = s.peerGone = false;
     s.queue.clear();
+    s.held.clear();
     s.pendingZero = false;
     s.ownHashes.clear();
     s.peerHashes.clear();
@@ -950,7 +1010,8 @@ NetOptions takeNetFlags(int& argc, char** argv) {
             arg.resize(eq);
             attached = true;
         }
-        const bool known = arg == "--host" || arg == "--join" || arg == "--watch" || arg == "--net-delay";
+        const bool known =
+            arg == "--host" || arg == "--join" || arg == "--watch" || arg == "--net-delay" || arg == "--site";
         if (!known) {
             argv[out++] = argv[i];
             continue;
@@ -966,6 +1027,11 @@ NetOptions takeNetFlags(int& argc, char** argv) {
             if (!attached) {
                 if (i + 1 >= argc) flagError(arg + " needs a value");
                 value = argv[++i];
+            }
+            if (arg == "--site") {
+                if (value.empty()) flagError("--site takes a folder");
+                o.site = value;
+                continue;
             }
             if (arg == "--net-delay") {
                 std::uint16_t ms = 0;
@@ -989,11 +1055,14 @@ ProgramExtension netExtension(const NetOptions& options) {
     ProgramExtension ext;
     ext.usage =
         "\n"
-        "Network play (two players on two machines, over UDP):\n"
-        "  --host [PORT]           host a race on PORT (default 47100); you steer car 1\n"
+        "Network play (two players on two machines, over UDP, or WebSocket over TCP):\n"
+        "  --host [PORT]           host a race on UDP and TCP PORT (default 47100); you steer\n"
+        "                          car 1; a browser joins at http://THIS-MACHINE:PORT/\n"
         "  --join HOST[:PORT]      join the race a host runs; you steer car 2 with the arrows\n"
         "  --watch HOST[:PORT]     watch a running race\n"
+        "                          (ws://HOST[:PORT] for either: over WebSocket, TCP only)\n"
         "  --net-delay MS          input delay in race time (default 100)\n"
+        "  --site DIR              the host serves the browser edition from DIR\n"
         "With --replay, the demo gives this side's keys only (a host's demo its answers too).\n";
     if (!options.on) return ext;
     s.opt = options;

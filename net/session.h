@@ -15,9 +15,11 @@ struct NetOptions {
     std::string host;       // whom to join or watch
     std::uint16_t port = 0;
     int delayMs = 100;  // input delay in race time
+    std::string site;   // --site DIR: the page's folder a host serves
 };
 
-// Takes --host [PORT], --join HOST[:PORT], --watch HOST[:PORT] and --net-delay MS out of
+// Takes --host [PORT], --join HOST[:PORT], --watch HOST[:PORT] (ws://HOST[:PORT] for the
+// WebSocket link), --net-delay MS and --site DIR out of
 // argv (argc shrinks); a flag that is wrong ends the program with exit code 2.
 NetOptions takeNetFlags(int& argc, char** argv);
 

@@ -6,7 +6,6 @@
 #include <enet/enet.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -143,9 +142,7 @@ bool dropUngreeted(TransportEvent& event) {
     return false;
 }
 
-}  // namespace
-
-bool transportListen(std::uint16_t port, int peers, TransportGreeting greets) {
+bool enetListen(std::uint16_t port, int peers, TransportGreeting greets) {
     ENetAddress address{};
     address.host = ENET_HOST_ANY;
     address.port = port;
@@ -155,9 +152,9 @@ bool transportListen(std::uint16_t port, int peers, TransportGreeting greets) {
     return true;
 }
 
-std::uint16_t transportPort() { return transport.host ? transport.host->address.port : 0; }
+std::uint16_t enetPort() { return transport.host ? transport.host->address.port : 0; }
 
-int transportConnect(const std::string& host, std::uint16_t port, int timeoutMs) {
+int enetConnect(const std::string& host, std::uint16_t port, int timeoutMs) {
     if (!transport.host && !open(nullptr, 1)) return -1;
     ENetAddress address{};
     if (enet_address_set_host(&address, host.c_str()) != 0) return -1;
@@ -185,7 +182,7 @@ int transportConnect(const std::string& host, std::uint16_t port, int timeoutMs)
     return -1;
 }
 
-void transportSend(int peer, const std::vector<std::uint8_t>& bytes, bool reliable) {
+void enetSend(int peer, const std::vector<std::uint8_t>& bytes, bool reliable) {
     ENetPeer* p = peerAt(peer);
     if (p == nullptr || p->state != ENET_PEER_STATE_CONNECTED) return;
     // Unsequenced: a late key message is still worth reading, it may fill a gap.
@@ -195,7 +192,7 @@ void transportSend(int peer, const std::vector<std::uint8_t>& bytes, bool reliab
         enet_packet_destroy(packet);
 }
 
-bool transportPoll(TransportEvent& event, int timeoutMs) {
+bool enetPoll(TransportEvent& event, int timeoutMs) {
     if (transport.host == nullptr) return false;
     if (transport.greets && dropUngreeted(event)) return true;
     ENetEvent e;
@@ -227,27 +224,27 @@ bool transportPoll(TransportEvent& event, int timeoutMs) {
     }
 }
 
-std::size_t transportWaiting(int peer) {
+std::size_t enetWaiting(int peer) {
     ENetPeer* p = peerAt(peer);
     return p == nullptr ? 0 : enet_list_size(&p->outgoingCommands) + enet_list_size(&p->sentReliableCommands);
 }
 
-void transportFlush() {
+void enetFlush() {
     if (transport.host) enet_host_flush(transport.host);
 }
 
-void transportForget(int peer) {
+void enetForget(int peer) {
     if (ENetPeer* p = peerAt(peer)) {
         enet_peer_reset(p);
         transport.records[static_cast<std::size_t>(peer)] = PeerRecord{};
     }
 }
 
-void transportDrop(int peer) {
+void enetDrop(int peer) {
     if (ENetPeer* p = peerAt(peer)) enet_peer_disconnect_later(p, 0);
 }
 
-void transportClose() {
+void enetClose() {
     if (transport.host) {
         // What is queued reliably (a last message saying why) goes first, then the parting;
         // a peer that does not answer within a second is dropped.
@@ -287,17 +284,7 @@ void transportClose() {
     transport.greets = nullptr;
 }
 
-bool splitAddress(const std::string& text, std::string& host, std::uint16_t& port) {
-    const std::size_t colon = text.rfind(':');
-    host = colon == std::string::npos ? text : text.substr(0, colon);
-    port = defaultNetPort;
-    if (host.empty()) return false;
-    if (colon == std::string::npos) return true;
-    const std::string portText = text.substr(colon + 1);
-    unsigned value = 0;
-    const auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), value);
-    if (portText.empty() || ec != std::errc{} || end != portText.data() + portText.size() || value < 1 || value > 65535)
-        return false;
-    port = static_cast<std::uint16_t>(value);
-    return true;
-}
+}  // namespace
+
+const TransportKind enetTransport = {enetListen,  enetPort,  enetConnect, enetSend,   enetPoll,
+                                     enetWaiting, enetFlush, enetDrop,    enetForget, enetClose};

@@ -10,6 +10,7 @@
 #endif
 
 #include "platform/backend.h"
+#include "platform/block_move.h"
 #include "platform/runtime_error.h"
 #include "platform/text_screen.h"
 
@@ -345,6 +346,26 @@ void moveImage(int x1, int y1, int x2, int y2, int toX, int toY) {
         if (copyFrom > from) std::memset(dst + from, 0, static_cast<std::size_t>(copyFrom - from));
         if (copyTo < to) std::memset(dst + copyTo + 1, 0, static_cast<std::size_t>(to - copyTo));
     }
+}
+
+void moveImageOver(int x1, int y1, int x2, int y2, int toX, int toY) {
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    const int w = x2 - x1 + 1;
+    const int h = y2 - y1 + 1;
+    // From the part's first pixel to its last, and from its destination's first to its last,
+    // lie the rows and, between them, only columns the part uncovers.
+    if (std::min(x1, toX) == 0 && std::max(x2, toX + w - 1) == screen.width - 1 && y1 >= 0 && toY >= 0 &&
+        y2 < screen.rows && toY + h <= screen.rows) {
+        const auto width = static_cast<std::size_t>(screen.width);
+        std::uint8_t* const pixels = screen.pixels.data();
+        screen.changed = true;
+        moveBytes(pixels + static_cast<std::size_t>(toY) * width + static_cast<std::size_t>(toX),
+                  pixels + static_cast<std::size_t>(y1) * width + static_cast<std::size_t>(x1),
+                  static_cast<std::size_t>(h - 1) * width + static_cast<std::size_t>(w));
+        return;
+    }
+    moveImage(x1, y1, x2, y2, toX, toY);
 }
 
 void putPixel(int x, int y, int colour) {

@@ -3,7 +3,7 @@
 # Installs the Debian packages the build needs (as root), or prints the apt-get line and stops.
 # Usage: scripts/deps.sh play|web|test (web: the browser edition; test: everything)
 set -eu
-packages="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev console-setup-linux libenet-dev"
+packages="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev console-setup-linux libenet-dev libwebsockets-dev"
 # Debian's emscripten and binaryen build the browser edition; dpkg-dev unpacks the Debian
 # source packages of zlib and libpng it is built with.
 web="emscripten binaryen dpkg-dev"

@@ -273,7 +273,8 @@ const consoleText = document.getElementById("console");
 const form = document.getElementById("setup");
 const trackSelect = document.getElementById("track");
 const demoLink = document.getElementById("demo");
-const startButtons = [document.getElementById("play-screen"), document.getElementById("start")];
+const startButtons = [document.getElementById("play-screen"), document.getElementById("start"),
+  document.getElementById("join"), document.getElementById("watch")];
 const shippedTracks = ["e", "b", "beach", "zakl", "osm"];
 const storagePrefix = "duorace.track.";  // the player's tracks, shared by both programs
 
@@ -407,6 +408,26 @@ document.getElementById("play-screen").addEventListener("click", async () => {
   offerDemo(await play(["--window-console", "--record", "race.demo"], {}));
 });
 
+// A network race with the program on the canvas's text screen, over WebSocket to a duorace
+// --host (the page cannot send UDP): the guest steers car 2 with its own arrows, R races
+// again and Esc ends both; the recording is offered after, the same demo a native side records.
+const network = document.getElementById("network");
+const address = document.getElementById("address");
+async function joinRace(flag, where) {
+  demoLink.hidden = true;
+  if (location.protocol === "https:") {
+    consoleText.textContent = "This page came over https, and a browser lets such a page open no ws:// link: " +
+      `open the host's own page, http://${where}/, instead.\n`;
+    return;
+  }
+  offerDemo(await play([flag, `ws://${where}`, "--window-console", "--record", "race.demo"], {}));
+}
+network.addEventListener("submit", (event) => {
+  event.preventDefault();
+  const where = address.value.trim().replace(/^(ws|http):\/\//, "").replace(/\/$/, "");
+  if (where) joinRace(event.submitter && event.submitter.id === "watch" ? "--watch" : "--join", where);
+});
+
 // A demo replays in the page; a track is kept in the browser and chosen for the next race.
 async function openFile(file) {
   const bytes = new Uint8Array(await file.arrayBuffer());
@@ -462,3 +483,13 @@ for (let n = 0; n <= maxPlayers; n++) players.add(new Option(`${n}`, `${n}`, n =
 showTracks("zakl");
 offerLastAnswers();
 loaded.catch((e) => say(`${e}\n`));
+// The host that served the page is the race to join, unless ?join= or ?watch= names another;
+// either of those joins at once.
+{
+  const query = new URLSearchParams(location.search);
+  const named = query.get("join") ?? query.get("watch");
+  if (location.protocol === "http:") address.value = location.host;
+  if (named) address.value = named;
+  if (program === "solorace") network.hidden = true;
+  else if (named) loaded.then(() => joinRace(query.has("join") ? "--join" : "--watch", named)).catch(() => {});
+}

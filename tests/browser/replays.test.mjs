@@ -53,19 +53,13 @@ for (const race of races) {
 
 test("the page's exit codes and messages are the command line's", async () => {
   const cases = [["--bogus"], ["--headless"], ["--headless", "--replay", "missing.demo"], ["--version"], ["--help"],
-    ["--trace"], ["--headless", "--replay", "bad.demo"]];
+    ["--trace"], ["--headless", "--replay", "bad.demo"], ["--join"], ["--join", "ws://"], ["--host", "--headless"]];
   const files = { "bad.demo": Buffer.from("not a demo\n") };
   for (const program of ["duorace", "solorace"]) {
     for (const args of cases) {
       const r = await runInPage(pages[program], args, files);
       const n = runNative(program, args, files);
       const what = `${program} ${args.join(" ")}`;
-      if (program === "duorace" && args[0] === "--help") {
-        // The page has no network play: its help is the native one without that part.
-        const cut = n.stdout.indexOf("\nNetwork play");
-        assert.ok(cut > 0, n.stdout);
-        n.stdout = n.stdout.slice(0, cut);
-      }
       assert.deepEqual({ exitCode: r.exitCode, stdout: r.stdout, stderr: r.stderr }, n, what);
     }
   }

@@ -196,6 +196,14 @@ TEST(NetAddress, HostAndPort) {
         {"h:12x", false, "", 0},
         {":47100", false, "", 0},
         {"", false, "", 0},
+        // The WebSocket link keeps its scheme on the host; a page writes a slash after the port.
+        {"ws://127.0.0.1:5000", true, "ws://127.0.0.1", 5000},
+        {"ws://h", true, "ws://h", defaultNetPort},
+        {"ws://h:5000/", true, "ws://h", 5000},
+        {"ws://", false, "", 0},
+        {"ws://:5000", false, "", 0},
+        {"ws://h/x:5000", false, "", 0},
+        {"ws://h:0", false, "", 0},
     };
     for (const auto& c : cases) {
         std::string host;

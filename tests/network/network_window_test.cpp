@@ -3,8 +3,10 @@
 // console on its window's text screen, the keys typed into each window with xdotool, on
 // 127.0.0.1. Each window's arrows steer that side's car, the same on both sides; R after the
 // results on one side races again on both, and a spectator watches that race too; Esc on one
-// side ends both, and the spectator's view.
+// side ends both, and the spectator's view. What the host's window brings while the host waits
+// for the guest's keys (the guest stopped) reaches the guest through the race as well.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,6 +22,8 @@
 #include "support/run.h"
 #include "window/x_capture.h"
 #include "window/x_server.h"
+// Last: Xlib's macros (Bool, Status, None) would change the names of the headers above.
+#include "window/x_close.h"
 
 namespace {
 
@@ -255,4 +259,77 @@ TEST_F(NetworkWindow, ArrowsTypedIntoEachWindowSteerThatSidesCarTheSameOnBoth) {
     Process replay(host, duoraceBinary, {"--headless", "--replay", "again.demo", "--trace", "again.trace"});
     EXPECT_EQ(replay.finish(30), 0) << replay.err();
     EXPECT_TRUE(fileText(host + "/again.trace") == trace);
+}
+
+// The guest stopped (SIGSTOP) for a moment: the host's race waits inside a pass for the guest's
+// keys, its window kept alive. What is typed or done in that window then (arrows, the close
+// button) is the host's key of a later pass, sent to the guest like any other: both races stay
+// one, and a closed window ends both at the same pass.
+TEST_F(NetworkWindow, KeysAndCloseWhileTheHostWaitsForTheGuestReachBothRaces) {
+    struct Case {
+        const char* what;
+        bool close;  // the window closed during the wait; else three arrows typed, then Esc
+    };
+    for (const Case c : {Case{"arrows typed", false}, Case{"window closed", true}}) {
+        SCOPED_TRACE(c.what);
+        const std::string host = gameFolder(std::string(c.what) + "/host");
+        const std::string guest = gameFolder(std::string(c.what) + "/guest", {"b.ort"});
+        Process h(host, duoraceBinary,
+                  {"--host", "0", "--arrow", "n", "--track", "b", "--speed", "10", "--weather", "o", "--trace", "t",
+                   "--record", "r"},
+                  env);
+        const int port = h.port(true, 10);
+        ASSERT_GT(port, 0) << h.err();
+        Process g(guest, duoraceBinary,
+                  {"--join", "127.0.0.1:" + std::to_string(port), "--trace", "t", "--record", "r"}, env);
+        const std::string hw = windowOf(h, 0), gw = windowOf(g, 1);
+        ASSERT_FALSE(hw.empty()) << h.err();
+        ASSERT_FALSE(gw.empty()) << g.err();
+        ASSERT_TRUE(waitUntil([&] { return tracedPasses(host) > 20 && tracedPasses(guest) > 20; }))
+            << h.err() << g.err();
+
+        // The host runs out of the guest's keys within its input delay and waits: its picture
+        // stands still. The guest's silence ends the race only after 5 s.
+        ASSERT_EQ(::kill(g.pid(), SIGSTOP), 0);
+        EXPECT_TRUE(waitUntil([&] {
+            const Capture before = capture(hw);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            return before.width > 0 && capture(hw).pixels == before.pixels;
+        }));
+        if (c.close)
+            EXPECT_TRUE(closeWindow(XServer::display(), hw));
+        else
+            typeKey(hw, "Left Left Left");
+        // Time for the waiting host to take the last event (it looks every 16 ms): let go at
+        // once, the guest's keys would end the wait first.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::size_t waitedAt = tracedPasses(host);
+        ASSERT_EQ(::kill(g.pid(), SIGCONT), 0);
+        if (!c.close) {
+            ASSERT_TRUE(waitUntil([&] { return tracedPasses(host) > waitedAt + 100; })) << h.err() << g.err();
+            typeKey(hw, "Escape");
+        }
+        ASSERT_TRUE(waitUntil([&] {
+            return count(h.out(), " Prvni hrac : ") == 1 && count(g.out(), " Prvni hrac : ") == 1;
+        })) << h.err()
+            << g.err();
+        // A closed window ends its side's game with the results; Esc at the keys line else.
+        if (!c.close) {
+            ASSERT_TRUE(waitUntil([&] { return keysLineShown(hw); }));
+            typeKey(hw, "Escape");
+        }
+        EXPECT_EQ(h.finish(10), 0) << h.err();
+        EXPECT_EQ(g.finish(10), 0) << g.err();
+
+        // One race on both sides, ended at the same pass, the arrows steering car 1 on both.
+        const std::string trace = fileText(host + "/t");
+        ASSERT_GT(lineCount(host + "/t"), 20u);
+        EXPECT_TRUE(fileText(guest + "/t") == trace);
+        EXPECT_EQ(h.out(), g.out());
+        const std::string demo = fileText(host + "/r");
+        EXPECT_EQ(fileText(guest + "/r"), demo);
+        const std::vector<std::string> keys = demoKeys(demo);
+        EXPECT_EQ(std::count(keys.begin(), keys.end(), "0 75"), c.close ? 0 : 3) << demo;
+        EXPECT_EQ(std::count(keys.begin(), keys.end(), "27"), 1) << demo;
+    }
 }
