@@ -16,8 +16,10 @@
 #include "display/pictures.h"
 #include "display/views.h"
 #include "game/game_flow_answers.h"
+#include "game/ghost.h"
 #include "game/lap_times.h"
 #include "game/race_loop.h"
+#include "game/records.h"
 #include "game/time_trial.h"
 #include "platform/backend.h"
 #include "platform/console.h"
@@ -27,6 +29,7 @@
 #include "platform/keyboard.h"
 #include "platform/pace.h"
 #include "platform/random.h"
+#include "platform/runtime_error.h"
 #include "platform/terminal.h"
 #include "platform/text_screen.h"
 #include "platform/window_console.h"
@@ -37,6 +40,7 @@ void resetProgram(const Edition& ed) {
     resetPictures();
     resetRaceLoop();
     timeTrialSettings = TimeTrialSettings{};
+    resetGhost();
     answers = Answers{};
     resetGraphics();
     resetKeyboard();
@@ -54,6 +58,8 @@ void resetForNextRun() {
     resetWorld();
     resetPictures();
     resetRaceLoop();
+    // A ghost given for the program (--ghost) drives in every race of it, from its start.
+    ghost.pass = 0;
     answers = Answers{};
     resetKeyboard();
     resetRandom();
@@ -391,6 +397,18 @@ void blankViewsOfAbsentCars() {
     }
 }
 
+// A time trial races against the ghost of its record's total, when the record has a race.
+void ghostOfTheRecord() {
+    if (!timeTrialSettings.keepRecords) return;
+    const std::optional<RecordKey> key = currentRecordKey();
+    if (!key) return;
+    std::vector<std::string> notes;
+    const std::optional<Record> record = loadRecord(*key, RecordKind::Total, notes);
+    if (!record || record->demo.empty()) return;
+    std::string why;
+    if (!loadGhost(record->demo, record->car, why)) reportError("the record's ghost cannot drive: " + why);
+}
+
 void drawFirstPicture() {
     for (int v = 0; v < edition->viewCount; ++v) {
         const View& view = edition->views[v];
@@ -433,6 +451,8 @@ void setUpRace(const GivenAnswers& given) {
     randomize();
     drawFirstPicture();
     if (raceLoop.timeTrial) blankViewsOfAbsentCars();
+    if (raceLoop.timeTrial && !ghostDrives()) ghostOfTheRecord();
+    showGhost();
 }
 
 namespace {

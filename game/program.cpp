@@ -15,6 +15,7 @@
 #include "core/demo_file.h"
 #include "core/edition.h"
 #include "game/game_flow.h"
+#include "game/ghost.h"
 #include "game/program_outputs.h"
 #include "game/race_loop.h"
 #include "game/time_trial.h"
@@ -34,7 +35,7 @@
 namespace {
 
 struct Options {
-    std::string replay, record, trace, screenshot, times;
+    std::string replay, record, trace, screenshot, times, ghost;
     bool headless = false;
     bool windowConsole = false;
     GivenAnswers given;
@@ -79,6 +80,7 @@ struct Options {
         "  --time-trial       the player cars race alone until one completes the laps (3 unless\n"
         "                     --laps says); with 0 players the computer's car 1 does\n"
         "  --no-records       a time trial neither reads nor keeps records\n"
+        "  --ghost DEMO       car 1 of that demo's race drives along as a ghost (a ring of dots)\n"
         "\n"
         "  -h, --help         this help\n"
         "  --version          the version and the licence\n"
@@ -146,6 +148,8 @@ Options parseOptions(const Edition& ed, int argc, char** argv, const ProgramExte
             value(o.screenshot);
         else if (arg == "--times")
             value(o.times);
+        else if (arg == "--ghost")
+            value(o.ghost, "a demo file");
         else if (arg == "--headless")
             o.headless = true;
         else if (arg == "--window-console")
@@ -206,6 +210,18 @@ void loadDemo(const std::string& path, GivenAnswers& given) {
     if (demo.timeTrial) given.timeTrial = true;
 }
 
+// --ghost DEMO: car 1 of its race, worked out before anything else runs.
+void loadGhostDemo(const std::string& path) {
+    Demo demo;
+    std::string error;
+    if (!readDemoFile(path, demo, error)) {
+        if (error.rfind("line ", 0) == 0) fatalError(2, "the ghost " + path + ": " + error);
+        fatalError(2, "cannot open the ghost's demo \"" + path + "\": " + error);
+    }
+    if (!loadGhost(formatDemo(demo), 1, error))
+        fatalError(2, "the ghost's demo \"" + path + "\" does not replay: " + error);
+}
+
 // A desktop launcher gives the program /dev/null (or another character device that is no
 // terminal) for its input: then the console goes into the window, if there is one.
 bool startedWithoutATerminal() {
@@ -237,6 +253,7 @@ int runProgram(const Edition& ed, int argc, char** argv, const Backend* window, 
     backendSetTitle(ed.programName);
     checkOutputs({o.record, o.trace, o.screenshot, o.times, o.replay});
     if (!o.replay.empty()) loadDemo(o.replay, o.given);
+    if (!o.ghost.empty()) loadGhostDemo(o.ghost);
     startWindowConsole(o);
     startOutputs();
     // Network play ends at Esc: the laps that end a race are not part of what the sides agree on.
@@ -274,9 +291,23 @@ int runProgram(const Edition& ed, int argc, char** argv, const Backend* window, 
         }
         // A signal ends the program after its race's results, as without the console.
         if (signalThatEndedTheRace() != 0) break;
-        const std::uint8_t key =
-            windowConsoleAskKey("Enter: play again   R: race again with the same answers   Esc: end");
+        const std::uint8_t key = windowConsoleAskKey(
+            "Enter: play again   R: race again with the same answers   G: against its ghost   Esc: end", true);
         if (key == 27) return code;
+        // G: the same answers, and the race just run drives along as a ghost (its winner's car).
+        if (key == 'g') {
+            const std::string demo = raceRecordingText();
+            const std::vector<int> places = racePlaces();
+            const int car = places.empty() ? 1 : places.front();
+            given = givenAll(answers);
+            given.laps = raceLoop.lapsToWin;
+            given.timeTrial = raceLoop.timeTrial;
+            resetForNextRun();
+            restartOutputs();
+            std::string why;
+            if (!loadGhost(demo, car, why)) reportError("the race's ghost cannot drive: " + why);
+            continue;
+        }
         // Enter asks every question anew; R gives the last answers as if they were typed. The
         // files the flags name are written again for each race: they hold the last one.
         given = key == 'r' ? givenAll(answers) : GivenAnswers{};

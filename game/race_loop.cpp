@@ -12,6 +12,7 @@
 #include "core/world.h"
 #include "display/car_drawing.h"
 #include "display/views.h"
+#include "game/ghost.h"
 #include "game/lap_times.h"
 #include "platform/backend.h"
 #include "platform/keyboard.h"
@@ -158,6 +159,7 @@ bool runPass() {
     for (int k = 1; k <= 4; ++k)
         if (world.cars[k].laps != lapsBefore[k]) raceLoop.lastLapPass[k] = raceLoop.pass;
     noteLapTimes(raceLoop.pass, raceLoop.turnsThisPass, lapsBefore);
+    ghostPass(raceLoop.pass);
     readSteeringKeys();
     // Dropped on purpose: every race ever recorded was driven with terrain that never slows a car.
     for (int k : {2, 1, 3, 4}) {

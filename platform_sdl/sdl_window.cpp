@@ -82,12 +82,12 @@ void uploadVisibleRows() {
     void* texels = nullptr;
     int pitch = 0;
     if (SDL_LockTexture(sdl.frame, nullptr, &texels, &pitch) != 0) return;
+    const std::uint8_t* shown = shownPixels();
     // Only the visible rows: the hidden strip of mode 0 is never shown.
     for (int y = 0; y < screen.height; ++y) {
         auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(texels) +
                                                      static_cast<std::ptrdiff_t>(y) * pitch);
-        const std::uint8_t* in =
-            screen.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(screen.width);
+        const std::uint8_t* in = shown + static_cast<std::size_t>(y) * static_cast<std::size_t>(screen.width);
         for (int x = 0; x < screen.width; ++x) out[x] = paletteArgb[in[x] & 15];
     }
     SDL_UnlockTexture(sdl.frame);
@@ -195,7 +195,7 @@ bool drawInSurface(bool everything) {
         colours[i] = SDL_MapRGB(s->format, c.r, c.g, c.b);
     }
     const OutputPixels out{static_cast<std::uint32_t*>(s->pixels), static_cast<std::size_t>(s->pitch) / 4, s->w, s->h};
-    sdl.scaler.draw(screen.pixels.data(), screen.width, screen.height, out, colours, everything, sdl.written);
+    sdl.scaler.draw(shownPixels(), screen.width, screen.height, out, colours, everything, sdl.written);
     drawOverlay(out, sdl.scaler.layout(), colours, sdl.written);
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     return true;
