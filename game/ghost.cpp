@@ -72,9 +72,9 @@ GhostCell ghostCellAt(std::int64_t pass) {
 
 namespace {
 
-// The ring: 26 pixels square round the car's centre, two pixels wide, black and white dots.
-constexpr int ringHalf = 13;
-constexpr int ringWidth = 2;
+// The ring: 31 pixels square round the car's centre, three pixels wide, black and white dots.
+constexpr int ringHalf = 15;
+constexpr int ringWidth = 3;
 
 void drawGhost(std::uint8_t* pixels, int width, int rows) {
     const GhostCell g = ghostCellAt(ghost.pass);

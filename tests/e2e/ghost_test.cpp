@@ -83,15 +83,16 @@ TEST_F(GhostRace, TheGhostIsDrawnWhereItsCarWasAndChangesNoTraceLine) {
         const Xy me = cellOf(readText("a.trace"), last, 1);
         const int cx = (g.x - me.x + 4) * 40 + 20;
         const int cy = (g.y - me.y + 3) * 40 + 20;
-        ASSERT_TRUE(cx >= 13 && cx + 13 < 320 && cy >= 13 && cy + 13 < 240) << cx << "," << cy;
+        ASSERT_TRUE(cx >= 15 && cx + 15 < 320 && cy >= 15 && cy + 15 < 240) << cx << "," << cy;
         int differ = 0, outside = 0;
         for (int y = 0; y < 240; ++y)
             for (int x = 0; x < 320; ++x) {
                 const std::size_t i = static_cast<std::size_t>(y) * 640 + x;
                 if (plain[i] == ghosted[i]) continue;
                 ++differ;
-                const bool onRing = std::abs(x - cx) <= 13 && std::abs(y - cy) <= 13 &&
-                                    (std::abs(x - cx) >= 12 || std::abs(y - cy) >= 12);
+                // A ring 31 pixels square and three wide round the car's centre.
+                const bool onRing = std::abs(x - cx) <= 15 && std::abs(y - cy) <= 15 &&
+                                    (std::abs(x - cx) >= 13 || std::abs(y - cy) >= 13);
                 if (!onRing) ++outside;
                 EXPECT_EQ(ghosted[i], (x + y) % 2 == 0 ? 15 : 0) << x << "," << y;
             }
