@@ -8,12 +8,37 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <thread>
 
 extern char** environ;
+
+#ifdef __EMSCRIPTEN__
+// The page runs the child: a fresh instance of the program with the files of the folder the
+// arguments name and the page's tracks, and the files it writes there copied back. The page
+// waits for it, and this run with it (Asyncify).
+EM_JS(int, pageRunChild, (const char* argsJson), {
+    if (!Module.page || !Module.page.runChild) return -1;
+    const args = JSON.parse(UTF8ToString(argsJson));
+    return Asyncify.handleSleep((wakeUp) = > {
+        // The run goes on from here, to its end: its exit() is how every run ends, not a fault.
+        const done = (code) = > {
+            try {
+                wakeUp(code);
+            } catch (e) {
+                if (!(e&& e.name == = "ExitStatus")) throw e;
+            }
+        };
+        Module.page.runChild(args, FS).then(done, () = > done(-2));
+    });
+});
+#endif
 
 namespace {
 
@@ -25,9 +50,21 @@ void useSelfProgram(const std::string& path) { selfProgram = path; }
 
 bool runSelf(const std::vector<std::string>& args, std::string& error, int timeoutSeconds) {
 #ifdef __EMSCRIPTEN__
-    (void)args;
     (void)timeoutSeconds;
-    error = "the page runs no second program";
+    std::string json = "[";
+    for (const std::string& a : args) {
+        if (json.size() > 1) json += ",";
+        json += "\"";
+        for (const char c : a) {
+            if (c == '"' || c == '\\') json += '\\';
+            json += c;
+        }
+        json += "\"";
+    }
+    json += "]";
+    const int code = pageRunChild(json.c_str());
+    if (code == 0) return true;
+    error = code < 0 ? "the page runs no second program" : "the replay ended with exit code " + std::to_string(code);
     return false;
 #else
     char self[4096];
