@@ -64,10 +64,10 @@ bool playerMoveRefused(std::int16_t x, std::int16_t y, std::int16_t heading) {
     const int tx = x + s.dx;
     const int ty = y + s.dy;
     if (cellOccupied(tx, ty)) return true;
-    if (s.dy < 0 && y < 11) return true;
-    if (s.dy > 0 && y > 89) return true;
-    if (s.dx > 0 && x > 89) return true;
-    if (s.dx < 0 && x < 11) return true;
+    if (s.dy < 0 && y < playerBorder.low) return true;
+    if (s.dy > 0 && y > playerBorder.high) return true;
+    if (s.dx > 0 && x > playerBorder.high) return true;
+    if (s.dx < 0 && x < playerBorder.low) return true;
     if (!insideGrid(tx, ty)) return true;
     return !isPassable(world.track.grid[tx][ty]);
 }

@@ -5,6 +5,15 @@
 
 struct Car;
 
+// The player move's border: a view car steps towards an edge only from a cell within 11..89
+// on that axis, so it stays within 10..90 and its view never reaches past the grid. The track
+// checker holds start cells and waypoints to the same band.
+struct PlayerBorder {
+    int low, high;
+};
+constexpr PlayerBorder playerBorder{11, 89};
+constexpr bool withinPlayerBorder(int v) { return v >= playerBorder.low && v <= playerBorder.high; }
+
 // True when the move from (x, y) in heading would be refused; changes nothing.
 bool probeMove(std::int16_t x, std::int16_t y, std::int16_t heading);
 // Moves the car one cell in its heading when the rule allows it; a refused move changes

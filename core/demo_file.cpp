@@ -10,6 +10,8 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/key_codes.h"
+
 namespace {
 
 bool parseUnsigned(std::string_view s, std::uint64_t max, std::uint64_t& out) {
@@ -163,7 +165,7 @@ private:
         for (std::string_view w = nextWord(rest, at); !w.empty(); w = nextWord(rest, at)) {
             std::uint64_t code;
             if (!parseUnsigned(w, 255, code)) return fail("a key code is a whole number from 0 to 255");
-            if (code == 27) sawEsc_ = true;
+            if (code == keyEscape) sawEsc_ = true;
             demo_.keys.push_back({static_cast<std::int64_t>(pass), static_cast<std::uint8_t>(code)});
         }
         return true;

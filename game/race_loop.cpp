@@ -12,6 +12,7 @@
 #include "display/car_drawing.h"
 #include "display/views.h"
 #include "platform/backend.h"
+#include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/pace.h"
 
@@ -131,10 +132,12 @@ std::int16_t terrainDrag(const Car& car) {
 void readSteeringKeys() {
     if (!keyPressed()) return;
     while (keyPressed()) raceLoop.lastKey = readKey();
-    if (raceLoop.lastKey == 0) raceLoop.lastKey = readKey();
+    // Only the last key counts; an extended key's second code is what steers.
+    if (raceLoop.lastKey == keyExtended) raceLoop.lastKey = readKey();
     switch (raceLoop.lastKey) {
-        case 'K': turnLeft(world.cars[1]); break;
-        case 'M': turnRight(world.cars[1]); break;
+        // A typed 'K' or 'M' is the same code as the arrow's second half: it steers as well.
+        case scanLeft: turnLeft(world.cars[1]); break;
+        case scanRight: turnRight(world.cars[1]); break;
         case 'a': turnLeft(world.cars[2]); break;
         case 'd': turnRight(world.cars[2]); break;
         default: break;
@@ -175,7 +178,7 @@ bool runPass() {
         if (backendShowsStanding()) backendShowStanding(standingText());
     }
     backendEndPass(raceLoop.turnsThisPass);
-    return raceLoop.lastKey != 27;
+    return raceLoop.lastKey != keyEscape;
 }
 
 std::string standingText() {
