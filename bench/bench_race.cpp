@@ -119,7 +119,7 @@ void passesBesideMemcpy(benchmark::State& state, const Edition& ed, std::size_t 
     };
     auto pass = [&] {
         const Car before1 = world.cars[1], before2 = world.cars[2];
-        runPass();
+        runPass(programRace());
         --left;
         ++passes;
         turns += static_cast<std::uint64_t>(raceLoop.turnsThisPass);
@@ -140,7 +140,7 @@ void idlePasses(benchmark::State& state, const Edition& ed) {
     setUpBenchmarkRace(ed, 1, idleSpeed);
     int left = idleFreshEvery;
     for (auto _ : state) {
-        runPass();
+        runPass(programRace());
         if (--left == 0) {
             state.PauseTiming();
             setUpBenchmarkRace(ed, 1, idleSpeed);
@@ -167,7 +167,7 @@ std::uint64_t counted(std::uint64_t bytes, const char* what) {
 std::uint64_t bytesOfBusyPass(const Edition& ed) {
     setUpBenchmarkRace(ed, 0, 0);
     const std::uint64_t start = drawingCensus.bytes;
-    for (int i = 0; i < busyFreshEvery; ++i) runPass();
+    for (int i = 0; i < busyFreshEvery; ++i) runPass(programRace());
     return (drawingCensus.bytes - start) / busyFreshEvery;
 }
 
@@ -199,7 +199,7 @@ std::uint64_t bytesOfScroll(const Edition& ed, int heading) {
     findOpenCell(x, y);
     const Step s = headingStep(heading);
     const std::uint64_t start = drawingCensus.bytes;
-    scrollView(ed.views[0], heading, x + s.dx, y + s.dy);
+    scrollView(world.track, ed.views[0], heading, x + s.dx, y + s.dy);
     return drawingCensus.bytes - start;
 }
 
@@ -210,7 +210,7 @@ void scroll(benchmark::State& state, const Edition& ed, int heading, std::size_t
     const View& view = ed.views[0];
     const Step s = headingStep(heading);
     sideBySide(
-        state, bytes, [](int) {}, [&] { scrollView(view, heading, x0 + s.dx, y0 + s.dy); });
+        state, bytes, [](int) {}, [&] { scrollView(world.track, view, heading, x0 + s.dx, y0 + s.dy); });
 }
 
 struct Region {
