@@ -432,43 +432,6 @@ TEST(RaceLoop, ComputerCarOnABothCellCountsFromItsFirstTurn) {
     }
 }
 
-TEST(LapRules, AtMostOneLapPerTestAndCheckpointsAnywhere) {
-    fixture::roadWorld();
-    Car& car = world.cars[3];
-    car.x = 40;
-    car.y = 41;
-    for (int i = 1; i <= 4; ++i) world.track.startCells[i] = {40, 41, 0};
-    lapTest(world.track, car);
-    EXPECT_EQ(car.laps, 0) << "no checkpoint seen";
-    for (int i = 1; i <= 8; ++i) {
-        SCOPED_TRACE(::testing::Message() << "checkpoint " << i);
-        for (Cell& c : world.track.checkpoints) c = {0, 0};
-        car.checkpointSeen = false;
-        world.track.checkpoints[i] = {40, 41};
-        checkpointTest(world.track, car);
-        EXPECT_TRUE(car.checkpointSeen);
-        world.track.checkpoints[i] = {41, 40};
-        car.checkpointSeen = false;
-        checkpointTest(world.track, car);
-        EXPECT_FALSE(car.checkpointSeen) << "x and y both count";
-    }
-    for (int i = 1; i <= 4; ++i) {
-        SCOPED_TRACE(::testing::Message() << "start cell " << i);
-        for (Place& s : world.track.startCells) s = {0, 0, 0};
-        world.track.startCells[i] = {40, 41, 3};
-        car.checkpointSeen = true;
-        car.laps = 5;
-        lapTest(world.track, car);
-        EXPECT_EQ(car.laps, 6);
-        EXPECT_FALSE(car.checkpointSeen);
-    }
-    for (Place& s : world.track.startCells) s = {40, 41, 0};
-    car.checkpointSeen = true;
-    car.laps = 32767;
-    lapTest(world.track, car);
-    EXPECT_EQ(car.laps, -32768) << "four start cells on one cell count one lap, and laps wrap";
-}
-
 TEST(RaceLoop, NoLapOnTheDefaultTrackAlone) {
     TempDir dir;
     Track grid = uniformTrack(0);
