@@ -4,8 +4,6 @@
 // random sequence instead of the race it was handed would mix the two.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,17 +34,6 @@ std::unique_ptr<HeldRace> holdProgramRace() {
     return held;
 }
 
-std::string traceOf(const Race& race) {
-    char* data = nullptr;
-    std::size_t size = 0;
-    std::FILE* out = open_memstream(&data, &size);
-    writeTraceLine(out, race.world, race.loop.pass);
-    std::fclose(out);
-    std::string line(data, size);
-    std::free(data);
-    return line;
-}
-
 constexpr int passes = 600;
 
 std::vector<std::string> raceAlone(const HeldRace& start) {
@@ -55,7 +42,7 @@ std::vector<std::string> raceAlone(const HeldRace& start) {
     for (int i = 0; i < passes; ++i) {
         const Race race = held->race();
         EXPECT_TRUE(runPass(race));
-        lines.push_back(traceOf(race));
+        lines.push_back(fixture::traceLine(race));
     }
     return lines;
 }
@@ -85,8 +72,8 @@ TEST(RacesSideBySide, EachRacesAsItWouldAlone) {
         SCOPED_TRACE("pass " + std::to_string(i + 1));
         ASSERT_TRUE(runPass(ours));
         ASSERT_TRUE(runPass(other->race()));
-        ASSERT_EQ(traceOf(ours), programAlone[i]);
-        ASSERT_EQ(traceOf(other->race()), heldAlone[i]);
+        ASSERT_EQ(fixture::traceLine(ours), programAlone[i]);
+        ASSERT_EQ(fixture::traceLine(other->race()), heldAlone[i]);
     }
 }
 

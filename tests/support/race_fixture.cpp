@@ -103,11 +103,13 @@ bool runPasses(int count) {
     return true;
 }
 
-std::string traceLine() {
+std::string traceLine() { return traceLine(programRace()); }
+
+std::string traceLine(const Race& race) {
     char* data = nullptr;
     std::size_t size = 0;
     std::FILE* out = open_memstream(&data, &size);
-    writeTraceLine(out, world, raceLoop.pass);
+    writeTraceLine(out, race.world, race.loop.pass);
     std::fclose(out);
     std::string line(data, size);
     std::free(data);
