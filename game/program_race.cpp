@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The set-up's steps over the program-wide records.
+// The program's race and the set-up's steps over the program-wide records.
 #include "game/program_race.h"
 
 #include "core/answers.h"
@@ -7,6 +7,10 @@
 #include "core/world.h"
 #include "display/pictures.h"
 #include "display/views.h"
+#include "game/race_loop.h"
+#include "platform/random.h"
+
+Race programRace() { return {world, raceLoop, randSeed, answers.showArrow}; }
 
 void randomFill() { randomFill(world.track); }
 

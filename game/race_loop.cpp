@@ -5,7 +5,6 @@
 
 #include <cinttypes>
 
-#include "core/answers.h"
 #include "core/cell_moves.h"
 #include "core/computer_driver.h"
 #include "core/edition.h"
@@ -17,13 +16,10 @@
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/pace.h"
-#include "platform/random.h"
 
 RaceLoop raceLoop;
 
 void resetRaceLoop() { raceLoop = RaceLoop{}; }
-
-Race programRace() { return {world, raceLoop, randSeed, answers.showArrow}; }
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+// The set-up reaches its steps over the program's race through this header.
 #include "game/program_race.h"
 
 struct World;
