@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/race_setup.h"
+#include "core/cell_moves.h"
 #include "core/edition.h"
 #include "core/world.h"
 #include "display/views.h"
@@ -179,9 +180,8 @@ void findOpenCell(std::int16_t& x, std::int16_t& y) {
             bool open = true;
             for (int dx = -1; dx <= 1 && open; ++dx)
                 for (int dy = -1; dy <= 1 && open; ++dy) {
-                    if (!isPassable(world.track.grid[cx + dx][cy + dy])) open = false;
-                    for (int k = 1; k <= 4; ++k)
-                        if (world.cars[k].x == cx + dx && world.cars[k].y == cy + dy) open = false;
+                    if (!isPassable(world.track.grid[cx + dx][cy + dy]) || cellOccupied(world, cx + dx, cy + dy))
+                        open = false;
                 }
             if (open) {
                 x = static_cast<std::int16_t>(cx);
