@@ -399,7 +399,7 @@ void printResults() {
     // a line of their own there. The window's text screen is clear already.
     if (!consoleAtLineStart() && stdoutIsTerminal()) consoleEndStdoutLine();
     const char* labels[4] = {" Prvni hrac : ", " Druhy hrac : ", " Pocitac    : ", " Pocitac    : "};
-    const std::vector<int> places = raceWon() ? racePlaces() : std::vector<int>{};
+    const std::vector<int> places = raceWon(world, raceLoop) ? racePlaces(world, raceLoop) : std::vector<int>{};
     for (int k = 1; k <= 4; ++k) {
         consoleWrite(labels[k - 1]);
         consoleWrite(std::to_string(world.cars[k].laps));

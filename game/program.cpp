@@ -19,6 +19,7 @@
 #include "game/race_loop.h"
 #include "platform/backend.h"
 #include "platform/console.h"
+#include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/output_file.h"
 #include "platform/random.h"
@@ -259,7 +260,7 @@ int runProgram(const Edition& ed, int argc, char** argv, const Backend* window, 
         if (signalThatEndedTheRace() != 0) break;
         const std::uint8_t key =
             windowConsoleAskKey("Enter: play again   R: race again with the same answers   Esc: end");
-        if (key == 27) return code;
+        if (key == keyEscape) return code;
         // Enter asks every question anew; R gives the last answers as if they were typed. The
         // files the flags name are written again for each race: they hold the last one.
         given = key == 'r' ? givenAll(answers) : GivenAnswers{};

@@ -12,6 +12,7 @@
 #include "game/race_loop.h"
 #include "platform/console.h"
 #include "platform/game_folders.h"
+#include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/output_file.h"
 #include "platform/png_file.h"
@@ -62,9 +63,9 @@ std::string recordingText() {
     for (const RecordedKey& k : keyboardRecording()) demo.keys.push_back({k.pass, k.code});
     // A race that ended without its Esc read (the window's display went away) ends with one
     // in the recording, at the pass it reached, so the recording replays.
-    if (demo.keys.empty() || demo.keys.back().code != 27) {
+    if (demo.keys.empty() || demo.keys.back().code != keyEscape) {
         const std::int64_t last = demo.keys.empty() ? 1 : demo.keys.back().pass;
-        demo.keys.push_back({std::max(raceLoop.pass, last), 27});
+        demo.keys.push_back({std::max(raceLoop.pass, last), keyEscape});
     }
     return formatDemo(demo);
 }
