@@ -2,13 +2,11 @@
 // Reading and writing demo files.
 #include "core/demo_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstring>
+
+#include "platform/key_codes.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -183,7 +181,7 @@ private:
         for (std::string_view w = nextWord(rest, at); !w.empty(); w = nextWord(rest, at)) {
             std::uint64_t code;
             if (!parseUnsigned(w, 255, code)) return fail("a key code is a whole number from 0 to 255");
-            if (code == 27) sawEsc_ = true;
+            if (code == keyEscape) sawEsc_ = true;
             demo_.keys.push_back({static_cast<std::int64_t>(pass), static_cast<std::uint8_t>(code)});
         }
         return true;
@@ -201,58 +199,18 @@ private:
 }  // namespace
 
 bool readDemoFile(const std::string& path, Demo& demo, std::string& error) {
-    // Never blocks: a FIFO or a device is refused before it is read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        error = std::string("cannot open it: ") + std::strerror(errno);
-        return false;
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = "it is not a regular file";
-        return false;
-    }
-    if (info.st_size > maxDemoBytes) {
-        error = "it is larger than a demo can be (" + std::to_string(maxDemoBytes) + " bytes)";
-        return false;
-    }
     DemoReader reader(demo);
-    std::string pending;  // the line read so far
-    std::vector<char> buffer(1 << 16);
-    std::int64_t total = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = std::string("cannot read it: ") + std::strerror(errno);
-            return false;
-        }
-        if (n == 0) break;
-        // A file that grows while it is read is held to the same bound.
-        total += n;
-        if (total > maxDemoBytes) {
-            error = "it is larger than a demo can be (" + std::to_string(maxDemoBytes) + " bytes)";
-            return false;
-        }
-        std::string_view chunk(buffer.data(), static_cast<std::size_t>(n));
-        for (std::size_t end; (end = chunk.find('\n')) != std::string_view::npos; chunk.remove_prefix(end + 1)) {
-            bool ok;
-            if (pending.empty()) {
-                ok = reader.line(chunk.substr(0, end));
-            } else {
-                pending.append(chunk.substr(0, end));
-                ok = reader.line(pending);
-                pending.clear();
-            }
-            if (!ok) return reader.finish(error);
-        }
-        pending.append(chunk);
+    int cause = 0;
+    const std::string tooLarge = "it is larger than a demo can be (" + std::to_string(maxDemoBytes) + " bytes)";
+    switch (readFileLines(
+        path, maxDemoBytes, [&](std::string_view line) { return reader.line(line); }, cause)) {
+        case LinesRead::CannotOpen: error = std::string("cannot open it: ") + std::strerror(cause); return false;
+        case LinesRead::NotRegular: error = "it is not a regular file"; return false;
+        case LinesRead::TooLarge: error = tooLarge; return false;
+        case LinesRead::CannotRead: error = std::string("cannot read it: ") + std::strerror(cause); return false;
+        case LinesRead::AllRead:
+        case LinesRead::Stopped: break;
     }
-    if (!pending.empty() && !reader.line(pending)) return reader.finish(error);
     return reader.finish(error);
 }
 

@@ -445,7 +445,7 @@ void setUpRace(const GivenAnswers& given) {
     readDefaultTrack();
     placeCars();
     readNamedTrack(answers.trackName, edition->takesStartCell, edition->viewCount, edition->views[0].rowsAbove);
-    if (raceLoop.timeTrial) leaveOnlyPlayerCars(answers.playerCount);
+    if (raceLoop.timeTrial) leaveOnlyPlayerCars(world, raceLoop, answers.playerCount);
     if (edition->switchesToModeZero) setGraphMode(0);
     allocatePicture(pictures.scrollBuffer, edition->scrollBufferRect);
     randomize();
@@ -471,7 +471,7 @@ void printResults() {
     // a line of their own there. The window's text screen is clear already.
     if (!consoleAtLineStart() && stdoutIsTerminal()) consoleEndStdoutLine();
     const char* labels[4] = {" Prvni hrac : ", " Druhy hrac : ", " Pocitac    : ", " Pocitac    : "};
-    const std::vector<int> places = raceWon() ? racePlaces() : std::vector<int>{};
+    const std::vector<int> places = raceWon(world, raceLoop) ? racePlaces(world, raceLoop) : std::vector<int>{};
     for (int k = 1; k <= 4; ++k) {
         consoleWrite(labels[k - 1]);
         consoleWrite(std::to_string(world.cars[k].laps));
@@ -487,7 +487,7 @@ void printResults() {
     }
     // The lap times on the text screen alone, below the four lines.
     if (windowConsoleActive()) {
-        for (const std::string& line : lapTimesScreenLines(racingCars(), textColumns - 1))
+        for (const std::string& line : lapTimesScreenLines(raceLoop.times, racingCars(raceLoop), textColumns - 1))
             windowConsoleWrite(line + "\n");
     }
 }

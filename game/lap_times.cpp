@@ -8,24 +8,23 @@
 
 #include "core/world.h"
 
-LapTimes lapTimes;
-
-void resetLapTimes() {
-    lapTimes = LapTimes{};
+void resetLapTimes(LapTimes& t) {
+    t = LapTimes{};
     // A pass allocates nothing: room for more laps than a race of hours counts, made before it.
-    lapTimes.laps.reserve(4096);
+    t.laps.reserve(4096);
 }
 
-void noteLapTimes(std::int64_t pass, int turnsThisPass, const std::int16_t lapsBefore[5]) {
-    lapTimes.turns += turnsThisPass;
+void noteLapTimes(LapTimes& t, const World& world, std::int64_t pass, int turnsThisPass,
+                  const std::int16_t lapsBefore[5]) {
+    t.turns += turnsThisPass;
     for (int k = 1; k <= 4; ++k) {
         const std::int16_t laps = world.cars[k].laps;
         // A turn counts at most one lap, and a car takes at most one turn a pass.
-        if (laps != lapsBefore[k]) lapTimes.laps.push_back({k, laps, pass, raceTimeMs(pass)});
+        if (laps != lapsBefore[k]) t.laps.push_back({k, laps, pass, raceTimeMs(t, pass)});
     }
 }
 
-std::int64_t raceTimeMs(std::int64_t pass) { return pass * msPerPass + lapTimes.turns * msPerTurn; }
+std::int64_t raceTimeMs(const LapTimes& t, std::int64_t pass) { return pass * msPerPass + t.turns * msPerTurn; }
 
 std::string formatRaceTime(std::int64_t ms) {
     if (ms < 0) ms = 0;
@@ -34,10 +33,10 @@ std::string formatRaceTime(std::int64_t ms) {
     return text;
 }
 
-std::vector<std::int64_t> lapDurations(int car) {
+std::vector<std::int64_t> lapDurations(const LapTimes& times, int car) {
     std::vector<std::int64_t> out;
     std::int64_t from = 0;
-    for (const LapTime& t : lapTimes.laps) {
+    for (const LapTime& t : times.laps) {
         if (t.car != car) continue;
         out.push_back(t.ms - from);
         from = t.ms;
@@ -45,40 +44,40 @@ std::vector<std::int64_t> lapDurations(int car) {
     return out;
 }
 
-std::int64_t bestLap(int car) {
-    const std::vector<std::int64_t> d = lapDurations(car);
+std::int64_t bestLap(const LapTimes& t, int car) {
+    const std::vector<std::int64_t> d = lapDurations(t, car);
     return d.empty() ? -1 : *std::min_element(d.begin(), d.end());
 }
 
-std::int64_t lapEndMs(int car, int lap) {
+std::int64_t lapEndMs(const LapTimes& times, int car, int lap) {
     int seen = 0;
-    for (const LapTime& t : lapTimes.laps)
+    for (const LapTime& t : times.laps)
         if (t.car == car && ++seen == lap) return t.ms;
     return -1;
 }
 
-std::string lapTimesFileText() {
+std::string lapTimesFileText(const LapTimes& times) {
     std::string text;
     char line[96];
-    for (const LapTime& t : lapTimes.laps) {
+    for (const LapTime& t : times.laps) {
         std::snprintf(line, sizeof line, "%d %d %" PRId64 " %" PRId64 "\n", t.car, t.lap, t.pass, t.ms);
         text += line;
     }
     return text;
 }
 
-std::string lastAndBestText(int car) {
-    const std::vector<std::int64_t> d = lapDurations(car);
+std::string lastAndBestText(const LapTimes& t, int car) {
+    const std::vector<std::int64_t> d = lapDurations(t, car);
     if (d.empty()) return "";
-    return "last " + formatRaceTime(d.back()) + " best " + formatRaceTime(bestLap(car));
+    return "last " + formatRaceTime(d.back()) + " best " + formatRaceTime(*std::min_element(d.begin(), d.end()));
 }
 
-std::vector<std::string> lapTimesScreenLines(const std::vector<int>& cars, int width) {
+std::vector<std::string> lapTimesScreenLines(const LapTimes& t, const std::vector<int>& cars, int width) {
     std::vector<std::string> lines;
     for (const int k : cars) {
-        const std::vector<std::int64_t> d = lapDurations(k);
+        const std::vector<std::int64_t> d = lapDurations(t, k);
         if (d.empty()) continue;
-        const std::string head = " Car " + std::to_string(k) + "  best " + formatRaceTime(bestLap(k)) + "  laps";
+        const std::string head = " Car " + std::to_string(k) + "  best " + formatRaceTime(bestLap(t, k)) + "  laps";
         // The last laps that fit, with "..." where earlier ones were left out.
         std::string tail;
         std::size_t first = d.size();

@@ -14,6 +14,7 @@
 #include "core/answers.h"
 #include "core/demo_file.h"
 #include "core/edition.h"
+#include "core/world.h"
 #include "game/game_flow.h"
 #include "game/ghost.h"
 #include "game/program_outputs.h"
@@ -21,6 +22,7 @@
 #include "game/time_trial.h"
 #include "platform/backend.h"
 #include "platform/console.h"
+#include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/output_file.h"
 #include "platform/random.h"
@@ -293,11 +295,11 @@ int runProgram(const Edition& ed, int argc, char** argv, const Backend* window, 
         if (signalThatEndedTheRace() != 0) break;
         const std::uint8_t key = windowConsoleAskKey(
             "Enter: play again   R: race again with the same answers   G: against its ghost   Esc: end", true);
-        if (key == 27) return code;
+        if (key == keyEscape) return code;
         // G: the same answers, and the race just run drives along as a ghost (its winner's car).
         if (key == 'g') {
             const std::string demo = raceRecordingText();
-            const std::vector<int> places = racePlaces();
+            const std::vector<int> places = racePlaces(world, raceLoop);
             const int car = places.empty() ? 1 : places.front();
             given = givenAll(answers);
             given.laps = raceLoop.lapsToWin;

@@ -13,6 +13,7 @@
 #include "game/race_loop.h"
 #include "platform/console.h"
 #include "platform/game_folders.h"
+#include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/output_file.h"
 #include "platform/png_file.h"
@@ -68,9 +69,9 @@ std::string raceRecordingText() {
     for (const RecordedKey& k : keyboardRecording()) demo.keys.push_back({k.pass, k.code});
     // A race that ended without its Esc read (the window's display went away) ends with one
     // in the recording, at the pass it reached, so the recording replays.
-    if (demo.keys.empty() || demo.keys.back().code != 27) {
+    if (demo.keys.empty() || demo.keys.back().code != keyEscape) {
         const std::int64_t last = demo.keys.empty() ? 1 : demo.keys.back().pass;
-        demo.keys.push_back({std::max(raceLoop.pass, last), 27});
+        demo.keys.push_back({std::max(raceLoop.pass, last), keyEscape});
     }
     return formatDemo(demo);
 }
@@ -142,7 +143,7 @@ int finishRun() {
     }
     if (!r.times.empty()) {
         std::string why;
-        if (!writeOutputFile(r.times, lapTimesFileText(), why)) {
+        if (!writeOutputFile(r.times, lapTimesFileText(raceLoop.times), why)) {
             report("the lap times", r.times, why);
             code = exitOutputFailed;
         }

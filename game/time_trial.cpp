@@ -54,13 +54,13 @@ void showTimeTrialResults() {
     int bestCar = 0;
     std::int64_t bestTotal = -1, bestLapMs = -1;
     int bestLapCar = 0;
-    for (const int k : racingCars()) {
-        const std::vector<std::int64_t> laps = lapDurations(k);
+    for (const int k : racingCars(raceLoop)) {
+        const std::vector<std::int64_t> laps = lapDurations(raceLoop.times, k);
         for (std::size_t i = 0; i < laps.size(); ++i)
             line(" Car " + std::to_string(k) + "  lap " + std::to_string(i + 1) + "  " + formatRaceTime(laps[i]));
-        const std::int64_t done = lapEndMs(k, raceLoop.lapsToWin);
-        std::string sum =
-            " Car " + std::to_string(k) + "  best " + (laps.empty() ? "--:--.---" : formatRaceTime(bestLap(k)));
+        const std::int64_t done = lapEndMs(raceLoop.times, k, raceLoop.lapsToWin);
+        std::string sum = " Car " + std::to_string(k) + "  best " +
+                          (laps.empty() ? "--:--.---" : formatRaceTime(bestLap(raceLoop.times, k)));
         if (done >= 0) {
             sum += "  total " + formatRaceTime(done);
             if (total) sum += "  record " + formatRaceTime(total->ms) + " " + differenceText(done, total->ms);
@@ -70,8 +70,8 @@ void showTimeTrialResults() {
             }
         }
         line(sum);
-        if (!laps.empty() && (bestLapMs < 0 || bestLap(k) < bestLapMs)) {
-            bestLapMs = bestLap(k);
+        if (!laps.empty() && (bestLapMs < 0 || bestLap(raceLoop.times, k) < bestLapMs)) {
+            bestLapMs = bestLap(raceLoop.times, k);
             bestLapCar = k;
         }
     }

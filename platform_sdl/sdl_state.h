@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/gamepad_keys.h"
+#include "platform/picture_scaler.h"
 #include "platform/typed_keys.h"
-#include "platform_sdl/picture_scaler.h"
 
 constexpr int padSlots = 4;
 

@@ -20,6 +20,7 @@
 
 #include "platform/gamepad_keys.h"
 #include "platform/graphics.h"
+#include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/pace.h"
 #include "platform/palette.h"
@@ -95,8 +96,9 @@ int extendedCode(const char* key) {
     static const struct {
         const char* name;
         int code;
-    } keys[] = {{"ArrowUp", 72}, {"ArrowDown", 80}, {"ArrowLeft", 75}, {"ArrowRight", 77}, {"Home", 71},
-                {"End", 79},     {"PageUp", 73},    {"PageDown", 81},  {"Insert", 82},     {"Delete", 83}};
+    } keys[] = {{"ArrowUp", 72}, {"ArrowDown", 80}, {"ArrowLeft", scanLeft}, {"ArrowRight", scanRight},
+                {"Home", 71},    {"End", 79},       {"PageUp", 73},          {"PageDown", 81},
+                {"Insert", 82},  {"Delete", 83}};
     for (const auto& k : keys)
         if (std::strcmp(key, k.name) == 0) return k.code;
     if (key[0] == 'F' && key[1] >= '1' && key[1] <= '9') {
@@ -120,9 +122,9 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
     // The browser's own shortcuts stay the browser's.
     if (e->ctrlKey || e->metaKey || e->altKey) return EM_FALSE;
     if (std::strcmp(key, "Escape") == 0) {
-        typeKey(web.typed, {27});
+        typeKey(web.typed, {keyEscape});
     } else if (std::strcmp(key, "Enter") == 0) {
-        typeKey(web.typed, {13});
+        typeKey(web.typed, {keyEnter});
     } else if (std::strcmp(key, "Backspace") == 0) {
         typeKey(web.typed, {8});
     } else if (std::strcmp(key, "Tab") == 0) {

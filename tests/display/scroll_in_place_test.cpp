@@ -28,7 +28,7 @@ const PictureBuffer& tileAt(int x, int y) {
 
 // The scroll with two copies: out to the scroll buffer, the strips drawn, back again.
 void twoCopyScroll(std::int16_t& x, std::int16_t& y, int heading, const View& v) {
-    if (playerMoveRefused(x, y, static_cast<std::int16_t>(heading))) return;
+    if (playerMoveRefused(world, x, y, static_cast<std::int16_t>(heading))) return;
     const Step s = headingStep(heading);
     x = wrap16(x + s.dx);
     y = wrap16(y + s.dy);

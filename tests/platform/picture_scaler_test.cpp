@@ -2,7 +2,7 @@
 // The one-pass picture against the two steps it stands for, done plainly: the surface scaled up
 // by whole multiples into a picture of its own, then sampled smoothly down to the 4:3 picture.
 // Every output size a player meets, both modes, and the drawing of changed rows only.
-#include "platform_sdl/picture_scaler.h"
+#include "platform/picture_scaler.h"
 
 #include <gtest/gtest.h>
 

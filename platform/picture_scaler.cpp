@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The one-pass picture: palette, widening and the smooth step in one go, row by row, the mixed
 // colours from tables.
-#include "platform_sdl/picture_scaler.h"
+#include "platform/picture_scaler.h"
 
 #include <algorithm>
 #include <cstring>
