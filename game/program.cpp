@@ -258,12 +258,14 @@ int runProgram(const Edition& ed, int argc, char** argv, const Backend* window, 
     if (!o.ghost.empty()) loadGhostDemo(o.ghost);
     startWindowConsole(o);
     startOutputs();
-    // Network play ends at Esc: the laps that end a race are not part of what the sides agree on.
+    // Network play ends at Esc, unless the host asks for a time trial: then its laps are part
+    // of the set-up the sides agree on.
     if (ext.beforeSetUp) {
-        if (o.given.laps.value_or(0) > 0) usageError("--laps is for a race on one machine");
-        if (o.given.timeTrial) usageError("--time-trial is for a race on one machine");
-        o.given.laps = 0;
-        o.given.timeTrial = false;
+        // A time trial's laps are the host's, and go to the guest with its set-up.
+        if (o.given.laps.value_or(0) > 0 && !o.given.timeTrial)
+            usageError("--laps is for a race on one machine, or a network time trial");
+        if (!o.given.timeTrial) o.given.laps = 0;
+        if (o.given.timeTrial && !o.given.laps) o.given.laps = timeTrialLaps;
     }
     if (ext.beforeSetUp) ext.beforeSetUp(!o.replay.empty(), o.given);
     GivenAnswers given = o.given;

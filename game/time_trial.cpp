@@ -61,15 +61,17 @@ void showTimeTrialResults() {
         const std::int64_t done = lapEndMs(raceLoop.times, k, raceLoop.lapsToWin);
         std::string sum = " Car " + std::to_string(k) + "  best " +
                           (laps.empty() ? "--:--.---" : formatRaceTime(bestLap(raceLoop.times, k)));
+        const bool ours = timeTrialSettings.ownCar == 0 || k == timeTrialSettings.ownCar;
         if (done >= 0) {
             sum += "  total " + formatRaceTime(done);
             if (total) sum += "  record " + formatRaceTime(total->ms) + " " + differenceText(done, total->ms);
-            if (bestTotal < 0 || done < bestTotal) {
+            if (ours && (bestTotal < 0 || done < bestTotal)) {
                 bestTotal = done;
                 bestCar = k;
             }
         }
         line(sum);
+        if (timeTrialSettings.ownCar != 0 && k != timeTrialSettings.ownCar) continue;
         if (!laps.empty() && (bestLapMs < 0 || bestLap(raceLoop.times, k) < bestLapMs)) {
             bestLapMs = bestLap(raceLoop.times, k);
             bestLapCar = k;

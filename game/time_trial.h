@@ -7,6 +7,7 @@
 
 struct TimeTrialSettings {
     bool keepRecords = true;  // --no-records: neither read nor keep any (a record's own replay)
+    int ownCar = 0;           // a network side's car, whose times alone are its records; 0: any
 };
 
 extern TimeTrialSettings timeTrialSettings;

@@ -28,6 +28,7 @@
 #include "game/game_flow.h"
 #include "game/program.h"
 #include "game/race_loop.h"
+#include "game/time_trial.h"
 #include "net/lockstep.h"
 #include "net/messages.h"
 #include "net/race_hash.h"
@@ -208,6 +209,8 @@ void buildSetup() {
     const auto& seeds = randomSeedsUsed();
     for (std::size_t i = 0; i < 2 && i < seeds.size(); ++i) m.seeds[i] = seeds[i];
     m.answers = answers;
+    m.timeTrial = raceLoop.timeTrial;
+    m.laps = raceLoop.timeTrial ? raceLoop.lapsToWin : std::int16_t{0};
     if (!answers.trackName.empty()) m.trackBytes = trackBytes(answers.trackName + ".ort", m.trackPresent);
     // A track this side refused (it races on the default track) is one the guest must not
     // have either: the guest refuses a host's track it cannot use.
@@ -776,6 +779,11 @@ void pumpDuringDialogue() {
 void takeSetup(GivenAnswers& given);
 
 void beforeSetUp(bool replaying, GivenAnswers& given) {
+    // Each side keeps the records of its own car; a spectator keeps none.
+    if (s.role == Role::Spectator)
+        timeTrialSettings.keepRecords = false;
+    else
+        timeTrialSettings.ownCar = s.role == Role::Host ? 1 : 2;
     if (s.race > 1) {
         // Racing again on the same connection: the guest and the spectators wait for the
         // host's new set-up.
@@ -847,6 +855,8 @@ void takeSetup(GivenAnswers& given) {
     if (s.setup.protocol != netProtocolVersion) failNow("the host speaks another protocol version; no race");
     // The host's answers, whatever was given here.
     given = GivenAnswers{};
+    given.timeTrial = s.setup.timeTrial;
+    given.laps = s.setup.laps;
     std::vector<ScriptedAnswer> lines;
     for (const std::string& line : answerLines(s.setup.answers)) lines.push_back({line, 0});
     consoleUseScript(std::move(lines), "the host's set-up", 0);
