@@ -23,19 +23,21 @@ extern char** environ;
 // The page runs the child: a fresh instance of the program with the files of the folder the
 // arguments name and the page's tracks, and the files it writes there copied back. The page
 // waits for it, and this run with it (Asyncify).
+// Plain functions and loose comparisons only: the formatter splits "=>" and "===".
 EM_JS(int, pageRunChild, (const char* argsJson), {
     if (!Module.page || !Module.page.runChild) return -1;
-    const args = JSON.parse(UTF8ToString(argsJson));
-    return Asyncify.handleSleep((wakeUp) = > {
+    var args = JSON.parse(UTF8ToString(argsJson));
+    return Asyncify.handleSleep(function(wakeUp) {
         // The run goes on from here, to its end: its exit() is how every run ends, not a fault.
-        const done = (code) = > {
+        var done = function(code) {
             try {
                 wakeUp(code);
             } catch (e) {
-                if (!(e&& e.name == = "ExitStatus")) throw e;
+                if (!(e && e.name == "ExitStatus")) throw e;
             }
         };
-        Module.page.runChild(args, FS).then(done, () = > done(-2));
+        Module.page.runChild(args, FS).then(
+            done, function() { done(-2); });
     });
 });
 #endif
