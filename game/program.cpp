@@ -296,7 +296,7 @@ int runProgram(const Edition& ed, int argc, char** argv, const Backend* window, 
         // A signal ends the program after its race's results, as without the console.
         if (signalThatEndedTheRace() != 0) break;
         const std::uint8_t key = windowConsoleAskKey(
-            "Enter: play again   R: race again with the same answers   G: against its ghost   Esc: end", true);
+            "Enter: play again   R: the same answers again   G: against its ghost   Esc: end", true);
         if (key == keyEscape) return code;
         // G: the same answers, and the race just run drives along as a ghost (its winner's car).
         if (key == 'g') {
