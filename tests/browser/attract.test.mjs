@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page before its first game: the computer cars race in the canvas under "press Enter"
 // (their laps are nobody's, so none are listed); Enter ends that race and starts the questions
-// on the canvas's text screen, and the attract mode does not come back after the game.
+// on the canvas's text screen, and the attract mode does not come back after the game. A race a
+// player drives starts with the track and 3, 2, 1 in the canvas; a replay's never does.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { serve, launch, openPage, siteDir } from "./support.mjs";
@@ -69,4 +70,50 @@ test("the computer cars race before the first game; Enter ends it and the questi
     assert.deepEqual(page.errors, []);
     await page.close();
   }
+});
+
+// Yellow in the left bar's middle, where the start's 3, 2, 1 is drawn.
+const startShown = (page) =>
+  page.evaluate(() => {
+    const c = document.getElementById("screen");
+    if (c.width !== 640 || c.height !== 480) return false;
+    const d = c.getContext("2d").getImageData(0, 160, 80, 160).data;
+    let yellow = 0;
+    for (let i = 0; i < d.length; i += 4) yellow += d[i] === 255 && d[i + 1] === 255 && d[i + 2] === 85;
+    return yellow > 400;
+  });
+
+test("a race a player drives starts with the track and 3, 2, 1 in the canvas; a replay does not", async () => {
+  const page = await openPage(browser, server.url, "solorace");
+  await page.click("#start");
+  await page.waitForFunction(() => document.body.classList.contains("racing"));
+  let seen = false;
+  for (let i = 0; i < 100 && !seen; i++) {
+    seen = await startShown(page);
+    if (!seen) await page.waitForTimeout(30);
+  }
+  assert.ok(seen, "the start was not shown");
+  assert.equal(await page.locator("#standing li").count(), 0, "the race began during the start");
+  // Then the race, the canvas the game's screen (solorace's 640 x 200) again.
+  await page.waitForFunction(() => document.querySelectorAll("#standing li").length === 2, null, { timeout: 20000 });
+  await page.waitForFunction(() => document.getElementById("screen").height === 200);
+  await page.click("#stop");
+  await page.waitForFunction(() => /Pocitac {4}: \d+\n$/.test(document.getElementById("console").textContent));
+  // A replay's race begins at once: the start is never shown while it runs.
+  let done = false;
+  const replay = page
+    .evaluate(() => {
+      const demo = "demo 1\nseeds 3 4\nanswer 1\nanswer n\nanswer zakl\nanswer 100\nanswer s\nkeys 2000 27\n";
+      return window.game.run(["--replay", "r.demo"], { "r.demo": new TextEncoder().encode(demo) }).then((r) => r.exitCode);
+    })
+    .finally(() => (done = true));
+  let shownInReplay = false;
+  while (!done) {
+    shownInReplay = shownInReplay || (await startShown(page));
+    await page.waitForTimeout(30);
+  }
+  assert.equal(await replay, 0);
+  assert.ok(!shownInReplay, "a replay showed the start");
+  assert.deepEqual(page.errors, []);
+  await page.close();
 });
