@@ -20,4 +20,5 @@ const Backend sdlBackend = {
     .showStanding = sdlShowStanding,
     .refreshRate = sdlRefreshRate,
     .tryOpen = sdlTryOpenWindow,
+    .showPicture = sdlShowPicture,
 };
