@@ -58,8 +58,12 @@ void resetForNextRun() {
     resetWorld();
     resetPictures();
     resetRaceLoop();
-    // A ghost given for the program (--ghost) drives in every race of it, from its start.
-    ghost.pass = 0;
+    // A ghost given for the program (--ghost) drives in every race of it, from its start; a
+    // record's or the last race's drives in its own race alone.
+    if (ghost.forEveryRace)
+        ghost.pass = 0;
+    else
+        resetGhost();
     answers = Answers{};
     resetKeyboard();
     resetRandom();

@@ -18,6 +18,7 @@ struct Ghost {
     std::vector<GhostCell> cells;  // where its car is after each pass, from pass 1
     int car;                       // the car of the other race that it is
     std::int64_t pass;             // the pass of this race shown
+    bool forEveryRace;             // --ghost: it drives in every race of the program
 };
 
 extern Ghost ghost;

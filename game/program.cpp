@@ -229,6 +229,7 @@ void loadGhostDemo(const std::string& path) {
     }
     if (!loadGhost(formatDemo(demo), 1, error))
         fatalError(2, "the ghost's demo \"" + path + "\" does not replay: " + error);
+    ghost.forEveryRace = true;
 }
 
 // A desktop launcher gives the program /dev/null (or another character device that is no

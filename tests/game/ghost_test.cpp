@@ -52,3 +52,27 @@ TEST(Ghost, ItsCellsPassByPassAreItsCarsCellsInItsRacesTrace) {
     useSelfProgram("");
     resetGhost();
 }
+
+// A record's ghost, or the last race's (G), drives in its own race alone: the next race, on
+// other answers maybe, has none unless its own set-up finds one. --ghost drives in every race.
+TEST(Ghost, OnlyTheProgramsOwnGhostDrivesInTheNextRace) {
+    TempDir dir;
+    writeGameData();
+    writeRingTrack("ring.ort");
+    resetProgram(splitEdition);
+    useSelfProgram(DUORACE_BINARY);
+    const std::string demo = "demo 1\nseeds 8 21\nanswer 0\nanswer n\nanswer ring\nanswer 4\nanswer s\nkeys 50 27\n";
+    std::string why;
+    ASSERT_TRUE(loadGhost(demo, 1, why)) << why;
+    ghostPass(30);
+    resetForNextRun();
+    EXPECT_FALSE(ghostDrives());
+    ASSERT_TRUE(loadGhost(demo, 1, why)) << why;
+    ghost.forEveryRace = true;
+    ghostPass(30);
+    resetForNextRun();
+    EXPECT_TRUE(ghostDrives());
+    EXPECT_EQ(ghost.pass, 0);
+    useSelfProgram("");
+    resetGhost();
+}
