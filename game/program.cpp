@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,7 @@
 #include "game/game_flow.h"
 #include "game/program_outputs.h"
 #include "game/race_loop.h"
+#include "game/race_start.h"
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/key_codes.h"
@@ -37,6 +39,7 @@ struct Options {
     std::string replay, record, trace, screenshot;
     bool headless = false;
     bool windowConsole = false;
+    bool noCountdown = false;
     GivenAnswers given;
 };
 
@@ -65,6 +68,8 @@ struct Options {
         "  --screenshot FILE  the screen as a PNG when the race has ended\n"
         "  --window-console   the questions and the laps on a text screen in the window, as\n"
         "                     when started with no terminal (from a desktop icon)\n"
+        "  --no-countdown     the race starts at once, without the track and 3, 2, 1 before it\n"
+        "                     (DUORACE_COUNTDOWN=off in the environment does the same)\n"
         "\n"
         "Answers for the set-up dialogue, taken as if typed (the others are asked):\n"
         "  --players N        how many people race (0 to %d)\n"
@@ -142,6 +147,8 @@ Options parseOptions(const Edition& ed, int argc, char** argv, const ProgramExte
             o.headless = true;
         else if (arg == "--window-console")
             o.windowConsole = true;
+        else if (arg == "--no-countdown")
+            o.noCountdown = true;
         else if (arg == "--laps") {
             std::string text;
             value(text, "a number of laps");
@@ -211,6 +218,16 @@ void startWindowConsole(const Options& o) {
         fatalError(4, "cannot open a window for --window-console; run without it on a terminal");
 }
 
+// The track and 3, 2, 1 before a race a player drives here. A replay's keys are the demo's and
+// a headless run shows nothing, so neither waits; a network race starts when both sides are
+// ready, at once.
+bool wantsCountdown(const Options& o, const ProgramExtension& ext) {
+    if (o.headless || !o.replay.empty() || o.noCountdown || ext.beforeSetUp) return false;
+    const char* setting = std::getenv("DUORACE_COUNTDOWN");
+    const std::string value = setting ? setting : "";
+    return value != "off" && value != "0" && value != "no";
+}
+
 }  // namespace
 
 int runProgram(const Edition& ed, int argc, char** argv, const Backend* window, const ProgramExtension* extension) {
@@ -236,11 +253,13 @@ int runProgram(const Edition& ed, int argc, char** argv, const Backend* window, 
     }
     if (ext.beforeSetUp) ext.beforeSetUp(!o.replay.empty(), o.given);
     GivenAnswers given = o.given;
+    const bool countdown = wantsCountdown(o, ext);
     int code = 0;
     for (;;) {
         setUpRace(given);
         setDisplayLostEnd(finishRun);
         signalsEndTheRace(true);
+        if (countdown) showRaceStart();
         runRace();
         signalsEndTheRace(false);
         code = std::max(code, finishRun());

@@ -28,6 +28,9 @@
 #include "game/game_flow.h"
 #include "game/program.h"
 #include "game/race_loop.h"
+#ifndef __EMSCRIPTEN__
+#include "net/local_addresses.h"
+#endif
 #include "net/lockstep.h"
 #include "net/messages.h"
 #include "net/race_hash.h"
@@ -117,6 +120,7 @@ struct Session {
     std::map<std::int64_t, std::uint64_t> ownHashes, peerHashes;
     bool ending = false;    // the race ends at the next pass (desync, lost peer, bad message)
     bool failed = false;    // exit code 5 at the end
+    std::string failure;    // why, for the text screen after the results
     bool over = false;      // the race has ended: the other side may leave
     bool peerGone = false;  // the other side left during the race
     double msPerPass = paceMsPerPass + 4 * paceMsPerTurn;
@@ -163,6 +167,7 @@ void endRace(const std::string& message) {
     if (s.ending) return;
     s.ending = true;
     s.failed = true;
+    s.failure = message;
     std::fflush(stdout);
     std::fprintf(stderr, "%s: %s\n", programName(), message.c_str());
 }
@@ -781,6 +786,31 @@ PassHooks wrapPasses(const PassHooks& race) {
     return {.begin = beginPass, .end = endPass};
 }
 
+#ifndef __EMSCRIPTEN__
+// The host's text screen says where it waits and what its guest joins.
+void showHosting() {
+    if (!windowConsoleActive()) return;
+    windowConsoleNote("hosting on port " + std::to_string(transportPort()) + ", waiting for a player");
+    std::string addresses;
+    for (const std::string& a : localAddresses()) addresses += (addresses.empty() ? "" : "  ") + a;
+    windowConsoleNote("this machine: " + (addresses.empty() ? std::string("no network address") : addresses));
+}
+#endif
+
+// The guest's text screen counts the connect's seconds down; it tries a second at a time
+// then. Without the window's console it is one try of the whole time, as it always was.
+int connectShowingTheWait(const std::string& where) {
+    if (!windowConsoleActive()) return transportConnect(s.opt.host, s.opt.port, connectTimeoutMs);
+    windowConsoleNote("connecting to " + where);
+    int peer = -1;
+    for (int left = connectTimeoutMs / 1000; left > 0 && peer < 0; --left) {
+        windowConsoleStatus("connecting to " + where + ", " + std::to_string(left) + " s left");
+        peer = transportConnect(s.opt.host, s.opt.port, 1000);
+    }
+    windowConsoleStatus("");
+    return peer;
+}
+
 void beforeSetUp(bool replaying, GivenAnswers& given) {
     if (s.race > 1) {
         // Racing again on the same connection: the guest and the spectators wait for the
@@ -813,6 +843,7 @@ void beforeSetUp(bool replaying, GivenAnswers& given) {
         std::fprintf(stderr, "%s: hosting a race on port %u; waiting for a player to join\n", programName(),
                      transportPort());
 #ifndef __EMSCRIPTEN__
+        showHosting();
         // The link a friend opens in a browser, on stderr and on the text screen.
         const std::string link = siteAddress(transportPort());
         const std::string line =
@@ -820,7 +851,7 @@ void beforeSetUp(bool replaying, GivenAnswers& given) {
                                link.substr(std::strlen("http://"))
                          : "a browser joins at " + link;
         std::fprintf(stderr, "%s: %s\n", programName(), line.c_str());
-        if (windowConsoleActive()) windowConsoleWrite(line + "\n");
+        if (windowConsoleActive()) windowConsoleNote(line);
 #endif
         // The host is not asked the player count: a network race has two.
         if (given.playerCount && *given.playerCount != 2) fatalError(2, "a network race has two players");
@@ -831,7 +862,7 @@ void beforeSetUp(bool replaying, GivenAnswers& given) {
         return;
     }
     const std::string where = s.opt.host + ":" + std::to_string(s.opt.port);
-    s.peer = transportConnect(s.opt.host, s.opt.port, connectTimeoutMs);
+    s.peer = connectShowingTheWait(where);
     if (s.peer < 0) failNow("cannot reach a race at " + where);
     send(s.peer, HelloMessage{netProtocolVersion, s.role == Role::Guest ? NetRole::Guest : NetRole::Spectator}, true);
     std::fflush(stdout);
@@ -934,7 +965,11 @@ bool watchAgain() {
 // the same answers and the host's new seeds; Esc on either side ends both.
 bool raceAgain() {
     raceOver();
-    if (s.failed) return false;
+    if (s.failed) {
+        // The results and why the race ended stay on the text screen until a key.
+        windowConsolePause(s.failure);
+        return false;
+    }
     if (s.role == Role::Spectator) return watchAgain();
     s.choosing = true;
     bool again = s.rematchAsked;

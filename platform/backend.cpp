@@ -113,3 +113,9 @@ void backendShowStanding(const std::string& text) {
 }
 
 int backendRefreshRate() { return state.open ? state.backend.refreshRate() : 60; }
+
+bool backendShowsPictures() { return state.open && state.backend.showPicture != nullptr; }
+
+void backendShowPicture(const std::uint8_t* pixels, int width, int height) {
+    if (backendShowsPictures()) state.backend.showPicture(pixels, width, height);
+}

@@ -49,6 +49,11 @@ struct Backend {
     int (*refreshRate)() = nullptr;
     // Opens as open does; false, with nothing left open, when no window can be had.
     bool (*tryOpen)() = nullptr;
+    // Shows a picture of width x height colours (reading order) in place of the surface, such as
+    // the track before the start with 3, 2, 1 over it; nullptr shows the surface again. Only
+    // the presenter draws it: never the surface, its screenshots or traces. Left empty (the
+    // headless backend), nothing is shown and the race does not wait for it.
+    void (*showPicture)(const std::uint8_t* pixels, int width, int height) = nullptr;
 };
 
 // The headless backend's members, for a backend that keeps some of them or wraps them.
@@ -79,3 +84,6 @@ void backendShowStanding(const std::string& text);
 // Whether the installed backend shows the standing at all (the race builds its text only then).
 bool backendShowsStanding();
 int backendRefreshRate();
+// Whether the installed backend shows pictures in place of the surface at all.
+bool backendShowsPictures();
+void backendShowPicture(const std::uint8_t* pixels, int width, int height);

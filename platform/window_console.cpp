@@ -295,6 +295,28 @@ std::uint8_t windowConsoleAskKey(std::string_view line) {
     return answer;
 }
 
+void windowConsoleStatus(std::string_view line) {
+    if (!wc.active) return;
+    textScreen.keysLine = std::string(line);
+    textScreenReserveRows(line.empty() ? 0 : 1);
+    redraw();
+    // Shown while the program waits for the network, away from any read's own presents.
+    backendPumpEvents();
+    backendPresent();
+}
+
+void windowConsolePause(std::string_view lines) {
+    if (!wc.active) return;
+    // The race's end went back to the text mode already; a wait in the graphics gives way to it.
+    closeGraph();
+    if (!textShown()) return;
+    windowConsoleStatus("");
+    windowConsoleNote(lines);
+    windowConsoleNote("Press a key.");
+    std::uint8_t code = 0;
+    waitCode(code);
+}
+
 void windowConsoleShowError(std::string_view report) {
     if (!wc.active) return;
     // The program's end went back to the text mode, where its report was shown.

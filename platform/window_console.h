@@ -66,6 +66,12 @@ bool numberLineTakes(std::string_view line, bool complete);
 std::uint8_t windowConsoleAskKey(std::string_view line);
 // True while windowConsoleAskKey waits for its key.
 bool windowConsoleAsksKey();
+// A status line of ours on the bottom row, such as a network wait's ("connecting to HOST, 9 s
+// left"); shown at once, replaced by the next, empty takes it away. Never on standard output.
+void windowConsoleStatus(std::string_view line);
+// Lines of ours under what the screen holds (the results of a race a player's leaving ended,
+// and why), then "Press a key." and a key; closing the window counts as a key.
+void windowConsolePause(std::string_view lines);
 // The end of the program by an error: the report on the text screen (the graphics screen
 // gives way to it), then "Press a key." and a key.
 void windowConsoleShowError(std::string_view report);

@@ -17,4 +17,5 @@ const Backend sdlBackend = {
     .showStanding = sdlShowStanding,
     .refreshRate = sdlRefreshRate,
     .tryOpen = sdlTryOpenWindow,
+    .showPicture = sdlShowPicture,
 };

@@ -11,11 +11,10 @@
 
 namespace {
 
-// A held key repeats as the PC keyboard's typematic default made it (the rate the game was
-// played at): after half a second, then 10.9 times a second, whatever the desktop's own
-// repeat is set to. Only the key pressed last repeats, as on the PC.
-constexpr Uint32 keyRepeatDelayMs = 500;
-constexpr Uint32 keyRepeatIntervalMs = 92;
+// A held key repeats at the PC keyboard's rate (platform/typed_keys.h), whatever the desktop's
+// own repeat is set to. Only the key pressed last repeats, as on the PC.
+constexpr Uint32 keyRepeatDelayMs = typematicDelayMs;
+constexpr Uint32 keyRepeatIntervalMs = typematicIntervalMs;
 
 struct HeldKey {
     SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;

@@ -69,6 +69,10 @@ struct WebState {
     std::array<PadTracker, padSlots> pads{};
     bool gamepadsAvailable = true;
     double lastYield = 0;
+    // A picture shown in place of the surface (the race's start); empty: the surface.
+    std::vector<std::uint8_t> picture;
+    int pictureWidth = 0;
+    int pictureHeight = 0;
 };
 
 WebState web;
@@ -213,6 +217,7 @@ void webClose() {
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
     web.open = false;
     forgetTypedKeys(web.typed);
+    web.picture.clear();
     pageOpen(0);
 }
 
@@ -220,11 +225,28 @@ void webModeChanged() { web.mustPresent = true; }
 
 void webPresent() {
     if (!screen.changed && !web.mustPresent) return;
+    if (!web.picture.empty()) {
+        pageDraw(web.picture.data(), web.pictureWidth, web.pictureHeight);
+        screen.changed = false;
+        web.mustPresent = false;
+        return;
+    }
     if (screen.pixels.empty() || screen.height <= 0) return;
     // Only the visible rows: the hidden strip of mode 0 is never shown.
     pageDraw(screen.pixels.data(), screen.width, screen.height);
     screen.changed = false;
     web.mustPresent = false;
+}
+
+void webShowPicture(const std::uint8_t* pixels, int width, int height) {
+    if (pixels && width > 0 && height > 0)
+        web.picture.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    else
+        web.picture.clear();
+    web.pictureWidth = web.picture.empty() ? 0 : width;
+    web.pictureHeight = web.picture.empty() ? 0 : height;
+    web.mustPresent = true;
+    webPresent();
 }
 
 // The key events came in while the game waited; the pads are read now. A race that runs
@@ -283,4 +305,5 @@ const Backend webBackend = {
     .showStanding = webShowStanding,
     .refreshRate = webRefreshRate,
     .tryOpen = webTryOpen,
+    .showPicture = webShowPicture,
 };

@@ -62,13 +62,18 @@ const returnedName = (path) => (path.startsWith(`${folder}/`) ? path.slice(folde
 
 let running = null;  // the run in progress: one at a time, as in one terminal
 
-// Runs the program with these command-line arguments; files (name -> Uint8Array) are written
+// Runs the program with these command-line arguments (the attract mode ends first); files (name -> Uint8Array) are written
 // into its folder first. Resolves when it ends to {exitCode, stdout, stderr, files}: stdout
 // and stderr as text, files every file the run wrote or changed, wherever it is (named as
 // returnedName names it). Options for the page's own
 // runs: input (the console's input lines, fed one line a read), onOutput(text, stream),
 // onInput(line), onStart(module).
-async function run(args = [], files = {}, options = {}) {
+function run(args = [], files = {}, options = {}) {
+  const stopping = stopAttract();
+  return stopping ? stopping.then(() => runProgram(args, files, options)) : runProgram(args, files, options);
+}
+
+async function runProgram(args = [], files = {}, options = {}) {
   if (running) throw new Error("a run is in progress");
   const { create, wasm, data } = await loaded;
   const stdout = [];
@@ -146,6 +151,8 @@ async function run(args = [], files = {}, options = {}) {
     return outcome;
   } finally {
     running = null;
+    // A program that ended at a question (its window closed) did not close its canvas itself.
+    pageHooks.open(false);
   }
 }
 
@@ -227,6 +234,8 @@ const pageHooks = {
     }
   },
   standing(text) {
+    // The attract mode's laps are nobody's.
+    if (attract) return;
     // "duorace — 1: 2 laps  2: 1  3: 3  4: 0": one line a car.
     const list = document.getElementById("standing");
     list.replaceChildren();
@@ -242,7 +251,7 @@ const pageHooks = {
   },
   open(isOpen) {
     shown = null;
-    document.body.classList.toggle("racing", isOpen);
+    document.body.classList.toggle(attract ? "attract" : "racing", isOpen);
     document.getElementById("stop").disabled = !isOpen;
     if (isOpen) screenCanvas.focus();
   },
@@ -337,9 +346,67 @@ function showTracks(selected) {
   document.getElementById("mine").hidden = mine.length === 0;
 }
 
+// ---- The attract mode: before the first game the computer cars race in the canvas, a demo of
+// theirs replayed with new seeds each time, under "press Enter"; Enter ends it and starts the
+// questions on the canvas, and any run (a button, the form, game.run) ends it first.
+
+let attract = null;  // {stop, ended}: while it runs
+
+function attractDemo() {
+  const seed = () => 1 + Math.floor(Math.random() * 2147483646);
+  return new TextEncoder().encode(
+    `demo 1\nseeds ${seed()} ${seed()}\nanswer 0\nanswer n\nanswer zakl\nanswer 100\nanswer s\nlaps 3\nkeys 1000000 27\n`);
+}
+
+function startAttract() {
+  const overlay = document.getElementById("attract");
+  const state = { stop: false };
+  attract = state;
+  overlay.hidden = false;
+  state.ended = (async () => {
+    try {
+      await loaded;
+      while (!state.stop) {
+        const r = await runProgram(["--replay", "attract.demo"], { "attract.demo": attractDemo() });
+        if (r.exitCode !== 0) break;
+      }
+    } catch {
+      // The page says what went wrong with the program when the player starts it.
+    } finally {
+      overlay.hidden = true;
+      attract = null;
+    }
+  })();
+}
+
+// Ends the attract mode: null when none runs, else a promise of its end.
+function stopAttract() {
+  const state = attract;
+  if (!state) return null;
+  state.stop = true;
+  document.getElementById("attract").hidden = true;
+  document.getElementById("standing").replaceChildren();
+  // The race ends as the page's button ends one; until its run has the canvas, try again.
+  const ending = setInterval(() => running && running.endRace && running.endRace(), 50);
+  return state.ended.finally(() => clearInterval(ending));
+}
+
+// Enter during the attract mode is the page's, before the program's own key handler sees it.
+window.addEventListener(
+  "keydown",
+  (e) => {
+    if (!attract || attract.stop || e.key !== "Enter") return;
+    e.preventDefault();
+    e.stopImmediatePropagation();
+    document.getElementById("play-screen").click();
+  },
+  true,
+);
+
 // A run started by the player: the console's text as a terminal would show it, the typed
 // answers echoed after their prompts.
 async function play(args, files, input = []) {
+  await stopAttract();
   if (running) return null;
   for (const b of startButtons) b.disabled = true;
   consoleText.textContent = "";
@@ -460,7 +527,10 @@ document.addEventListener("drop", (e) => {
 });
 document.getElementById("fullscreen").addEventListener("click", toggleFullscreen);
 // The race ends as when a window is closed (platform_web's webEndRace), a replay's too.
-document.getElementById("stop").addEventListener("click", () => running && running.endRace && running.endRace());
+document.getElementById("stop").addEventListener("click", () => {
+  if (attract) stopAttract();
+  else if (running && running.endRace) running.endRace();
+});
 // F11 outside a race too (in a race the program's backend takes it).
 window.addEventListener("keydown", (e) => {
   if (e.key === "F11" && !running) {
@@ -492,4 +562,6 @@ loaded.catch((e) => say(`${e}\n`));
   if (named) address.value = named;
   if (program === "solorace") network.hidden = true;
   else if (named) loaded.then(() => joinRace(query.has("join") ? "--join" : "--watch", named)).catch(() => {});
+  // A page opened to join a race goes there at once; any other shows the attract mode first.
+  if (!named || program === "solorace") startAttract();
 }

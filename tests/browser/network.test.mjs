@@ -219,8 +219,13 @@ test("a hidden page is told to the host, which waits for it, then ends as for a 
   assert.match(h.out, /Prvni hrac/);
   await cdp.send("Page.setWebLifecycleState", { state: "active" });
   await hide(false);
-  await page.waitForFunction(() => /ended with exit code 5/.test(document.getElementById("console").textContent),
-    null, { timeout: 30000 });
+  // The results and the reason stay on the text screen until a key.
+  const ended = () => page.evaluate(() => /ended with exit code 5/.test(document.getElementById("console").textContent));
+  for (const until = Date.now() + 30000; !(await ended()); ) {
+    assert.ok(Date.now() < until, "the page's game never ended");
+    await page.keyboard.press("Enter");
+    await new Promise((r) => setTimeout(r, 500));
+  }
   await page.close();
 });
 

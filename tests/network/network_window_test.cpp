@@ -333,3 +333,82 @@ TEST_F(NetworkWindow, KeysAndCloseWhileTheHostWaitsForTheGuestReachBothRaces) {
         EXPECT_EQ(std::count(keys.begin(), keys.end(), "27"), 1) << demo;
     }
 }
+
+// The network's waits and ends on the text screen, not only on standard error: the host says
+// where it waits (its port and this machine's addresses) while its player answers the dialogue;
+// a guest counts down the seconds it goes on trying to connect, then shows why it could not.
+TEST_F(NetworkWindow, TheTextScreenSaysWhereTheHostWaitsAndWhomTheGuestTries) {
+    const std::string host = gameFolder("host"), guest = gameFolder("guest");
+    Process h(host, duoraceBinary, {"--host", "0"}, env);
+    const int port = h.port(true, 10);
+    ASSERT_GT(port, 0) << h.err();
+    const std::string hw = windowOf(h, 0);
+    ASSERT_FALSE(hw.empty()) << h.err();
+    std::string text;
+    EXPECT_TRUE(waitUntil([&] {
+        text = screenTextJoined(capture(hw));
+        return text.find("hosting on port " + std::to_string(port) + ", waiting for a player\nthis machine: ") !=
+                   std::string::npos &&
+               text.find("Zluta sipka (a/n)") != std::string::npos;
+    })) << text;
+    h.kill();
+
+    // Nothing answers on port 1 of the loopback: the guest tries for 10 s.
+    Process g(guest, duoraceBinary, {"--join", "127.0.0.1:1"}, env);
+    const std::string gw = windowOf(g, 1);
+    ASSERT_FALSE(gw.empty()) << g.err();
+    std::vector<int> secondsSeen;
+    const auto secondsLeft = [&] {
+        text = screenTextJoined(capture(gw));
+        const std::string status = "connecting to 127.0.0.1:1, ";
+        const std::size_t at = text.find(status);
+        if (text.find("connecting to 127.0.0.1:1\n") == std::string::npos || at == std::string::npos) return -1;
+        return std::atoi(text.c_str() + at + status.size());
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        const int left = secondsLeft();
+        if (left > 0 && (secondsSeen.empty() || secondsSeen.back() != left)) secondsSeen.push_back(left);
+        return secondsSeen.size() >= 2 || !g.running();
+    })) << text;
+    ASSERT_GE(secondsSeen.size(), 2u) << text;
+    EXPECT_LT(secondsSeen[1], secondsSeen[0]);
+    EXPECT_LE(secondsSeen[0], 10);
+    ASSERT_TRUE(waitUntil([&] {
+        text = screenTextJoined(capture(gw));
+        return text.find("cannot reach a race at 127.0.0.1:1") != std::string::npos &&
+               text.find("Press a key.") != std::string::npos;
+    })) << text;
+    EXPECT_TRUE(g.running());
+    typeKey(gw, "space");
+    EXPECT_EQ(g.finish(10), 5) << g.err();
+}
+
+// A guest that vanishes mid-race (killed) ends the host's race after 5 s of silence: the results
+// and the reason stay on the host's text screen until a key, then the exit code says it.
+TEST_F(NetworkWindow, WhenAPlayerVanishesTheResultsAndWhyStayUntilAKey) {
+    const std::string host = gameFolder("host"), guest = gameFolder("guest", {"b.ort"});
+    Process h(host, duoraceBinary,
+              {"--host", "0", "--arrow", "n", "--track", "b", "--speed", "10", "--weather", "o", "--trace", "t"}, env);
+    const int port = h.port(true, 10);
+    ASSERT_GT(port, 0) << h.err();
+    Process g(guest, duoraceBinary, {"--join", "127.0.0.1:" + std::to_string(port), "--trace", "t"}, env);
+    const std::string hw = windowOf(h, 0), gw = windowOf(g, 1);
+    ASSERT_FALSE(hw.empty()) << h.err();
+    ASSERT_FALSE(gw.empty()) << g.err();
+    ASSERT_TRUE(waitUntil([&] { return tracedPasses(host) > 20 && tracedPasses(guest) > 20; })) << h.err() << g.err();
+    g.kill();
+    std::string text;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            text = screenTextJoined(capture(hw));
+            return text.find(" Prvni hrac : ") == 0 &&
+                   text.find("no word from the guest for 5 s") != std::string::npos &&
+                   text.find("Press a key.") != std::string::npos;
+        },
+        30))
+        << text << h.err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(h.running());
+    typeKey(hw, "space");
+    EXPECT_EQ(h.finish(10), 5) << h.err();
+}

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/console_font.h"
+
 // What a shell command writes on its standard output.
 inline std::string commandOutput(const std::string& command) {
     std::string out;
@@ -71,4 +73,54 @@ inline std::vector<int> rowExtents(const Capture& c) {
             extents[static_cast<std::size_t>(row)] = std::max(extents[static_cast<std::size_t>(row)], column + 1);
         }
     return extents;
+}
+
+// The text screen's 25 rows as text, each cell read as the console font's glyph nearest to
+// what is lit there (the text's grey and our cyan lines alike), trailing blanks left out.
+inline std::vector<std::string> screenText(const Capture& c) {
+    std::vector<std::string> rows(25);
+    if (c.width <= 0) return rows;
+    const int pw = std::min(c.width, c.height * 4 / 3);
+    const int ph = pw * 3 / 4;
+    const int x0 = (c.width - pw) / 2;
+    const int y0 = (c.height - ph) / 2;
+    const auto lit = [&](int x, int y) {
+        const int px = x0 + (2 * x + 1) * pw / (2 * 640), py = y0 + (2 * y + 1) * ph / (2 * 400);
+        return ((c.pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(c.width) +
+                          static_cast<std::size_t>(px)] >>
+                 8) &
+                0xFF) >= 0x60;
+    };
+    for (int row = 0; row < 25; ++row) {
+        for (int column = 0; column < 80; ++column) {
+            Glyph seen{};
+            for (int y = 0; y < glyphHeight; ++y)
+                for (int x = 0; x < glyphWidth; ++x)
+                    if (lit(column * glyphWidth + x, row * glyphHeight + y))
+                        seen[static_cast<std::size_t>(y)] |= static_cast<std::uint8_t>(0x80 >> x);
+            int best = ' ', bestMiss = 1 << 30;
+            for (int ch = 32; ch < 127; ++ch) {
+                int miss = 0;
+                for (int y = 0; y < glyphHeight; ++y)
+                    miss += __builtin_popcount(
+                        static_cast<unsigned>(seen[static_cast<std::size_t>(y)] ^
+                                              consoleFont[static_cast<std::size_t>(ch)][static_cast<std::size_t>(y)]));
+                if (miss < bestMiss) {
+                    bestMiss = miss;
+                    best = ch;
+                }
+            }
+            rows[static_cast<std::size_t>(row)].push_back(static_cast<char>(best));
+        }
+        std::string& r = rows[static_cast<std::size_t>(row)];
+        while (!r.empty() && r.back() == ' ') r.pop_back();
+    }
+    return rows;
+}
+
+// The whole text screen as one string, its rows each ended by a line end.
+inline std::string screenTextJoined(const Capture& c) {
+    std::string all;
+    for (const std::string& r : screenText(c)) all += r + "\n";
+    return all;
 }

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/palette.h"
 #include "platform/png_file.h"
 #include "support/fixtures.h"
 #include "support/run.h"
@@ -450,6 +451,135 @@ TEST_F(XTextScreen, FullScreenShowsTheLapsBesideThePictureOnly) {
     Program headless(DUORACE_BINARY, {"--headless", "--replay", "race.demo", "--screenshot", "headless.png"});
     ASSERT_EQ(headless.exitCode(), 0) << headless.err();
     EXPECT_EQ(slurp("window.png"), slurp("headless.png"));
+}
+
+// The start before a race: the window shows the whole track, the cars on their start cells and
+// a big yellow 3, 2, 1 in the black bars beside the square track (found by its yellow there, in
+// the 4:3 picture).
+int raceStartYellow(const Capture& c) {
+    if (c.width <= 0 || c.height <= 0) return 0;
+    const int pw = std::min(c.width, c.height * 4 / 3), ph = pw * 3 / 4;
+    const int x0 = (c.width - pw) / 2, y0 = (c.height - ph) / 2;
+    const auto at = [&](int x, int y) {
+        return c.pixels[static_cast<std::size_t>((y0 + y * ph / 480) * c.width + x0 + x * pw / 640)];
+    };
+    // Above and below the number the bars are black.
+    for (int y = 0; y < 480; y += 40)
+        if ((y < 160 || y > 320) && (at(20, y) != 0 || at(620, y) != 0)) return 0;
+    // The yellow of the number's left and right halves, whose amounts differ for 3, 2 and 1.
+    int left = 0, right = 0;
+    for (int y = 160; y < 320; ++y)
+        for (int x = 0; x < 80; ++x) (x < 40 ? left : right) += at(x, y) == 0xFFFF55;
+    return left + right > 64 * 128 / 12 ? left * 100000 + right : 0;
+}
+
+// The window as a PNG in the 16 colours, to look at (with DUORACE_TEST_PICTURES naming a folder).
+void keepCapture(const Capture& c, const std::string& name) {
+    const char* folder = std::getenv("DUORACE_TEST_PICTURES");
+    if (!folder || c.width <= 0) return;
+    std::vector<std::uint8_t> indices;
+    for (std::uint32_t p : c.pixels) {
+        int best = 0;
+        for (int i = 0; i < 16; ++i)
+            if (((defaultPalette[static_cast<std::size_t>(i)].r << 16) |
+                 (defaultPalette[static_cast<std::size_t>(i)].g << 8) |
+                 defaultPalette[static_cast<std::size_t>(i)].b) == static_cast<int>(p))
+                best = i;
+        indices.push_back(static_cast<std::uint8_t>(best));
+    }
+    writePng(std::string(folder) + "/" + name + ".png", c.width, c.height, indices.data());
+}
+
+// What the window showed from its start until the race began (the title shows the laps).
+struct StartWatch {
+    std::vector<int> numbers;        // the yellow of each different number seen, in order
+    Clock::duration shownFor{};      // from the first picture of the start seen to the last
+    Clock::duration untilTheRace{};  // from the program's start to the race's title
+};
+
+StartWatch watchTheStart(Program& p, const std::string& name) {
+    StartWatch w;
+    const Clock::time_point launched = Clock::now();
+    Clock::time_point first{}, last{};
+    waitUntil(
+        [&] {
+            if (p.window().empty()) return !p.running();
+            const Capture c = capture(p.window());
+            if (const int yellow = raceStartYellow(c); yellow > 0) {
+                last = Clock::now();
+                if (w.numbers.empty()) first = last;
+                if (w.numbers.empty() || w.numbers.back() != yellow) {
+                    w.numbers.push_back(yellow);
+                    keepCapture(c, name + "-" + std::to_string(w.numbers.size()));
+                }
+            }
+            if (windowName(p.window()).find(" laps") == std::string::npos && p.running()) return false;
+            w.untilTheRace = Clock::now() - launched;
+            keepCapture(capture(p.window()), name + "-race");
+            return true;
+        },
+        60);
+    w.shownFor = last - first;
+    return w;
+}
+
+// A race the player drives begins with the track and 3, 2, 1 (three seconds in all, the window
+// live meanwhile); then the race, its title and its keys as ever.
+TEST_F(XTextScreen, TheTrackAndThreeTwoOneComeBeforeTheRace) {
+    for (const ProgramCase& e : programs) {
+        SCOPED_TRACE(e.binary);
+        const std::string name = std::filesystem::path(e.binary).filename().string();
+        Program p(e.binary, {"--players", "1", "--arrow", "n", "--track", "zakl", "--speed", "100", "--weather", "s",
+                             "--laps", "0"});
+        ASSERT_FALSE(p.window().empty()) << p.err();
+        const StartWatch w = watchTheStart(p, name);
+        ASSERT_TRUE(p.running()) << p.err();
+        // Each number is up for a second; a capture on a busy machine may take longer than that,
+        // so not every number need be seen (the order and times are the race_start test's).
+        EXPECT_GE(w.numbers.size(), 1u) << "the start is shown";
+        EXPECT_LE(w.numbers.size(), 3u);
+        EXPECT_GE(w.untilTheRace, std::chrono::seconds(3));
+        EXPECT_LT(w.shownFor, std::chrono::seconds(6));
+        p.key("Escape");
+        ASSERT_TRUE(waitUntil([&] { return keysLineShown(p); })) << p.out();
+        EXPECT_EQ(p.out().substr(p.out().size() - results.size()), results);
+        p.key("Escape");
+        EXPECT_EQ(p.exitCode(), 0) << p.err();
+    }
+}
+
+// --no-countdown and DUORACE_COUNTDOWN=off start the race at once, and so does a replay (its
+// keys are the demo's): the start is never shown.
+TEST_F(XTextScreen, NoStartIsShownWhenTurnedOffOrForAReplay) {
+    std::ofstream("race.demo") << "demo 1\nseeds 3 4\nanswer 1\nanswer n\nanswer zakl\nanswer 100\nanswer s\n"
+                                  "keys 300 27\n";
+    const std::vector<std::string> answers = {"--players", "1",   "--arrow",   "n", "--track", "zakl",
+                                              "--speed",   "100", "--weather", "s", "--laps",  "0"};
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const char* setting;
+    };
+    std::vector<std::string> noCountdown = answers;
+    noCountdown.push_back("--no-countdown");
+    const Case cases[] = {
+        {"--no-countdown", noCountdown, nullptr},
+        {"DUORACE_COUNTDOWN=off", answers, "off"},
+        {"a replay", {"--replay", "race.demo", "--window-console"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.setting) setenv("DUORACE_COUNTDOWN", c.setting, 1);
+        Program p(DUORACE_BINARY, c.args);
+        unsetenv("DUORACE_COUNTDOWN");
+        ASSERT_FALSE(p.window().empty()) << p.err();
+        const StartWatch w = watchTheStart(p, "off");
+        EXPECT_TRUE(w.numbers.empty());
+        if (p.running()) p.key("Escape");
+        ASSERT_TRUE(waitUntil([&] { return keysLineShown(p); })) << p.out();
+        p.key("Escape");
+        EXPECT_EQ(p.exitCode(), 0) << p.err();
+    }
 }
 
 // Without a display the console stays where it was: /dev/null as input ends the dialogue as
