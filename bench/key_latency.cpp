@@ -32,6 +32,7 @@
 #include "editions/split.h"
 #include "editions/wide.h"
 #include "game/program.h"
+#include "game/race_loop.h"
 #include "platform/backend.h"
 #include "platform_sdl/sdl_backend.h"
 
@@ -60,6 +61,7 @@ std::atomic<std::size_t> passCount{0};
 std::vector<Presented> presented;
 std::size_t presentedCount = 0;
 Backend window;
+PassHooks racePasses;
 
 void endPass(int turns) {
     const std::size_t n = passCount.load();
@@ -67,7 +69,12 @@ void endPass(int turns) {
         passes[n] = {Clock::now(), world.cars[1].heading, turns};
         passCount.store(n + 1);
     }
-    window.endPass(turns);
+    racePasses.end(turns);
+}
+
+PassHooks timedPasses(const PassHooks& race) {
+    racePasses = race;
+    return {.begin = race.begin, .end = endPass};
 }
 
 void present() {
@@ -139,8 +146,9 @@ bool measure(const Edition& ed, const std::string& folder, int presses) {
     presentedCount = 0;
     window = sdlBackend;
     Backend timed = window;
-    timed.endPass = endPass;
     timed.present = present;
+    ProgramExtension timing;
+    timing.wrapPasses = timedPasses;
     std::vector<Clock::time_point> pressed;
     std::thread presser(pressKeys, presses, std::ref(pressed));
     std::filesystem::current_path(folder);
@@ -163,7 +171,7 @@ bool measure(const Edition& ed, const std::string& folder, int presses) {
     const int savedOut = dup(STDOUT_FILENO);
     const int devNull = open("/dev/null", O_WRONLY);
     dup2(devNull, STDOUT_FILENO);
-    runProgram(ed, static_cast<int>(args.size()), argv.data(), &timed);
+    runProgram(ed, static_cast<int>(args.size()), argv.data(), &timed, &timing);
     std::fflush(stdout);
     dup2(savedOut, STDOUT_FILENO);
     presser.join();

@@ -51,6 +51,7 @@ void resetProgram(const Edition& ed) {
     resetTextScreen();
     resetWindowConsole();
     resetBackend();
+    resetPassHooks();
     resetRaceSignal();
 }
 
@@ -413,24 +414,25 @@ void ghostOfTheRecord() {
     if (!loadGhost(record->demo, record->car, why)) reportError("the record's ghost cannot drive: " + why);
 }
 
-void drawFirstPicture() {
+void drawFirstPicture(const Race& race) {
+    const World& w = race.world;
     for (int v = 0; v < edition->viewCount; ++v) {
         const View& view = edition->views[v];
-        const Car& car = world.cars[view.viewCar];
-        drawView(car.x, car.y, view);
+        const Car& car = w.cars[view.viewCar];
+        drawView(w.track, car.x, car.y, view);
     }
     for (int i = 0; i < edition->firstSaveCount; ++i) {
-        const CarSight car = sightOfCar(edition->firstSaveCars[i]);
+        const CarSight car = sightOfCar(w, edition->firstSaveCars[i], race.showArrow);
         for (int v = 0; v < edition->viewCount; ++v) {
             const View& view = edition->views[v];
-            const Car& viewer = world.cars[view.viewCar];
+            const Car& viewer = w.cars[view.viewCar];
             carInView(CarAction::saveBackdrop, car, view, {viewer.x, viewer.y});
         }
     }
     for (int v = 0; v < edition->viewCount; ++v) {
         const View& view = edition->views[v];
-        const Car& car = world.cars[view.viewCar];
-        carInView(CarAction::saveBackdrop, sightOfCar(view.viewCar), view, {car.x, car.y});
+        const Car& car = w.cars[view.viewCar];
+        carInView(CarAction::saveBackdrop, sightOfCar(w, view.viewCar, race.showArrow), view, {car.x, car.y});
     }
     setLineStyle(0, 0, 1);
 }
@@ -439,21 +441,21 @@ void drawFirstPicture() {
 
 void setUpRace(const GivenAnswers& given) {
     randomize();
-    randomFill();
+    randomFill(world.track);
     askQuestions(given);
     // The dialogue is all out before the race, even when no read had to wait for it.
     std::fflush(stdout);
     initGraph();
     allocateTileBuffers();
-    loadPictures();
-    readDefaultTrack();
+    loadPictures(answers.weather);
+    readDefaultTrack(world.track);
     placeCars();
-    readNamedTrack(answers.trackName, edition->takesStartCell, edition->viewCount, edition->views[0].rowsAbove);
+    readNamedTrack(world, answers.trackName, edition->takesStartCell, edition->viewCount, edition->views[0].rowsAbove);
     if (raceLoop.timeTrial) leaveOnlyPlayerCars(world, raceLoop, answers.playerCount);
     if (edition->switchesToModeZero) setGraphMode(0);
     allocatePicture(pictures.scrollBuffer, edition->scrollBufferRect);
     randomize();
-    drawFirstPicture();
+    drawFirstPicture(programRace());
     if (raceLoop.timeTrial) blankViewsOfAbsentCars();
     if (raceLoop.timeTrial && !ghostDrives()) ghostOfTheRecord();
     showGhost();

@@ -269,7 +269,10 @@ int runProgram(const Edition& ed, int argc, char** argv, const Backend* window, 
     const ProgramExtension ext = extension ? *extension : ProgramExtension{};
     Options o = parseOptions(ed, argc, argv, ext);
     installTerminalGuards();
-    if (!o.headless && window) installBackend(*window);
+    const bool windowed = !o.headless && window;
+    if (windowed) installBackend(*window);
+    const PassHooks& passes = windowed ? windowPasses : headlessPasses;
+    installPassHooks(ext.wrapPasses ? ext.wrapPasses(passes) : passes);
     backendSetTitle(ed.programName);
     checkOutputs({o.record, o.trace, o.screenshot, o.times, o.replay});
     if (!o.replay.empty()) loadDemo(o.replay, o.given);

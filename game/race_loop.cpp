@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cinttypes>
 
+#include "core/answers.h"
 #include "core/cell_moves.h"
 #include "core/computer_driver.h"
 #include "core/edition.h"
@@ -18,6 +19,7 @@
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/pace.h"
+#include "platform/random.h"
 
 RaceLoop raceLoop;
 
@@ -26,7 +28,26 @@ void resetRaceLoop() {
     resetLapTimes(raceLoop.times);
 }
 
+Race programRace() { return {world, raceLoop, randSeed, answers.showArrow}; }
+
 namespace {
+
+void unpaced(int) {}
+
+void windowPassBegins(std::int64_t pass) {
+    keyboardBeginPass(pass);
+    backendPumpEvents();
+    backendDeliverKey();
+}
+
+}  // namespace
+
+const PassHooks headlessPasses = {.begin = keyboardBeginPass, .end = unpaced};
+const PassHooks windowPasses = {.begin = windowPassBegins, .end = pacePass};
+
+namespace {
+
+PassHooks passHooks = headlessPasses;
 
 void lowerDelay(Car& car) { car.delay = wrap16(car.delay - 1); }
 
@@ -130,8 +151,7 @@ bool runPass(const Race& race) {
     RaceLoop& loop = race.loop;
     ++loop.pass;
     loop.turnsThisPass = 0;
-    keyboardBeginPass(loop.pass);
-    backendBeginPass(loop.pass);
+    passHooks.begin(loop.pass);
     std::int16_t lapsBefore[5];
     for (int k = 1; k <= 4; ++k) lapsBefore[k] = world.cars[k].laps;
     for (int i = 0; i < edition->turnCarCount; ++i) turnCar(race, edition->turnCars[i]);
@@ -172,9 +192,18 @@ bool runPass(const Race& race) {
         loop.standingChanged = false;
         if (backendShowsStanding()) backendShowStanding(standingText(world, loop));
     }
-    backendEndPass(loop.turnsThisPass);
+    passHooks.end(loop.turnsThisPass);
     return loop.lastKey != keyEscape && !raceWon(world, loop);
 }
+
+void installPassHooks(const PassHooks& hooks) {
+    passHooks.begin = hooks.begin ? hooks.begin : headlessPasses.begin;
+    passHooks.end = hooks.end ? hooks.end : headlessPasses.end;
+}
+
+const PassHooks& installedPassHooks() { return passHooks; }
+
+void resetPassHooks() { passHooks = headlessPasses; }
 
 bool carRaces(const RaceLoop& loop, int k) {
     if (loop.absent[k]) return false;

@@ -7,8 +7,6 @@
 #include <vector>
 
 #include "game/lap_times.h"
-// The set-up reaches its steps over the program's race through this header.
-#include "game/program_race.h"
 
 struct World;
 
@@ -34,6 +32,27 @@ struct RaceLoop {
 extern RaceLoop raceLoop;
 
 void resetRaceLoop();
+
+// What the program's races run around every pass: begin after the pass is counted and before
+// it reads its keys, end with the car turns it took. The race's own keep the keys and the time
+// of the race; a program extension wraps them (network lockstep exchanges the players' keys of
+// the pass in begin, after the race's own begin has put this side's there).
+struct PassHooks {
+    void (*begin)(std::int64_t pass) = nullptr;
+    void (*end)(int turns) = nullptr;
+};
+// Headless: a replay's keys of the pass go into the buffer, a recording notes the pass
+// (keyboardBeginPass); unpaced.
+extern const PassHooks headlessPasses;
+// In a window or a page: as headless, then the window's events since the pass before, so a key
+// pressed while the race slept is this pass's; after the pass the pace (platform/pace.h), which
+// presents, pumps, delivers and sleeps.
+extern const PassHooks windowPasses;
+// The hooks every pass runs; the headless ones until a program installs others.
+void installPassHooks(const PassHooks& hooks);
+const PassHooks& installedPassHooks();
+// Back to the headless hooks (a fresh process's); a next race in the same run keeps them.
+void resetPassHooks();
 
 // One race as its passes run it: the world they change, the loop's counters, the random
 // sequence its computer driver draws from and whether its cars carry their heading arrows.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The network race. It wraps the installed backend: at the start of every pass it takes this
+// The network race. It wraps the race's passes: at the start of every pass it takes this
 // side's keys out of the keyboard buffer, settles them for a pass some race time ahead, sends
 // them, waits for the other side's keys of this pass and puts the keys of both into the
 // buffer in the same order on both machines. Every 32 passes both sides compare a hash of the
@@ -97,6 +97,7 @@ struct Session {
     NetOptions opt;
     Role role = Role::Host;
     Backend inner{};
+    PassHooks passes{};  // the race's own, which these wrap
     Lockstep ls;
     int peer = -1;                   // the other player; a spectator's host
     Clock::time_point readyBy{};     // the host: when its guest's seat goes to the next one
@@ -665,7 +666,7 @@ void handshake() {
 }
 
 void beginPass(std::int64_t pass) {
-    s.inner.beginPass(pass);
+    s.passes.begin(pass);
     if (pass == 1) handshake();
     const std::vector<NetKey> keys = localKeys();
     if (s.role == Role::Spectator) {
@@ -742,7 +743,7 @@ void endPass(int turns) {
         const std::int64_t ahead = std::min(s.watched[0].through, s.watched[1].through) - pass;
         if (ahead > 2 * s.delay + 8) return;
     }
-    s.inner.endPass(turns);
+    s.passes.end(turns);
 }
 
 // While the results wait for R or Esc, the other player's choice counts as a key typed here;
@@ -782,6 +783,11 @@ void pumpDuringDialogue() {
 }
 
 void takeSetup(GivenAnswers& given);
+
+PassHooks wrapPasses(const PassHooks& race) {
+    s.passes = race;
+    return {.begin = beginPass, .end = endPass};
+}
 
 #ifndef __EMSCRIPTEN__
 // The host's text screen says where it waits and what its guest joins.
@@ -829,8 +835,6 @@ void beforeSetUp(bool replaying, GivenAnswers& given) {
     }
     s.inner = installedBackend();
     Backend b = s.inner;
-    b.beginPass = beginPass;
-    b.endPass = endPass;
     b.waitEvents = waitEvents;
     b.pumpEvents = pumpEvents;
     installBackend(b);
@@ -1114,6 +1118,7 @@ ProgramExtension netExtension(const NetOptions& options) {
     s.role = options.hosting ? Role::Host : options.watching ? Role::Spectator : Role::Guest;
     s.ls.ownSide = s.role == Role::Guest ? NetSide::Guest : NetSide::Host;
     ext.keysFromElsewhere = s.role == Role::Spectator;
+    ext.wrapPasses = wrapPasses;
     ext.beforeSetUp = beforeSetUp;
     ext.afterResults = afterResults;
     ext.raceAgain = raceAgain;

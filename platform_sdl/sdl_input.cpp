@@ -309,11 +309,4 @@ bool sdlWaitEvents(int ms) {
     return true;
 }
 
-void sdlBeginPass(std::int64_t /*pass*/) {
-    // The window's events just before the pass reads its keys: a key pressed while the race
-    // slept after the pass before is seen now, not a pass later.
-    sdlPumpEvents();
-    sdlDeliverKey();
-}
-
 bool sdlDeliverKey() { return deliverTypedKey(sdl.typed); }

@@ -92,8 +92,6 @@ void sdlPumpEvents();
 bool sdlWaitEvents(int ms);
 // Moves the next key received into the keyboard buffer when that is empty.
 bool sdlDeliverKey();
-// At the start of every race pass: pumps the events and hands the pass the next key.
-void sdlBeginPass(std::int64_t pass);
 void sdlClosePads();
 void sdlForgetTypedKeys();
 

@@ -22,7 +22,6 @@
 #include "platform/graphics.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
-#include "platform/pace.h"
 #include "platform/palette.h"
 #include "platform/png_file.h"
 #include "platform/screenshot.h"
@@ -250,8 +249,12 @@ void webShowPicture(const std::uint8_t* pixels, int width, int height) {
     webPresent();
 }
 
-// The key events came in while the game waited; the pads are read now.
-void webPumpEvents() { pollPads(); }
+// The key events came in while the game waited; the pads are read now. A race that runs
+// behind its pace never sleeps: it gives the browser its turn here, at the start of a pass.
+void webPumpEvents() {
+    pollPads();
+    if (emscripten_get_now() - web.lastYield > maxBusyMs) yieldFor(0);
+}
 
 bool webDeliverKey() { return deliverTypedKey(web.typed); }
 
@@ -261,11 +264,6 @@ bool webWaitEvents(int ms) {
     webPumpEvents();
     webDeliverKey();
     return true;
-}
-
-void webEndPass(int turns) {
-    pacePass(turns);
-    if (emscripten_get_now() - web.lastYield > maxBusyMs) yieldFor(0);
 }
 
 void webSleepUntil(std::chrono::steady_clock::time_point when) {
@@ -302,8 +300,6 @@ const Backend webBackend = {
     .pumpEvents = webPumpEvents,
     .deliverKey = webDeliverKey,
     .waitEvents = webWaitEvents,
-    .beginPass = nullptr,
-    .endPass = webEndPass,
     .sleepUntil = webSleepUntil,
     .setTitle = webSetTitle,
     .showStanding = webShowStanding,

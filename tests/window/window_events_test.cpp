@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/race_loop.h"
 #include "platform/gamepad_keys.h"
 #include "platform/pace.h"
 #include "platform/png_file.h"
@@ -187,11 +188,11 @@ TEST_F(WindowKeys, KeysOfOneFrameReachTheRaceOneAPass) {
 // A key pressed while the race sleeps after a pass is the next pass's: the pass takes the
 // window's events when it begins, before it reads its keys.
 TEST_F(WindowKeys, AKeyPressedBetweenPassesReachesTheNextPass) {
-    backendBeginPass(1);
+    windowPasses.begin(1);
     pacePass(0);
     pushKey(SDL_SCANCODE_LEFT);
     EXPECT_FALSE(keyPressed());
-    backendBeginPass(2);
+    windowPasses.begin(2);
     Codes got;
     while (keyPressed()) got.push_back(readKey());
     EXPECT_EQ(got, (Codes{0, 75}));
