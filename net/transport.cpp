@@ -142,6 +142,12 @@ bool dropUngreeted(TransportEvent& event) {
     return false;
 }
 
+void addressText(const ENetAddress& address, std::vector<std::uint8_t>& out) {
+    char name[64] = {};
+    if (enet_address_get_host_ip(&address, name, sizeof name) != 0) return;
+    out.assign(name, name + std::strlen(name));
+}
+
 bool enetListen(std::uint16_t port, int peers, TransportGreeting greets) {
     ENetAddress address{};
     address.host = ENET_HOST_ANY;
@@ -206,9 +212,11 @@ bool enetPoll(TransportEvent& event, int timeoutMs) {
                 tune(e.peer);
                 transport.records[event.peer] = PeerRecord{Clock::now(), false};
                 event.kind = TransportEvent::Kind::Connected;
+                addressText(e.peer->address, event.data);
                 return true;
             case ENET_EVENT_TYPE_RECEIVE: {
                 event.kind = TransportEvent::Kind::Received;
+                event.reliable = e.channelID == reliableChannel;
                 event.data.assign(e.packet->data, e.packet->data + e.packet->dataLength);
                 enet_packet_destroy(e.packet);
                 PeerRecord& r = transport.records[event.peer];

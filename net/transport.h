@@ -22,7 +22,9 @@ constexpr const char* webSocketScheme = "ws://";
 struct TransportEvent {
     enum class Kind { Connected, Received, Disconnected } kind = Kind::Received;
     int peer = -1;
+    // Received: the message; Connected on a listening side: the peer's address, as text.
     std::vector<std::uint8_t> data;
+    bool reliable = true;  // Received: whether it was sent reliably (a relay sends it on alike)
 };
 
 // Tells whether a connection's message makes it one of the program's own.

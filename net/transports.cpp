@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "net/relay_client.h"
 #include "net/transport.h"
 
 namespace {
@@ -61,6 +62,7 @@ bool transportListen(std::uint16_t port, int peers, TransportGreeting greets) {
 }
 
 std::uint16_t transportPort() {
+    if (const TransportKind* r = relayLink()) return r->port();
     for (int k = 0; k < kindCount; ++k)
         if (seam.open[k]) return kinds[k]->port();
     return 0;
@@ -81,11 +83,13 @@ int transportConnect(const std::string& host, std::uint16_t port, int timeoutMs)
 }
 
 void transportSend(int peer, const std::vector<std::uint8_t>& bytes, bool reliable) {
+    if (const TransportKind* r = relayLink()) return r->send(peer, bytes, reliable);
     int local = 0;
     if (const TransportKind* k = kindOf(peer, local)) k->send(local, bytes, reliable);
 }
 
 bool transportPoll(TransportEvent& event, int timeoutMs) {
+    if (const TransportKind* r = relayLink()) return r->poll(event, timeoutMs);
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         // Each link is looked at without waiting; then the one link open waits for the rest of
@@ -117,27 +121,32 @@ bool transportPoll(TransportEvent& event, int timeoutMs) {
 }
 
 std::size_t transportWaiting(int peer) {
+    if (const TransportKind* r = relayLink()) return r->waiting(peer);
     int local = 0;
     const TransportKind* k = kindOf(peer, local);
     return k ? k->waiting(local) : 0;
 }
 
 void transportFlush() {
+    if (const TransportKind* r = relayLink()) return r->flush();
     for (int k = 0; k < kindCount; ++k)
         if (seam.open[k]) kinds[k]->flush();
 }
 
 void transportDrop(int peer) {
+    if (const TransportKind* r = relayLink()) return r->drop(peer);
     int local = 0;
     if (const TransportKind* k = kindOf(peer, local)) k->drop(local);
 }
 
 void transportForget(int peer) {
+    if (const TransportKind* r = relayLink()) return r->forget(peer);
     int local = 0;
     if (const TransportKind* k = kindOf(peer, local)) k->forget(local);
 }
 
 void transportClose() {
+    if (const TransportKind* r = relayLink()) return r->close();
     for (int k = 0; k < kindCount; ++k)
         if (seam.open[k]) {
             kinds[k]->close();
