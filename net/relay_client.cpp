@@ -50,10 +50,14 @@ TransportEvent eventOf(TransportEvent::Kind kind, int peer, std::vector<std::uin
     return e;
 }
 
+// ws://HOST: WebSocket; wss://HOST: WebSocket over TLS, which the link takes with its scheme
+// (the page's only); HOST: ENet, but in the page, which has only the WebSocket.
 const TransportKind* linkFor(const std::string& host, std::string& address) {
     const bool ws = host.rfind(webSocketScheme, 0) == 0;
+    const bool tls = host.rfind(secureWebSocketScheme, 0) == 0;
     address = ws ? host.substr(std::strlen(webSocketScheme)) : host;
 #ifdef DUORACE_NET_ENET
+    if (tls) return nullptr;
     if (!ws) return &enetTransport;
 #endif
     return &webSocketTransport;
@@ -100,6 +104,10 @@ bool connectRelay(const std::string& host, std::uint16_t port, int timeoutMs, st
     std::string address;
     client = ClientState{};
     client.link = linkFor(host, address);
+    if (client.link == nullptr) {
+        error = "duorace links to a relay over ENet (HOST) or WebSocket (ws://HOST); wss:// is the page's";
+        return false;
+    }
     client.port = port;
     client.relayPeer = client.link->connect(address, port, timeoutMs);
     if (client.relayPeer < 0) {

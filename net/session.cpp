@@ -788,9 +788,12 @@ void openRelayRoom() {
 void hostDialogue(bool replaying, GivenAnswers& given) {
     if (given.playerCount && *given.playerCount != 2) fatalError(2, "a network race has two players");
     if (!replaying) given.playerCount = 2;
+    // The page has no threads: what comes meanwhile waits in its link, and is read after.
+#ifndef __EMSCRIPTEN__
     s.pumping = true;
     s.pump = std::thread(pumpDuringDialogue);
     std::atexit(stopPump);
+#endif
 }
 
 void beforeSetUp(bool replaying, GivenAnswers& given) {
@@ -1079,7 +1082,7 @@ NetOptions takeNetFlags(int& argc, char** argv) {
             if (const std::string code = normalRoomCode(value); !code.empty())
                 o.room = code;
             else if (!splitAddress(value, o.host, o.port))
-                flagError(arg + " takes HOST, HOST:PORT or a room's code");
+                flagError(arg + " takes HOST or HOST:PORT, or a room's code");
         }
         if (o.on) flagError("only one of --host, --join and --watch");
         o.on = true;
@@ -1099,10 +1102,15 @@ NetOptions takeNetFlags(int& argc, char** argv) {
         if (relayText.empty())
             flagError("a relay must be named: --relay HOST[:PORT], DUORACE_RELAY, or relay=HOST in " +
                       relaySettingsFile());
-        if (!splitAddress(relayText, o.relay, o.relayPort)) flagError("--relay takes HOST or HOST:PORT");
+        // wss://HOST[:PORT]: the relay behind a server that speaks TLS, on 443 unless named.
+        const bool tls = relayText.rfind(secureWebSocketScheme, 0) == 0;
+        const std::string address = tls ? relayText.substr(std::strlen(secureWebSocketScheme)) : relayText;
+        if (!splitAddress(address, o.relay, o.relayPort))
+            flagError("--relay takes HOST, HOST:PORT, ws://HOST[:PORT] or wss://HOST[:PORT]");
         // Without a port, the relay's own.
         const std::size_t scheme = o.relay.rfind(webSocketScheme, 0) == 0 ? std::strlen(webSocketScheme) : 0;
-        if (relayText.find(':', scheme) == std::string::npos) o.relayPort = defaultRelayPort;
+        if (address.find(':', scheme) == std::string::npos) o.relayPort = tls ? 443 : defaultRelayPort;
+        if (tls) o.relay = secureWebSocketScheme + o.relay;
     }
     return o;
 }

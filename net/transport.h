@@ -18,6 +18,9 @@ constexpr int transportUngreetedPerAddress = 4;
 
 // The scheme that asks for a WebSocket link: "ws://HOST:PORT".
 constexpr const char* webSocketScheme = "ws://";
+// The scheme of a WebSocket link over TLS, "wss://HOST[:PORT]": the page's only, to a relay
+// behind a server that speaks TLS.
+constexpr const char* secureWebSocketScheme = "wss://";
 
 struct TransportEvent {
     enum class Kind { Connected, Received, Disconnected } kind = Kind::Received;
