@@ -54,10 +54,9 @@ TransportEvent eventOf(TransportEvent::Kind kind, int peer, std::vector<std::uin
 // (the page's only); HOST: ENet, but in the page, which has only the WebSocket.
 const TransportKind* linkFor(const std::string& host, std::string& address) {
     const bool ws = host.rfind(webSocketScheme, 0) == 0;
-    const bool tls = host.rfind(secureWebSocketScheme, 0) == 0;
     address = ws ? host.substr(std::strlen(webSocketScheme)) : host;
 #ifdef DUORACE_NET_ENET
-    if (tls) return nullptr;
+    if (host.rfind(secureWebSocketScheme, 0) == 0) return nullptr;
     if (!ws) return &enetTransport;
 #endif
     return &webSocketTransport;

@@ -758,7 +758,7 @@ bool saysHello(const std::uint8_t* data, std::size_t size) {
     return decodeMessage(data, size, m, error) && std::holds_alternative<HelloMessage>(m);
 }
 
-void pumpDuringDialogue() {
+[[maybe_unused]] void pumpDuringDialogue() {
     while (s.pumping) {
         TransportEvent e;
         if (transportPoll(e, 10)) s.pumped.push_back(std::move(e));
@@ -788,7 +788,7 @@ void openRelayRoom() {
 void hostDialogue(bool replaying, GivenAnswers& given) {
     if (given.playerCount && *given.playerCount != 2) fatalError(2, "a network race has two players");
     if (!replaying) given.playerCount = 2;
-    // The page has no threads: what comes meanwhile waits in its link, and is read after.
+        // The page has no threads: what comes meanwhile waits in its link, and is read after.
 #ifndef __EMSCRIPTEN__
     s.pumping = true;
     s.pump = std::thread(pumpDuringDialogue);
