@@ -1,15 +1,20 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Pages racing through duorace-relay on 127.0.0.1: a page hosts a room and a page or a native
-// program joins it by the code, with the command line's flags through game.run; every side
-// runs one race, and its recording replays to it.
+// program joins it by the code, with the command line's flags through game.run; a page over
+// https joins through the shipped nginx site (TLS, wss://). Every side runs one race, and its
+// recording replays to it.
 //   node --test relay.test.mjs  (DUORACE_WEB_SITE, DUORACE_NATIVE, DUORACE_GAMEDATA)
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { cpSync, mkdtempSync, readFileSync, rmSync, unlinkSync, writeFileSync } from "node:fs";
+import { spawn, spawnSync } from "node:child_process";
+import { createServer, connect } from "node:net";
+import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, unlinkSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { launch, openPage, serve, siteDir, nativeDir, gamedataDir } from "./support.mjs";
+import { chromium } from "playwright-core";
+import { chromiumPath, launch, openPage, serve, siteDir, nativeDir, gamedataDir } from "./support.mjs";
+
+const here = new URL(".", import.meta.url).pathname;
 
 let browser, site;
 const folders = [];
@@ -42,7 +47,7 @@ function gameFolder(without = []) {
 }
 
 function native(dir, program, args) {
-  const child = spawn(join(nativeDir(), program), args, { cwd: dir, stdio: ["ignore", "pipe", "pipe"] });
+  const child = spawn(program.startsWith("/") ? program : join(nativeDir(), program), args, { cwd: dir, stdio: ["ignore", "pipe", "pipe"] });
   const p = { child, out: "", err: "" };
   child.stdout.on("data", (d) => (p.out += d));
   child.stderr.on("data", (d) => (p.err += d));
@@ -151,4 +156,101 @@ test("?relay= and ?join= with a code join at once; a code without a relay says o
   await bare.close();
   r.child.kill("SIGTERM");
   await r.ended;
+});
+
+// A free TCP port on 127.0.0.1 (nginx takes it a moment later).
+function freePort() {
+  return new Promise((resolve) => {
+    const s = createServer();
+    s.listen(0, "127.0.0.1", () => {
+      const { port } = s.address();
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+// nginx from Debian on loopback with a self-signed certificate: the shipped relay site on one
+// port, the page over https on another. Resolves to the ports and a stop.
+async function nginx(relayPort) {
+  const dir = mkdtempSync(join(tmpdir(), "duorace-nginx-"));
+  folders.push(dir);
+  const made = spawnSync("openssl", ["req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+    "-keyout", join(dir, "key.pem"), "-out", join(dir, "cert.pem")]);
+  assert.equal(made.status, 0, String(made.stderr));
+  const [relayTls, pageTls] = [await freePort(), await freePort()];
+  const shipped = readFileSync(join(here, "../../packaging/relay/nginx-duorace-relay.conf"), "utf8");
+  const site = shipped
+    .replace("listen 443 ssl;", `listen 127.0.0.1:${relayTls} ssl;`)
+    .replace(/^\s*listen \[::\]:443 ssl;\n/m, "")
+    .replace("/etc/ssl/certs/ssl-cert-snakeoil.pem", join(dir, "cert.pem"))
+    .replace("/etc/ssl/private/ssl-cert-snakeoil.key", join(dir, "key.pem"))
+    .replace("127.0.0.1:47101", `127.0.0.1:${relayPort}`);
+  assert.notEqual(site, shipped);
+  writeFileSync(join(dir, "relay.conf"), site);
+  writeFileSync(join(dir, "nginx.conf"), `user root;
+daemon off;
+worker_processes 1;
+pid ${dir}/nginx.pid;
+error_log ${dir}/error.log;
+events {}
+http {
+  include /etc/nginx/mime.types;
+  types { application/wasm wasm; }
+  access_log off;
+  client_body_temp_path ${dir}/body; proxy_temp_path ${dir}/proxy;
+  fastcgi_temp_path ${dir}/fastcgi; uwsgi_temp_path ${dir}/uwsgi; scgi_temp_path ${dir}/scgi;
+  include ${dir}/relay.conf;
+  server {
+    listen 127.0.0.1:${pageTls} ssl;
+    ssl_certificate ${dir}/cert.pem;
+    ssl_certificate_key ${dir}/key.pem;
+    root ${siteDir};
+  }
+}
+`);
+  const n = native(dir, "/usr/sbin/nginx", ["-p", dir, "-c", join(dir, "nginx.conf")]);
+  // Up once the page's port answers.
+  const until = Date.now() + 10000;
+  for (;;) {
+    const up = await new Promise((resolve) => {
+      const c = connect(pageTls, "127.0.0.1", () => { c.end(); resolve(true); });
+      c.on("error", () => resolve(false));
+    });
+    if (up) break;
+    if (Date.now() > until || n.child.exitCode !== null) throw new Error(`nginx did not start: ${n.err}`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  return { relayTls, pageTls, stop: async () => { n.child.kill("SIGTERM"); await n.ended; } };
+}
+
+test("a page over https joins a native host's room through nginx's TLS (wss://)", { skip: !existsSync("/usr/sbin/nginx") }, async () => {
+  const r = await relay();
+  const tls = await nginx(r.port);
+  const secure = await chromium.launch({
+    executablePath: chromiumPath,
+    headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--disable-dev-shm-usage", "--ignore-certificate-errors"],
+  });
+  try {
+    const context = await secure.newContext({ ignoreHTTPSErrors: true });
+    const hostDir = gameFolder();
+    writeFileSync(join(hostDir, "h.demo"), hostDemo);
+    const h = native(hostDir, "duorace", ["--host", "--relay", `127.0.0.1:${r.port}`, ...raceArgs("h.demo")]);
+    const code = (await waitFor(() => h.err, /the room's code is ([2-9A-Z]{3}-[2-9A-Z]{3})/))[1];
+    const page = await openPage(context, `https://127.0.0.1:${tls.pageTls}/`, "duorace");
+    assert.equal(await page.evaluate(() => location.protocol), "https:");
+    await startInPage(page, ["--join", code, "--relay", `wss://127.0.0.1:${tls.relayTls}`, ...raceArgs("g.demo")],
+      { "g.demo": guestDemo });
+    const g = await endInPage(page);
+    assert.equal(g.exitCode, 0, g.stderr);
+    assert.equal(await h.ended, 0, h.err);
+    const hostTrace = readFileSync(join(hostDir, "t"));
+    assert.ok(g.files.t.equals(hostTrace), "the page's trace differs from the host's");
+    assert.ok((await replayTrace(g.files.r)).equals(hostTrace), "the page's demo");
+  } finally {
+    await secure.close();
+    await tls.stop();
+    r.child.kill("SIGTERM");
+    await r.ended;
+  }
 });
