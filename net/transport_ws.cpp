@@ -420,7 +420,9 @@ std::size_t wsWaiting(int peer) {
     return p ? p->out.size() : 0;
 }
 
-void wsFlush() { wake(); }
+// wsSend and wsDrop woke the service thread already: another wake for every flush would only
+// cost a relay of many peers a switch of threads each time.
+void wsFlush() {}
 
 void wsDrop(int peer) {
     {

@@ -93,7 +93,10 @@ bool transportPoll(TransportEvent& event, int timeoutMs) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         // Each link is looked at without waiting; then the one link open waits for the rest of
-        // the time, or with both open each waits a millisecond in turn.
+        // the time, or with both open ENet waits a millisecond, woken at once by a datagram,
+        // and the WebSocket's queue is looked at between (a wait on both at once would need
+        // a poll the two libraries do not share): an ENet peer's message waits for nothing, a
+        // WebSocket peer's a millisecond at most, as before.
         int openCount = 0;
         for (int i = 0; i < kindCount; ++i) {
             const int k = (seam.nextPolled + i) % kindCount;
@@ -111,7 +114,8 @@ bool transportPoll(TransportEvent& event, int timeoutMs) {
         for (int i = 0; i < kindCount; ++i) {
             const int k = (seam.nextPolled + i) % kindCount;
             if (!seam.open[k]) continue;
-            if (kinds[k]->poll(event, openCount == 1 ? static_cast<int>(left) : 1)) {
+            const int wait = openCount == 1 ? static_cast<int>(left) : k == webSocketKind ? 0 : 1;
+            if (kinds[k]->poll(event, wait)) {
                 event.peer = numbered(k, event.peer);
                 seam.nextPolled = (k + 1) % kindCount;
                 return true;

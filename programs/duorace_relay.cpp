@@ -2,11 +2,13 @@
 // duorace-relay: the rendezvous for players who cannot reach each other. A host opens a room
 // and hands its code to a friend; the relay sends every message of the room on to its other
 // side. It keeps nothing on disk: a restart loses only the rooms it had.
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "net/relay_protocol.h"
 #include "net/relay_rooms.h"
@@ -94,13 +96,18 @@ int main(int argc, char** argv) {
     std::fflush(stderr);
     TransportEvent event;
     while (!stopping) {
-        // What came is sent on at once: the relay's delay is the time to here and back out.
+        // What came is sent on at once. Then a short rest lets the next datagrams gather: every
+        // look at the link costs a walk over all its peers, so one look for many messages
+        // keeps a busy relay's share of a core low, for a fifth of a millisecond at most.
         int handled = 0;
-        while (handled < 64 && transportPoll(event, handled > 0 ? 0 : 20)) {
+        while (handled < 512 && transportPoll(event, handled > 0 ? 0 : 20)) {
             relayHandle(event);
             ++handled;
         }
-        if (handled > 0) transportFlush();
+        if (handled > 0) {
+            transportFlush();
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
         relayTick();
     }
     std::fprintf(stderr, "duorace-relay: stopping; %d rooms end\n", relayRoomCount());
