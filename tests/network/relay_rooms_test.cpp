@@ -276,6 +276,23 @@ TEST(RelayRooms, HostilePeersAreEndedWhileAnotherRoomRacesOn) {
     Process silent(std::filesystem::absolute(".").string(), hostilePeerBinary,
                    {"--to", std::to_string(relay.port), "flood", "250", "4", "--for", "8"});
     EXPECT_TRUE(h.running()) << "the race was over before the strangers came";
+    // One that joins the race's room and never says a word: the host lets it go within 5 s.
+    const int quiet = transportConnect("127.0.0.1", static_cast<std::uint16_t>(relay.port), 5000);
+    ASSERT_GE(quiet, 0);
+    transportSend(quiet, opened(RelayKind::Join, code), true);
+    transportFlush();
+    // The host parts from it; the room does not end (the relay would say so first).
+    bool letGo = false, roomEnded = false;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    for (TransportEvent e; !letGo && std::chrono::steady_clock::now() < until;) {
+        if (!transportPoll(e, 50) || e.peer != quiet) continue;
+        letGo = e.kind == TransportEvent::Kind::Disconnected;
+        RelayMessage m;
+        roomEnded = roomEnded || (decodeRelay(e.data.data(), e.data.size(), m) && m.kind == RelayKind::Refused);
+    }
+    EXPECT_TRUE(letGo);
+    EXPECT_FALSE(roomEnded);
+    transportClose();
     EXPECT_EQ(silent.finish(30), 0) << silent.out();
     EXPECT_EQ(g.finish(60), 0) << g.err();
     EXPECT_EQ(h.finish(10), 0) << h.err();
