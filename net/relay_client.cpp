@@ -302,6 +302,8 @@ int relayJoinRoom(const std::string& host, std::uint16_t port, const std::string
     return 0;
 }
 
+bool relayRoomGone() { return client.inRoom && client.hosting && client.relayPeer < 0; }
+
 const TransportKind* relayLink() { return client.inRoom ? &relayTransport : nullptr; }
 
 std::string relaySettingsFile() {

@@ -17,6 +17,8 @@ bool relayOpenRoom(const std::string& host, std::uint16_t port, const std::strin
 // Joins the room of code on the relay: the host's peer number, or -1 with error saying why.
 int relayJoinRoom(const std::string& host, std::uint16_t port, const std::string& code, bool spectator, int timeoutMs,
                   std::string& error);
+// Whether the host's room is gone: the relay ended it (it said why on stderr) or went away.
+bool relayRoomGone();
 // The link through the relay, or null when no room is open or joined.
 const TransportKind* relayLink();
 

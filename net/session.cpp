@@ -622,6 +622,7 @@ void handshake() {
             service(5);
             keepWindow();
             if (keyboardQuitRequested()) failNow("closed before a player joined");
+            if (relayRoomGone()) failNow("the relay ended the room before a player joined; no race");
             if (s.race > 1 && s.peer < 0) failNow("the guest left before the next race");
             if (s.ending) quitBeforeRace();
             checkReady();

@@ -190,6 +190,12 @@ TEST(RelayRooms, EachRefusalReachesThePlayerAndTheRelaysLog) {
     const auto [fullExit, fullErr] = run({"--host", "--relay", small.at()});
     EXPECT_EQ(fullExit, 5);
     EXPECT_NE(fullErr.find("the relay holds all the rooms it takes"), std::string::npos) << fullErr;
+    // A room where nothing happens ends, and its host with it.
+    RoomRelay idle("idle", {"--idle", "1"});
+    const auto [idleExit, idleErr] = run({"--host", "--relay", idle.at()});
+    EXPECT_EQ(idleExit, 5);
+    EXPECT_NE(idleErr.find("the relay says: nothing happened in the room for too long"), std::string::npos) << idleErr;
+    EXPECT_NE(idleErr.find("the relay ended the room before a player joined"), std::string::npos) << idleErr;
     const std::string log = relay.process->err() + small.process->err();
     for (const char* line :
          {"127.0.0.1: no room has that code (its host may have left): ABC-DEF",
