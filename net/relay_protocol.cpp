@@ -40,7 +40,7 @@ struct Reader {
     }
     std::string text() {
         const std::size_t n = u8();
-        if (!ok || n > left) {
+        if (!ok || n > left || n > maxRelayText) {
             ok = false;
             return {};
         }

@@ -77,4 +77,8 @@ TEST(RelayProtocol, EveryMessageReadsBackAndNoCutOrPaddedOneDoes) {
     EXPECT_FALSE(decodeRelay(unknown, sizeof unknown, got));
     const std::uint8_t badRole[] = {0xD2, relayProtocolVersion, 3, 0};
     EXPECT_FALSE(decodeRelay(badRole, sizeof badRole, got));
+    // A text longer than any written would not read back as it came.
+    std::vector<std::uint8_t> longText{0xD5, 1, 250};
+    longText.resize(longText.size() + 250, 'a');
+    EXPECT_FALSE(decodeRelay(longText.data(), longText.size(), got));
 }
