@@ -20,6 +20,12 @@ namespace {
 
 const std::string netDelay = "--net-delay=1000";
 
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool sanitizedBuild = true;
+#else
+constexpr bool sanitizedBuild = false;
+#endif
+
 std::string hostDemo(long esc = 3000) {
     return demoText(16838, 424304, "b", 10,
                     {{40, "0 75"}, {300, "0 75 0 75"}, {420, "0 77"}, {1200, "0 75"}, {2100, "0 75"}, {esc, "27"}});
@@ -304,8 +310,9 @@ TEST(RelayRooms, HostilePeersAreEndedWhileAnotherRoomRacesOn) {
     EXPECT_EQ(h.finish(10), 0) << h.err();
     EXPECT_TRUE(fileText(guest + "/t") == fileText(host + "/t"));
     EXPECT_GT(lineCount(host + "/t"), 59900u);
-    // Nothing of theirs stays: a few MB at most for all of it.
-    EXPECT_LT(relay.residentKb() - before, 16 * 1024) << before;
+    // Nothing of theirs stays: a few MB at most for all of it (AddressSanitizer holds what is
+    // freed for a while, which counts as the relay's too).
+    EXPECT_LT(relay.residentKb() - before, sanitizedBuild ? 128 * 1024 : 16 * 1024) << before;
     const std::string log = relay.process->err();
     for (const char* line : {"more messages a second", "larger than any", "not in the room", "could not read"})
         EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
