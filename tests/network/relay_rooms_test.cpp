@@ -348,3 +348,55 @@ TEST(RelayRooms, ARelayKilledMidRaceEndsItOnBothSidesWithTheirRecordings) {
     Process h2(host, duoraceBinary, with({"--host", "--relay", relay.at()}, raceArgs("h.demo")));
     EXPECT_FALSE(codeOf(h2).empty()) << h2.err();
 }
+
+TEST(RelayRooms, ARoomTakesAGuestAndOneMoreAndRefusesTheNext) {
+    TempDir dir;
+    RoomRelay relay("relay");
+    ASSERT_GT(relay.port, 0);
+    const std::string folder = gameFolder("p");
+    writeFileText(folder + "/g.demo", guestDemo());
+    // The room's host is this test, over ENet; a guest of its own joins over WebSocket.
+    const auto port = static_cast<std::uint16_t>(relay.port);
+    const int host = transportConnect("127.0.0.1", port, 5000);
+    ASSERT_GE(host, 0);
+    RelayMessage open = relayOf(RelayKind::Open);
+    open.code = "RMF-222";
+    transportSend(host, encodeRelay(open), true);
+    const int guest = transportConnect("ws://127.0.0.1", port, 5000);
+    ASSERT_GE(guest, 0);
+    RelayMessage join = relayOf(RelayKind::Join);
+    join.code = "RMF-222";
+    transportSend(guest, encodeRelay(join), true);
+    transportFlush();
+    // What reaches the host: the peers joining, and what they say.
+    int joined = 0, hellos = 0;
+    auto hear = [&](int seconds, const auto& enough) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (TransportEvent e; !enough() && std::chrono::steady_clock::now() < until;) {
+            RelayMessage m;
+            if (!transportPoll(e, 20) || e.peer != host || !decodeRelay(e.data.data(), e.data.size(), m)) continue;
+            joined += m.kind == RelayKind::PeerJoined;
+            hellos += m.kind == RelayKind::Data;
+        }
+    };
+    hear(10, [&] { return joined == 1; });
+    ASSERT_EQ(joined, 1);
+    // A program takes the second place, and says hello through the relay.
+    Process second(folder, duoraceBinary,
+                   {"--join", "rmf-222", "--relay", relay.at(), "--headless", "--replay", "g.demo"});
+    hear(10, [&] { return hellos == 1; });
+    ASSERT_EQ(hellos, 1) << second.err();
+    const std::string other = gameFolder("q");
+    writeFileText(other + "/g.demo", guestDemo());
+    Process third(other, duoraceBinary,
+                  {"--join", "RMF-222", "--relay", relay.at(), "--headless", "--replay", "g.demo"});
+    EXPECT_EQ(third.finish(20), 5);
+    EXPECT_NE(third.err().find("the relay refused: the room is full"), std::string::npos) << third.err();
+    EXPECT_TRUE(second.running());
+    EXPECT_NE(relay.process->err().find("127.0.0.1: the room is full: RMF-222"), std::string::npos)
+        << relay.process->err();
+    // The host leaving ends the room for the guest that waited in it.
+    transportClose();
+    EXPECT_EQ(second.finish(20), 5);
+    EXPECT_NE(second.err().find("the relay says: the room's host left"), std::string::npos) << second.err();
+}
