@@ -322,7 +322,7 @@ std::string configuredRelay() {
         line = line.substr(0, line.find('#'));
         const std::size_t eq = line.find('=');
         if (eq == std::string::npos) continue;
-        auto trim = [](std::string t) {
+        auto trim = [](const std::string& t) {
             const std::size_t a = t.find_first_not_of(" \t\r"), b = t.find_last_not_of(" \t\r");
             return a == std::string::npos ? std::string() : t.substr(a, b - a + 1);
         };
