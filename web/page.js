@@ -375,7 +375,7 @@ const form = document.getElementById("setup");
 const trackSelect = document.getElementById("track");
 const demoLink = document.getElementById("demo");
 const startButtons = [document.getElementById("play-screen"), document.getElementById("start"),
-  document.getElementById("join"), document.getElementById("watch")];
+  document.getElementById("join"), document.getElementById("watch"), document.getElementById("host")];
 const shippedTracks = ["e", "b", "beach", "zakl", "osm"];
 const storagePrefix = "duorace.track.";  // the player's tracks, shared by both programs
 
@@ -637,19 +637,40 @@ document.getElementById("play-screen").addEventListener("click", async () => {
 // again and Esc ends both; the recording is offered after, the same demo a native side records.
 const network = document.getElementById("network");
 const address = document.getElementById("address");
-async function joinRace(flag, where) {
+const relayField = document.getElementById("relay");
+// A room's code, as the relay gives it (capitals and digits without look-alikes).
+const roomCode = /^[2-9A-HJKMNP-Z]{3}-?[2-9A-HJKMNP-Z]{3}$/i;
+// The relay as the page reaches it: a page over https needs TLS (wss://, a server before the
+// relay that speaks it), one over http a plain WebSocket.
+function relayAddress(relay) {
+  const bare = relay.trim().replace(/\/$/, "");
+  if (/^wss?:\/\//.test(bare)) return bare;
+  return `${location.protocol === "https:" ? "wss" : "ws"}://${bare}`;
+}
+async function joinRace(flag, where, relay = "") {
   demoLink.hidden = true;
-  if (location.protocol === "https:") {
+  const relayed = flag === "--host" || roomCode.test(where);
+  if (relayed && !relay) {
+    consoleText.textContent = "A room's code is joined through a relay: name the relay (HOST[:PORT]).\n";
+    return;
+  }
+  if (!relayed && location.protocol === "https:") {
     consoleText.textContent = "This page came over https, and a browser lets such a page open no ws:// link: " +
       `open the host's own page, http://${where}/, instead.\n`;
     return;
   }
-  offerDemo(await play([flag, `ws://${where}`, "--window-console", "--record", "race.demo"], {}));
+  const link = flag === "--host" ? ["--host"] : relayed ? [flag, where] : [flag, `ws://${where}`];
+  const through = relayed ? ["--relay", relayAddress(relay)] : [];
+  offerDemo(await play([...link, ...through, "--window-console", "--record", "race.demo"], {}));
 }
 network.addEventListener("submit", (event) => {
   event.preventDefault();
   const where = address.value.trim().replace(/^(ws|http):\/\//, "").replace(/\/$/, "");
-  if (where) joinRace(event.submitter && event.submitter.id === "watch" ? "--watch" : "--join", where);
+  const button = event.submitter ? event.submitter.id : "join";
+  const relay = relayField.value.trim();
+  if (relay) localStorage.setItem("duorace.relay", relay);
+  if (button === "host") joinRace("--host", "", relay);
+  else if (where) joinRace(button === "watch" ? "--watch" : "--join", where, relay);
 });
 
 // A demo replays in the page; a track is kept in the browser and chosen for the next race.
@@ -720,10 +741,13 @@ loaded.catch((e) => say(`${e}\n`));
 {
   const query = new URLSearchParams(location.search);
   const named = query.get("join") ?? query.get("watch");
+  // ?relay=HOST: the relay for a code (?join=CODE joins at once), else the last one named here.
+  const relay = query.get("relay") ?? localStorage.getItem("duorace.relay") ?? "";
+  relayField.value = relay;
   if (location.protocol === "http:") address.value = location.host;
   if (named) address.value = named;
   if (program === "solorace") network.hidden = true;
-  else if (named) loaded.then(() => joinRace(query.has("join") ? "--join" : "--watch", named)).catch(() => {});
+  else if (named) loaded.then(() => joinRace(query.has("join") ? "--join" : "--watch", named, relay)).catch(() => {});
   // A page opened to join a race goes there at once; any other shows the attract mode first.
   if (!named || program === "solorace") startAttract();
 }

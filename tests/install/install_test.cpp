@@ -125,9 +125,11 @@ TEST(Install, programsStartedFromTheirDesktopEntriesRaceOnTheInstalledData) {
     const Outcome install = run("cmake --install " + shellWord(buildDir) + " --prefix " + shellWord(prefix));
     ASSERT_EQ(install.status, 0) << install.output;
 
-    for (const char* file : {"share/man/man6/duorace.6", "share/man/man6/solorace.6", "share/games/duorace/zakl.ort",
-                             "share/games/duorace/car0.ksp", "share/games/duorace/sroad.ksp",
-                             "share/duorace/tiled/duorace.tsx", "share/duorace/tiled/duorace.png"}) {
+    for (const char* file :
+         {"share/man/man6/duorace.6", "share/man/man6/solorace.6", "share/games/duorace/zakl.ort",
+          "share/games/duorace/car0.ksp", "share/games/duorace/sroad.ksp", "share/duorace/tiled/duorace.tsx",
+          "share/duorace/tiled/duorace.png", "share/duorace/relay/nginx-duorace-relay.conf",
+          "lib/systemd/system/duorace-relay.service"}) {
         SCOPED_TRACE(file);
         EXPECT_TRUE(fs::is_regular_file(prefix / file));
     }
@@ -166,13 +168,17 @@ TEST(Install, programsStartedFromTheirDesktopEntriesRaceOnTheInstalledData) {
     std::vector<std::string> games;
     for (const auto& f : fs::directory_iterator(prefix / "games")) games.push_back(f.path().filename().string());
     std::sort(games.begin(), games.end());
-    EXPECT_EQ(games, (std::vector<std::string>{"duorace", "duorace-kspconvert", "duorace-trackc", "duorace-trackcheck",
-                                               "solorace"}));
+    EXPECT_EQ(games, (std::vector<std::string>{"duorace", "duorace-kspconvert", "duorace-relay", "duorace-trackc",
+                                               "duorace-trackcheck", "solorace"}));
+    // The relay's service starts the installed relay, as its own user.
+    const std::string unit = fileText(prefix / "lib/systemd/system/duorace-relay.service");
+    EXPECT_NE(unit.find("ExecStart=" + (prefix / "games/duorace-relay").string() + " "), std::string::npos) << unit;
+    EXPECT_NE(unit.find("User=duorace-relay"), std::string::npos);
 
     // The man pages render without a warning.
     if (run("command -v man").status == 0) {
-        for (const char* page :
-             {"duorace.6", "solorace.6", "duorace-kspconvert.6", "duorace-trackc.6", "duorace-trackcheck.6"}) {
+        for (const char* page : {"duorace.6", "solorace.6", "duorace-kspconvert.6", "duorace-trackc.6",
+                                 "duorace-trackcheck.6", "duorace-relay.6"}) {
             const Outcome man = run("man --warnings -l " + shellWord(prefix / "share/man/man6" / page) + " >/dev/null");
             EXPECT_EQ(man.status, 0) << page;
             EXPECT_EQ(man.output, "") << page;
