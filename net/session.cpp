@@ -838,8 +838,9 @@ void openRelayRoom() {
 void hostDialogue(bool replaying, GivenAnswers& given) {
     if (given.playerCount && *given.playerCount != 2) fatalError(2, "a network race has two players");
     if (!replaying) given.playerCount = 2;
-    // The page has no threads: what comes meanwhile waits in its link, and is read after.
 #ifndef __EMSCRIPTEN__
+    // A thread pumps the link meanwhile. The page has none: what comes waits in its link, and
+    // is read after.
     s.pumping = true;
     s.pump = std::thread(pumpDuringDialogue);
     std::atexit(stopPump);
