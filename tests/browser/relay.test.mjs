@@ -6,13 +6,13 @@
 //   node --test relay.test.mjs  (DUORACE_WEB_SITE, DUORACE_NATIVE, DUORACE_GAMEDATA)
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { spawn, spawnSync } from "node:child_process";
+import { spawnSync } from "node:child_process";
 import { createServer, connect } from "node:net";
 import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, unlinkSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
-import { chromiumPath, launch, openPage, serve, siteDir, nativeDir, gamedataDir } from "./support.mjs";
+import { chromiumPath, launch, openPage, serve, siteDir, gamedataDir, spawnNative } from "./support.mjs";
 
 const here = new URL(".", import.meta.url).pathname;
 
@@ -47,14 +47,7 @@ function gameFolder(without = []) {
 }
 
 function native(dir, program, args) {
-  const child = spawn(program.startsWith("/") ? program : join(nativeDir(), program), args, { cwd: dir, stdio: ["ignore", "pipe", "pipe"] });
-  const p = { child, out: "", err: "" };
-  child.stdout.on("data", (d) => (p.out += d));
-  child.stderr.on("data", (d) => (p.err += d));
-  p.ended = new Promise((resolve) => child.on("exit", (code, signal) => resolve(code ?? 128 + (signal ? 9 : 0))));
-  const timer = setTimeout(() => child.kill("SIGKILL"), 90000);
-  p.ended.then(() => clearTimeout(timer));
-  return p;
+  return spawnNative(dir, program, args);
 }
 
 async function waitFor(read, pattern, seconds = 20) {
