@@ -274,16 +274,18 @@ std::optional<Record> loadRecord(const RecordKey& key, RecordKind kind, std::vec
         if (fs::exists(file, ec)) {
             std::string text, why;
             Record r;
-            if (!fs::is_regular_file(file, ec) || !readWhole(file.string(), text, maxRecordBytes))
-                notes.push_back("record " + file.filename().string() + " skipped: it cannot be read");
-            else if (!parseRecord(text, r, why))
-                notes.push_back("record " + file.filename().string() + " skipped: " + why);
-            else if (!(r.key == key) || r.kind != kind)
-                notes.push_back("record " + file.filename().string() + " skipped: it is a record of another race");
-            else if (!replayConfirms(r, why))
-                notes.push_back("record " + file.filename().string() + " skipped: " + why);
-            else
-                return r;
+            // Why the file cannot stand as this race's record; empty when it can.
+            const auto refusal = [&]() -> std::string {
+                if (!fs::is_regular_file(file, ec) || !readWhole(file.string(), text, maxRecordBytes))
+                    return "it cannot be read";
+                if (!parseRecord(text, r, why)) return why;
+                if (!(r.key == key) || r.kind != kind) return "it is a record of another race";
+                if (!replayConfirms(r, why)) return why;
+                return "";
+            };
+            const std::string refused = refusal();
+            if (refused.empty()) return r;
+            notes.push_back("record " + file.filename().string() + " skipped: " + refused);
         }
     }
     return defaultRecord(key, kind);
