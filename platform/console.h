@@ -6,12 +6,7 @@
 #include <string>
 #include <vector>
 
-constexpr std::size_t maxTextLength = 255;
-
-struct ScriptedAnswer {
-    std::string text;
-    int line;  // line of the demo file, for messages
-};
+#include "platform/answer_lines.h"
 
 void consoleWrite(std::string_view text);
 void consoleWriteLn();
@@ -54,9 +49,5 @@ const std::vector<std::string>& consoleRecording();
 // While recording, the answers recorded so far become these lines: a network host records
 // the answers of the set-up it sent, which are all its guest and spectators have.
 void consoleRecordAnswersAs(const std::vector<std::string>& lines);
-
-// Parses the whole-number token of a line the way consoleReadInt does: returns false for a
-// line with nothing but blanks, throws nothing; sets *bad when the token is not a number.
-bool parseWholeNumber(std::string_view line, std::int16_t& value, bool& bad);
 
 void resetConsole();
