@@ -182,7 +182,8 @@ void noteUnknownTrack(const std::string& name) {
 }
 
 // The console, with the given answers taken in their questions' places: each is echoed where
-// a typed answer would be and recorded as one (the weather key is read without echo).
+// a typed answer would be (unless it comes from elsewhere) and recorded as one (the weather key
+// is read without echo).
 class GivenFirst final : public AnswerSource {
 public:
     GivenFirst(const GivenAnswers& given, const LastAnswers& last) : given_(given), last_(last) {}
@@ -225,8 +226,8 @@ public:
     }
 
 private:
-    static void take(const std::string& text, bool echoed) {
-        if (echoed) consoleEchoAnswer(text + "\n");
+    void take(const std::string& text, bool echoed) const {
+        if (echoed && !given_.fromElsewhere) consoleEchoAnswer(text + "\n");
         consoleRecordAnswer(text);
     }
     ConsoleSource console_;
@@ -313,7 +314,7 @@ GivenAnswers givenAll(const Answers& a) {
 void askQuestions(const GivenAnswers& given) {
     // Only a dialogue typed on the window's text screen offers the last answers and keeps its
     // own; a terminal's, a flag's and a demo's are as they always were.
-    const bool typedInWindow = windowConsoleActive() && !consoleScripted();
+    const bool typedInWindow = windowConsoleActive() && !consoleScripted() && !given.fromElsewhere;
     const LastAnswers last = typedInWindow ? readLastAnswers(edition->programName) : LastAnswers{};
     GivenFirst source(given, last);
     answers = askAnswers(*edition, source);

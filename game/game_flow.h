@@ -22,6 +22,10 @@ struct GivenAnswers {
     // The laps that end the race (0: Esc ends it): --laps, or a demo's "laps" line. Asked on
     // the window's text screen when not given; never asked on a terminal.
     std::optional<std::int16_t> laps;
+    // The answers are another side's (a network host's set-up): taken without an echo, as a
+    // replay takes a demo's, and the dialogue is none typed here, so the window neither offers
+    // nor keeps the last answers and asks no laps.
+    bool fromElsewhere = false;
 };
 
 // Takes text as the answer to a question, read as the dialogue reads it. Empty when taken;

@@ -880,11 +880,10 @@ void beforeSetUp(bool replaying, GivenAnswers& given) {
 // The host's set-up comes to the guest and spectators: its answers, seeds and track.
 void takeSetup(GivenAnswers& given) {
     if (s.setup.protocol != netProtocolVersion) failNow("the host speaks another protocol version; no race");
-    // The host's answers, whatever was given here.
-    given = GivenAnswers{};
-    std::vector<ScriptedAnswer> lines;
-    for (const std::string& line : answerLines(s.setup.answers)) lines.push_back({line, 0});
-    consoleUseScript(std::move(lines), "the host's set-up", 0);
+    // The host's answers, whatever was given here; the set-up's check took only answers the
+    // dialogue accepts.
+    given = givenAll(s.setup.answers);
+    given.fromElsewhere = true;
     std::uint32_t seeds[2] = {s.setup.seeds[0], s.setup.seeds[1]};
     // Test only: a guest whose race seed is wrong, to see the desync caught.
     if (const char* wrong = std::getenv("DUORACE_TEST_WRONG_SEED"); wrong && *wrong) seeds[1] ^= 1;
