@@ -4,6 +4,7 @@
 
 #include "core/edition.h"
 #include "platform/answer_lines.h"
+#include "platform/key_codes.h"
 
 Answers answers;
 
@@ -18,6 +19,47 @@ std::int16_t speedAccepted(std::int16_t typed) { return typed < 0 ? std::int16_t
 std::vector<std::string> answerLines(const Answers& a) {
     return {std::to_string(a.playerCount), a.showArrow ? "a" : "n", a.trackName, std::to_string(a.speed),
             a.weather != 0 ? std::string(1, a.weather) : std::string()};
+}
+
+namespace {
+
+void recordAnswer(AnswerRecording& r, std::string text) {
+    recordedAnswers(r);
+    r.answers.push_back(std::move(text));
+}
+
+}  // namespace
+
+const std::vector<std::string>& recordedAnswers(AnswerRecording& r) {
+    if (!r.keys.empty()) {
+        r.answers.push_back(r.keys);
+        r.keys.clear();
+    }
+    return r.answers;
+}
+
+std::int16_t RecordingSource::readNumber() {
+    // The number is the answer, however many blanks, empty lines and other words came with it.
+    const std::int16_t value = inner_.readNumber();
+    recordAnswer(into_, std::to_string(value));
+    return value;
+}
+
+std::string RecordingSource::readLine() {
+    std::string line = inner_.readLine();
+    recordAnswer(into_, line);
+    return line;
+}
+
+std::uint8_t RecordingSource::readKey() {
+    const std::uint8_t key = inner_.readKey();
+    if (key == keyEnter) {
+        into_.answers.push_back(into_.keys);
+        into_.keys.clear();
+    } else {
+        into_.keys.push_back(static_cast<char>(key));
+    }
+    return key;
 }
 
 Answers askAnswers(const Edition& ed, AnswerSource& source) {

@@ -29,6 +29,12 @@
 #include "platform/text_screen.h"
 #include "platform/window_console.h"
 
+namespace {
+
+std::optional<AnswerRecording> recording;
+
+}  // namespace
+
 void resetProgram(const Edition& ed) {
     edition = &ed;
     resetWorld();
@@ -38,6 +44,7 @@ void resetProgram(const Edition& ed) {
     resetGraphics();
     resetKeyboard();
     resetConsole();
+    recording.reset();
     resetRandom();
     resetFiles();
     resetPace();
@@ -182,8 +189,8 @@ void noteUnknownTrack(const std::string& name) {
 }
 
 // The console, with the given answers taken in their questions' places: each is echoed where
-// a typed answer would be (unless it comes from elsewhere) and recorded as one (the weather key
-// is read without echo).
+// a typed answer would be, unless it comes from elsewhere (the weather key is read without
+// echo).
 class GivenFirst final : public AnswerSource {
 public:
     GivenFirst(const GivenAnswers& given, const LastAnswers& last) : given_(given), last_(last) {}
@@ -228,7 +235,6 @@ public:
 private:
     void take(const std::string& text, bool echoed) const {
         if (echoed && !given_.fromElsewhere) consoleEchoAnswer(text + "\n");
-        consoleRecordAnswer(text);
     }
     ConsoleSource console_;
     GivenAnswers given_;
@@ -311,13 +317,25 @@ GivenAnswers givenAll(const Answers& a) {
     return g;
 }
 
+void startAnswerRecording() { recording.emplace(); }
+
+std::vector<std::string> answersRecorded() {
+    return recording ? recordedAnswers(*recording) : std::vector<std::string>{};
+}
+
+void recordAnswersAs(const std::vector<std::string>& lines) {
+    if (recording) recording = AnswerRecording{lines, {}};
+}
+
 void askQuestions(const GivenAnswers& given) {
     // Only a dialogue typed on the window's text screen offers the last answers and keeps its
     // own; a terminal's, a flag's and a demo's are as they always were.
     const bool typedInWindow = windowConsoleActive() && !consoleScripted() && !given.fromElsewhere;
     const LastAnswers last = typedInWindow ? readLastAnswers(edition->programName) : LastAnswers{};
-    GivenFirst source(given, last);
-    answers = askAnswers(*edition, source);
+    GivenFirst givenFirst(given, last);
+    std::optional<RecordingSource> recorded;
+    if (recording) recorded.emplace(givenFirst, *recording);
+    answers = askAnswers(*edition, recorded ? static_cast<AnswerSource&>(*recorded) : givenFirst);
     raceLoop.lapsToWin = given.laps ? *given.laps : typedInWindow ? askLaps(last) : std::int16_t{0};
     if (windowConsoleActive()) windowConsoleEndQuestions();
     if (typedInWindow) rememberAnswers(edition->programName, answers, raceLoop.lapsToWin);

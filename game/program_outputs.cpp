@@ -58,7 +58,7 @@ std::string recordingText() {
     Demo demo{};
     const auto& seeds = randomSeedsUsed();
     for (std::size_t i = 0; i < 2 && i < seeds.size(); ++i) demo.seeds[i] = seeds[i];
-    for (const std::string& a : consoleRecording()) demo.answers.push_back({a, 0});
+    for (const std::string& a : answersRecorded()) demo.answers.push_back({a, 0});
     demo.laps = raceLoop.lapsToWin;
     for (const RecordedKey& k : keyboardRecording()) demo.keys.push_back({k.pass, k.code});
     // A race that ended without its Esc read (the window's display went away) ends with one
@@ -88,7 +88,7 @@ void checkOutputs(const RequestedOutputs& requested) {
 void startOutputs() {
     const RequestedOutputs& r = outputs.requested;
     if (!r.record.empty()) {
-        consoleStartRecording();
+        startAnswerRecording();
         keyboardStartRecording();
     }
     if (!r.trace.empty()) {

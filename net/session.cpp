@@ -622,7 +622,7 @@ void handshake() {
         buildSetup();
         // The guest and the spectators record the set-up's answers (the dialogue's answers as
         // it took them, without the ones it read again); the host's recording holds the same.
-        consoleRecordAnswersAs(answerLines(s.setup.answers));
+        recordAnswersAs(answerLines(s.setup.answers));
         if (s.race > 1) offerSetup();
         for (const TransportEvent& e : s.pumped) handle(e);
         s.pumped.clear();

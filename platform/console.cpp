@@ -178,12 +178,6 @@ void consoleOfferChoices(std::vector<std::string> choices, int step) {
     if (windowConsoleActive()) windowConsoleOfferChoices(std::move(choices), step);
 }
 
-void consoleRecordAnswer(std::string text) {
-    if (!con.recording) return;
-    flushRecordedKeys();
-    con.recorded.push_back(std::move(text));
-}
-
 bool consoleAtLineStart() { return con.atLineStart; }
 
 bool stdoutIsTerminal() { return ::isatty(1) != 0; }
@@ -278,12 +272,6 @@ void consoleStartRecording() {
 const std::vector<std::string>& consoleRecording() {
     flushRecordedKeys();
     return con.recorded;
-}
-
-void consoleRecordAnswersAs(const std::vector<std::string>& lines) {
-    if (!con.recording) return;
-    con.recorded = lines;
-    con.recordedKeys.clear();
 }
 
 void resetConsole() { con = ConsoleState{}; }
