@@ -25,6 +25,7 @@
 #include "platform/keyboard.h"
 #include "platform/pace.h"
 #include "platform/random.h"
+#include "platform/runtime_error.h"
 #include "platform/terminal.h"
 #include "platform/text_screen.h"
 #include "platform/window_console.h"
@@ -32,6 +33,14 @@
 namespace {
 
 std::optional<AnswerRecording> recording;
+
+// A replay's answers, for its dialogue.
+struct DemoAnswers {
+    AnswerLines lines;
+    std::string demoName;  // names the file in messages
+    int lastLine = 0;
+};
+std::optional<DemoAnswers> demoAnswers;
 
 }  // namespace
 
@@ -45,6 +54,7 @@ void resetProgram(const Edition& ed) {
     resetKeyboard();
     resetConsole();
     recording.reset();
+    demoAnswers.reset();
     resetRandom();
     resetFiles();
     resetPace();
@@ -63,6 +73,7 @@ void resetForNextRun() {
     resetKeyboard();
     resetRandom();
     consoleEndScript();
+    demoAnswers.reset();
 }
 
 namespace {
@@ -74,6 +85,40 @@ public:
     std::int16_t readNumber() override { return consoleReadInt(); }
     std::string readLine() override { return consoleReadLine(); }
     std::uint8_t readKey() override { return consoleReadKey(); }
+};
+
+// A replay's console: the prompts written as always, the answers read from the demo by the
+// reading rule of answer lines.
+class DemoSource final : public AnswerSource {
+public:
+    explicit DemoSource(DemoAnswers& demo) : demo_(demo) {}
+    void write(std::string_view text) override { consoleWrite(text); }
+    void writeLn() override { consoleWriteLn(); }
+    std::int16_t readNumber() override {
+        std::int16_t value = 0;
+        const LineRead read = readAnswerNumber(demo_.lines, value);
+        taken(read);
+        if (read == LineRead::NotANumber) runtimeError(106, "reading a whole number from the console");
+        return value;
+    }
+    std::string readLine() override {
+        std::string line;
+        taken(readAnswerLine(demo_.lines, line));
+        return line;
+    }
+    std::uint8_t readKey() override {
+        std::uint8_t key = 0;
+        taken(readAnswerKey(demo_.lines, key));
+        return key;
+    }
+
+private:
+    void taken(LineRead read) const {
+        if (read == LineRead::Ended)
+            fatalError(2, demo_.demoName + ": line " + std::to_string(demo_.lastLine) +
+                              ": the demo has no answer left for the set-up dialogue");
+    }
+    DemoAnswers& demo_;
 };
 
 bool trackFileThere(const std::string& name) {
@@ -193,7 +238,8 @@ void noteUnknownTrack(const std::string& name) {
 // echo).
 class GivenFirst final : public AnswerSource {
 public:
-    GivenFirst(const GivenAnswers& given, const LastAnswers& last) : given_(given), last_(last) {}
+    GivenFirst(AnswerSource& console, const GivenAnswers& given, const LastAnswers& last)
+        : console_(console), given_(given), last_(last) {}
     void asking(Question q) override {
         question_ = q;
         offerChoices(q, last_);
@@ -236,7 +282,7 @@ private:
     void take(const std::string& text, bool echoed) const {
         if (echoed && !given_.fromElsewhere) consoleEchoAnswer(text + "\n");
     }
-    ConsoleSource console_;
+    AnswerSource& console_;
     GivenAnswers given_;
     const LastAnswers& last_;
     Question question_ = Question::PlayerCount;
@@ -317,6 +363,13 @@ GivenAnswers givenAll(const Answers& a) {
     return g;
 }
 
+void answersFromDemo(std::vector<ScriptedAnswer> answers, std::string demoName, int lastLine) {
+    demoAnswers.emplace();
+    demoAnswers->lines.lines = std::move(answers);
+    demoAnswers->demoName = std::move(demoName);
+    demoAnswers->lastLine = lastLine;
+}
+
 void startAnswerRecording() { recording.emplace(); }
 
 std::vector<std::string> answersRecorded() {
@@ -330,9 +383,12 @@ void recordAnswersAs(const std::vector<std::string>& lines) {
 void askQuestions(const GivenAnswers& given) {
     // Only a dialogue typed on the window's text screen offers the last answers and keeps its
     // own; a terminal's, a flag's and a demo's are as they always were.
-    const bool typedInWindow = windowConsoleActive() && !consoleScripted() && !given.fromElsewhere;
+    const bool typedInWindow = windowConsoleActive() && !demoAnswers && !consoleScripted() && !given.fromElsewhere;
     const LastAnswers last = typedInWindow ? readLastAnswers(edition->programName) : LastAnswers{};
-    GivenFirst givenFirst(given, last);
+    ConsoleSource console;
+    std::optional<DemoSource> demo;
+    if (demoAnswers) demo.emplace(*demoAnswers);
+    GivenFirst givenFirst(demo ? static_cast<AnswerSource&>(*demo) : console, given, last);
     std::optional<RecordingSource> recorded;
     if (recording) recorded.emplace(givenFirst, *recording);
     answers = askAnswers(*edition, recorded ? static_cast<AnswerSource&>(*recorded) : givenFirst);

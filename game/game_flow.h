@@ -9,6 +9,7 @@
 #include <vector>
 
 struct Answers;
+struct ScriptedAnswer;
 struct Edition;
 enum class Question : std::uint8_t;
 
@@ -42,6 +43,9 @@ void resetProgram(const Edition& ed);
 // The next run in the same program and window (the console in the window starts it again):
 // the race's records as a fresh process has them, new seeds, and a replay's demo used up.
 void resetForNextRun();
+// A replay: the dialogue's answers come from the demo's lines, read as typed lines are, and a
+// dialogue they do not complete ends the program (code 2, naming demoName and lastLine).
+void answersFromDemo(std::vector<ScriptedAnswer> answers, std::string demoName, int lastLine);
 // From now on every dialogue's answers are kept as the game used them, for a recording (the
 // answers given before a dialogue too, as if typed).
 void startAnswerRecording();
