@@ -4,6 +4,7 @@
 #   the headless pass and scrolls beside memcpy (bench_race),
 #   the window's cost beside the reference program (window_cost.sh),
 #   key to heading in the window (key_latency),
+#   the relay with 500 rooms: its share of a core, memory a room, added delay (relay_load),
 #   the browser edition beside the native programs (web_cost.mjs), and a page guest's network
 #   race at 80 ms round trip beside a local race (web_net_pace.mjs), when build-web/site is built.
 #
@@ -20,6 +21,10 @@ echo
 echo
 "$build/bench/key_latency" 40 | tee -a "$log"
 echo
+if [ -x "$build/bench/relay_load" ]; then
+    "$build/bench/relay_load" "$build/programs/duorace-relay" 500 10 | tee -a "$log"
+    echo
+fi
 site=$here/../build-web/site
 if [ -f "$site/duorace.wasm" ] && [ -d "$here/../tests/browser/node_modules/playwright-core" ]; then
     node "$here/web_cost.mjs" "$build" "$site" 5 3 | tee -a "$log" || :

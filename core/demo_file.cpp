@@ -104,6 +104,7 @@ public:
         if (record == "seeds") return seeds(line.substr(at));
         if (record == "keys") return keys(line.substr(at));
         if (record == "laps") return laps(line.substr(at));
+        if (record == "time-trial") return timeTrial(line.substr(at));
         return fail("unknown record \"" + std::string(record.substr(0, 40)) + "\"");
     }
 
@@ -155,6 +156,13 @@ private:
         if (w.size() != 1 || !parseUnsigned(w[0], 32767, v)) return fail("\"laps\" takes one number from 0 to 32767");
         demo_.laps = static_cast<int>(v);
         sawLaps_ = true;
+        return true;
+    }
+
+    bool timeTrial(std::string_view rest) {
+        if (demo_.timeTrial) return fail("a second \"time-trial\" line");
+        if (!words(rest).empty()) return fail("\"time-trial\" takes nothing after it");
+        demo_.timeTrial = true;
         return true;
     }
 
@@ -211,6 +219,7 @@ std::string formatDemo(const Demo& demo) {
     out += "seeds " + std::to_string(demo.seeds[0]) + " " + std::to_string(demo.seeds[1]) + "\n";
     for (const DemoAnswer& a : demo.answers) out += "answer " + escapeAnswer(a.text) + "\n";
     if (demo.laps > 0) out += "laps " + std::to_string(demo.laps) + "\n";
+    if (demo.timeTrial) out += "time-trial\n";
     for (std::size_t i = 0; i < demo.keys.size();) {
         const std::int64_t pass = demo.keys[i].pass;
         out += "keys " + std::to_string(pass);

@@ -5,6 +5,7 @@
 //     answer TEXT
 //     keys PASS CODE [CODE ...]
 //     laps N      (optional: the race ended when a car completed N laps)
+//     time-trial  (optional: the player cars raced alone against the clock)
 #pragma once
 #include <cstdint>
 #include <string>
@@ -23,6 +24,7 @@ struct Demo {
     std::vector<DemoKey> keys;
     int lastLine;
     int laps = 0;  // 0 when the demo has no "laps" line: Esc ended the race
+    bool timeTrial = false;
 };
 
 // A replay races at most this many passes: in the window at most a thousand passes a second,

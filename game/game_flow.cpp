@@ -16,7 +16,11 @@
 #include "display/pictures.h"
 #include "display/views.h"
 #include "game/game_flow_answers.h"
+#include "game/ghost.h"
+#include "game/lap_times.h"
 #include "game/race_loop.h"
+#include "game/records.h"
+#include "game/time_trial.h"
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -49,6 +53,8 @@ void resetProgram(const Edition& ed) {
     resetWorld();
     resetPictures();
     resetRaceLoop();
+    timeTrialSettings = TimeTrialSettings{};
+    resetGhost();
     answers = Answers{};
     resetGraphics();
     resetKeyboard();
@@ -69,6 +75,12 @@ void resetForNextRun() {
     resetWorld();
     resetPictures();
     resetRaceLoop();
+    // A ghost given for the program (--ghost) drives in every race of it, from its start; a
+    // record's or the last race's drives in its own race alone.
+    if (ghost.forEveryRace)
+        ghost.pass = 0;
+    else
+        resetGhost();
     answers = Answers{};
     resetKeyboard();
     resetRandom();
@@ -290,21 +302,49 @@ private:
 
 // The laps that end the race, asked on the window's text screen alone after the five
 // questions: standard output stays as the original's dialogue wrote it. Enter alone, or 0,
-// leaves the race to Esc, as the original's was.
-std::int16_t askLaps(const LastAnswers& last) {
-    WindowQuestion w;
-    w.help = lastAnswerHelp("Laps: the race ends when a car completes this many; Enter alone: Esc ends it", last.laps);
-    w.keysLine = lineKeys;
-    w.step = 1;
-    w.numberOnly = true;
-    w.last = last.laps;
-    windowConsoleAsk(std::move(w));
-    if (textScreen.column != 0) windowConsoleWrite("\n");
-    windowConsoleWrite("Laps (Enter: Esc ends it) : ");
+// leaves the race to Esc, as the original's was. A "t" before the number (or alone) makes the
+// race a time trial of that many laps (3 with none): one question more would cost every
+// player who knows the dialogue a keystroke.
+struct LapsAnswer {
+    std::int16_t laps;
+    bool timeTrial;
+};
+
+bool readLapsAnswer(const std::string& line, bool timeTrialGiven, LapsAnswer& out) {
+    std::string_view rest = line;
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    out.timeTrial = timeTrialGiven;
+    if (!rest.empty() && (rest.front() == 't' || rest.front() == 'T')) {
+        out.timeTrial = true;
+        rest.remove_prefix(1);
+    }
     std::int16_t laps = 0;
     bool bad = false;
-    if (!parseWholeNumber(windowConsoleReadLine(), laps, bad) || bad || laps < 0) laps = 0;
-    return laps;
+    if (!parseWholeNumber(rest, laps, bad) || bad || laps < 0) {
+        // Blanks alone: no number given.
+        if (rest.find_first_not_of(' ') != std::string_view::npos) return false;
+        laps = 0;
+    }
+    out.laps = laps;
+    return true;
+}
+
+LapsAnswer askLaps(const LastAnswers& last, bool timeTrialGiven) {
+    WindowQuestion w;
+    w.help =
+        lastAnswerHelp(timeTrialGiven ? "Laps: the time trial ends when your car completes this many; Enter alone: 3"
+                                      : "Laps: the race ends at this many; t 3: a time trial of 3; Enter alone: at Esc",
+                       last.laps);
+    w.keysLine = lineKeys;
+    w.step = 1;
+    w.last = last.laps;
+    windowConsoleAsk(std::move(w));
+    LapsAnswer answer{};
+    for (;;) {
+        if (textScreen.column != 0) windowConsoleWrite("\n");
+        windowConsoleWrite(timeTrialGiven ? "Laps (Enter: 3) : " : "Laps (Enter: Esc ends it) : ");
+        if (readLapsAnswer(windowConsoleReadLine(), timeTrialGiven, answer)) return answer;
+    }
 }
 
 }  // namespace
@@ -392,9 +432,17 @@ void askQuestions(const GivenAnswers& given) {
     std::optional<RecordingSource> recorded;
     if (recording) recorded.emplace(givenFirst, *recording);
     answers = askAnswers(*edition, recorded ? static_cast<AnswerSource&>(*recorded) : givenFirst);
-    raceLoop.lapsToWin = given.laps ? *given.laps : typedInWindow ? askLaps(last) : std::int16_t{0};
+    raceLoop.timeTrial = given.timeTrial.value_or(false);
+    raceLoop.lapsToWin = given.laps.value_or(0);
+    if (!given.laps && typedInWindow) {
+        const LapsAnswer a = askLaps(last, raceLoop.timeTrial);
+        raceLoop.lapsToWin = a.laps;
+        raceLoop.timeTrial = a.timeTrial;
+    }
+    // A time trial ends by itself.
+    if (raceLoop.timeTrial && raceLoop.lapsToWin <= 0) raceLoop.lapsToWin = timeTrialLaps;
     if (windowConsoleActive()) windowConsoleEndQuestions();
-    if (typedInWindow) rememberAnswers(edition->programName, answers, raceLoop.lapsToWin);
+    if (typedInWindow) rememberAnswers(edition->programName, answers, raceLoop.lapsToWin, raceLoop.timeTrial);
 }
 
 namespace {
@@ -415,6 +463,29 @@ void placeCars() {
         car.nextWaypoint = 1;
         car.human = answers.playerCount >= k;
     }
+}
+
+// The view of a car left out of a time trial would show the nothing beyond the grid: it is
+// black instead, and no car is ever drawn in it.
+void blankViewsOfAbsentCars() {
+    for (int v = 0; v < edition->viewCount; ++v) {
+        const View& view = edition->views[v];
+        if (!raceLoop.absent[view.viewCar]) continue;
+        for (int y = view.top; y <= view.bottom; ++y)
+            for (int x = view.left; x <= view.right; ++x) putPixel(x, y, 0);
+    }
+}
+
+// A time trial races against the ghost of its record's total, when the record has a race.
+void ghostOfTheRecord() {
+    if (!timeTrialSettings.keepRecords) return;
+    const std::optional<RecordKey> key = currentRecordKey();
+    if (!key) return;
+    std::vector<std::string> notes;
+    const std::optional<Record> record = loadRecord(*key, RecordKind::Total, notes);
+    if (!record || record->demo.empty()) return;
+    std::string why;
+    if (!loadGhost(record->demo, record->car, why)) reportError("the record's ghost cannot drive: " + why);
 }
 
 void drawFirstPicture(const Race& race) {
@@ -454,10 +525,14 @@ void setUpRace(const GivenAnswers& given) {
     readDefaultTrack(world.track);
     placeCars();
     readNamedTrack(world, answers.trackName, edition->takesStartCell, edition->viewCount, edition->views[0].rowsAbove);
+    if (raceLoop.timeTrial) leaveOnlyPlayerCars(world, raceLoop, answers.playerCount);
     if (edition->switchesToModeZero) setGraphMode(0);
     allocatePicture(pictures.scrollBuffer, edition->scrollBufferRect);
     randomize();
     drawFirstPicture(programRace());
+    if (raceLoop.timeTrial) blankViewsOfAbsentCars();
+    if (raceLoop.timeTrial && !ghostDrives()) ghostOfTheRecord();
+    showGhost();
 }
 
 namespace {
@@ -485,5 +560,14 @@ void printResults() {
         const auto at = std::find(places.begin(), places.end(), k);
         if (at != places.end()) windowConsoleWrite(placeText(static_cast<int>(at - places.begin()) + 1));
         consoleWriteLn();
+    }
+    if (raceLoop.timeTrial) {
+        showTimeTrialResults();
+        return;
+    }
+    // The lap times on the text screen alone, below the four lines.
+    if (windowConsoleActive()) {
+        for (const std::string& line : lapTimesScreenLines(raceLoop.times, racingCars(raceLoop), textColumns - 1))
+            windowConsoleWrite(line + "\n");
     }
 }

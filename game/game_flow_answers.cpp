@@ -24,6 +24,7 @@ const std::string& LastAnswers::text(Question q) const { return texts[static_cas
 
 LastAnswers readLastAnswers(const char* programName) {
     LastAnswers last;
+    bool timeTrial = false;
     const std::filesystem::path file = answersFile(programName);
     if (file.empty()) return last;
     std::ifstream in(file);
@@ -34,13 +35,16 @@ LastAnswers readLastAnswers(const char* programName) {
         std::string value = line.substr(space + 1);
         if (value.size() > 255) continue;
         if (name == "laps") last.laps = value;
+        if (name == "time-trial" && value == "a") timeTrial = true;
         for (std::size_t i = 0; i < 5; ++i)
             if (name == names[i]) last.texts[i] = value;
     }
+    // Recalled as typed: "t 3" for a time trial of 3 laps.
+    if (timeTrial) last.laps = "t " + last.laps;
     return last;
 }
 
-void rememberAnswers(const char* programName, const Answers& a, int laps) {
+void rememberAnswers(const char* programName, const Answers& a, int laps, bool timeTrial) {
     const std::filesystem::path file = answersFile(programName);
     if (file.empty()) return;
     std::error_code ec;
@@ -48,6 +52,7 @@ void rememberAnswers(const char* programName, const Answers& a, int laps) {
     const std::vector<std::string> lines = answerLines(a);
     std::ostringstream text;
     for (std::size_t i = 0; i < 5 && i < lines.size(); ++i) text << names[i] << ' ' << lines[i] << '\n';
+    text << "time-trial " << (timeTrial ? "a" : "n") << '\n';
     text << "laps " << (laps > 0 ? std::to_string(laps) : std::string()) << '\n';
     // Written whole beside the file and moved over it, so a game that ends half-way through
     // never leaves half a file.

@@ -13,7 +13,7 @@ struct LastAnswers {
     // As typed: the player count, a or n, the track, the speed, the weather key; empty where
     // nothing is remembered.
     std::array<std::string, 5> texts;
-    std::string laps;  // the laps that end the race; empty: Esc ended it
+    std::string laps;  // the laps that end the race; empty: Esc ended it; "t 3": a time trial of 3
     const std::string& text(Question q) const;
 };
 
@@ -22,4 +22,4 @@ struct LastAnswers {
 LastAnswers readLastAnswers(const char* programName);
 // Keeps these answers for the next run; a folder that cannot be written keeps nothing, without
 // a word (remembering is a convenience, never a reason to stop a game).
-void rememberAnswers(const char* programName, const Answers& a, int laps);
+void rememberAnswers(const char* programName, const Answers& a, int laps, bool timeTrial);

@@ -15,10 +15,13 @@
 #include "core/answers.h"
 #include "core/demo_file.h"
 #include "core/edition.h"
+#include "core/world.h"
 #include "game/game_flow.h"
+#include "game/ghost.h"
 #include "game/program_outputs.h"
 #include "game/race_loop.h"
 #include "game/race_start.h"
+#include "game/time_trial.h"
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/key_codes.h"
@@ -36,7 +39,7 @@
 namespace {
 
 struct Options {
-    std::string replay, record, trace, screenshot;
+    std::string replay, record, trace, screenshot, times, ghost;
     bool headless = false;
     bool windowConsole = false;
     bool noCountdown = false;
@@ -53,6 +56,7 @@ struct Options {
 [[noreturn]] void printUsage(const Edition& ed, const ProgramExtension& ext) {
     std::printf(
         "Usage: %s [--replay FILE] [--record FILE] [--headless] [--trace FILE] [--screenshot FILE]\n"
+        "       [--times FILE] [--time-trial] [--ghost DEMO]\n"
         "\n"
         "Asks its questions on the console, races in a window until Esc, prints the laps.\n"
         "Started without a terminal (from a desktop icon) it does all of that in its window.\n"
@@ -66,6 +70,8 @@ struct Options {
         "  --trace FILE       one line per race pass: PASS and x,y,heading,spriteHeading,delay,\n"
         "                     tick,laps,checkpointSeen,nextWaypoint of each car\n"
         "  --screenshot FILE  the screen as a PNG when the race has ended\n"
+        "  --times FILE       the lap times: CAR LAP PASS MS a line, MS the race time at the end\n"
+        "                     of that pass (1 ms a pass and 6 ms a car turn so far)\n"
         "  --window-console   the questions and the laps on a text screen in the window, as\n"
         "                     when started with no terminal (from a desktop icon)\n"
         "  --no-countdown     the race starts at once, without the track and 3, 2, 1 before it\n"
@@ -78,6 +84,10 @@ struct Options {
         "  --speed N          the cars' first delay (0 is fastest; start with 100 to 200)\n"
         "  --weather s|w|o|c  the pictures of a season\n"
         "  --laps N           the race ends when a car completes N laps (0: at Esc)\n"
+        "  --time-trial       the player cars race alone until one completes the laps (3 unless\n"
+        "                     --laps says); with 0 players the computer's car 1 does\n"
+        "  --no-records       a time trial neither reads nor keeps records\n"
+        "  --ghost DEMO       car 1 of that demo's race drives along as a ghost (a ring of dots)\n"
         "\n"
         "  -h, --help         this help\n"
         "  --version          the version and the licence\n"
@@ -143,10 +153,18 @@ Options parseOptions(const Edition& ed, int argc, char** argv, const ProgramExte
             value(o.trace);
         else if (arg == "--screenshot")
             value(o.screenshot);
+        else if (arg == "--times")
+            value(o.times);
+        else if (arg == "--ghost")
+            value(o.ghost, "a demo file");
         else if (arg == "--headless")
             o.headless = true;
         else if (arg == "--window-console")
             o.windowConsole = true;
+        else if (arg == "--time-trial")
+            o.given.timeTrial = true;
+        else if (arg == "--no-records")
+            timeTrialSettings.keepRecords = false;
         else if (arg == "--no-countdown")
             o.noCountdown = true;
         else if (arg == "--laps") {
@@ -198,6 +216,20 @@ void loadDemo(const std::string& path, GivenAnswers& given) {
     randomUseSeeds({demo.seeds[0], demo.seeds[1]});
     // A demo without a "laps" line was raced until Esc (unless --laps asks for an end now).
     if (demo.laps > 0 || !given.laps) given.laps = static_cast<std::int16_t>(demo.laps);
+    if (demo.timeTrial) given.timeTrial = true;
+}
+
+// --ghost DEMO: car 1 of its race, worked out before anything else runs.
+void loadGhostDemo(const std::string& path) {
+    Demo demo;
+    std::string error;
+    if (!readDemoFile(path, demo, error)) {
+        if (error.rfind("line ", 0) == 0) fatalError(2, "the ghost " + path + ": " + error);
+        fatalError(2, "cannot open the ghost's demo \"" + path + "\": " + error);
+    }
+    if (!loadGhost(formatDemo(demo), 1, error))
+        fatalError(2, "the ghost's demo \"" + path + "\" does not replay: " + error);
+    ghost.forEveryRace = true;
 }
 
 // A desktop launcher gives the program /dev/null (or another character device that is no
@@ -242,14 +274,19 @@ int runProgram(const Edition& ed, int argc, char** argv, const Backend* window, 
     const PassHooks& passes = windowed ? windowPasses : headlessPasses;
     installPassHooks(ext.wrapPasses ? ext.wrapPasses(passes) : passes);
     backendSetTitle(ed.programName);
-    checkOutputs({o.record, o.trace, o.screenshot, o.replay});
+    checkOutputs({o.record, o.trace, o.screenshot, o.times, o.replay});
     if (!o.replay.empty()) loadDemo(o.replay, o.given);
+    if (!o.ghost.empty()) loadGhostDemo(o.ghost);
     startWindowConsole(o);
     startOutputs();
-    // Network play ends at Esc: the laps that end a race are not part of what the sides agree on.
+    // Network play ends at Esc, unless the host asks for a time trial: then its laps are part
+    // of the set-up the sides agree on.
     if (ext.beforeSetUp) {
-        if (o.given.laps.value_or(0) > 0) usageError("--laps is for a race on one machine");
-        o.given.laps = 0;
+        // A time trial's laps are the host's, and go to the guest with its set-up.
+        if (o.given.laps.value_or(0) > 0 && !o.given.timeTrial)
+            usageError("--laps is for a race on one machine, or a network time trial");
+        if (!o.given.timeTrial) o.given.laps = 0;
+        if (o.given.timeTrial && !o.given.laps) o.given.laps = timeTrialLaps;
     }
     if (ext.beforeSetUp) ext.beforeSetUp(!o.replay.empty(), o.given);
     GivenAnswers given = o.given;
@@ -273,6 +310,7 @@ int runProgram(const Edition& ed, int argc, char** argv, const Backend* window, 
             if (!ext.raceAgain()) break;
             given = givenAll(answers);
             given.laps = raceLoop.lapsToWin;
+            given.timeTrial = raceLoop.timeTrial;
             resetForNextRun();
             restartOutputs();
             if (ext.beforeSetUp) ext.beforeSetUp(false, given);
@@ -280,13 +318,30 @@ int runProgram(const Edition& ed, int argc, char** argv, const Backend* window, 
         }
         // A signal ends the program after its race's results, as without the console.
         if (signalThatEndedTheRace() != 0) break;
-        const std::uint8_t key =
-            windowConsoleAskKey("Enter: play again   R: race again with the same answers   Esc: end");
+        const std::uint8_t key = windowConsoleAskKey(
+            "Enter: play again   R: the same answers again   G: against its ghost   Esc: end", true);
         if (key == keyEscape) return code;
+        // G: the same answers, and the race just run drives along as a ghost (its winner's car).
+        if (key == 'g') {
+            const std::string demo = raceRecordingText();
+            const std::vector<int> places = racePlaces(world, raceLoop);
+            const int car = places.empty() ? 1 : places.front();
+            given = givenAll(answers);
+            given.laps = raceLoop.lapsToWin;
+            given.timeTrial = raceLoop.timeTrial;
+            resetForNextRun();
+            restartOutputs();
+            std::string why;
+            if (!loadGhost(demo, car, why)) reportError("the race's ghost cannot drive: " + why);
+            continue;
+        }
         // Enter asks every question anew; R gives the last answers as if they were typed. The
         // files the flags name are written again for each race: they hold the last one.
         given = key == 'r' ? givenAll(answers) : GivenAnswers{};
-        if (key == 'r') given.laps = raceLoop.lapsToWin;
+        if (key == 'r') {
+            given.laps = raceLoop.lapsToWin;
+            given.timeTrial = raceLoop.timeTrial;
+        }
         resetForNextRun();
         restartOutputs();
     }

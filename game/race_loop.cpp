@@ -14,6 +14,7 @@
 #include "core/world.h"
 #include "display/car_drawing.h"
 #include "display/views.h"
+#include "game/ghost.h"
 #include "platform/backend.h"
 #include "platform/key_codes.h"
 #include "platform/keyboard.h"
@@ -22,7 +23,10 @@
 
 RaceLoop raceLoop;
 
-void resetRaceLoop() { raceLoop = RaceLoop{}; }
+void resetRaceLoop() {
+    raceLoop = RaceLoop{};
+    resetLapTimes(raceLoop.times);
+}
 
 Race programRace() { return {world, raceLoop, randSeed, answers.showArrow}; }
 
@@ -108,6 +112,7 @@ void computerCarTurn(const Race& race, int k) {
 }
 
 void turnCar(const Race& race, int k) {
+    if (race.loop.absent[k]) return;
     Car& car = race.world.cars[k];
     if (car.tick >= car.delay) {
         if (viewOfCar(k))
@@ -152,6 +157,9 @@ bool runPass(const Race& race) {
     for (int i = 0; i < edition->turnCarCount; ++i) turnCar(race, edition->turnCars[i]);
     for (int k = 1; k <= 4; ++k)
         if (world.cars[k].laps != lapsBefore[k]) loop.lastLapPass[k] = loop.pass;
+    noteLapTimes(loop.times, world, loop.pass, loop.turnsThisPass, lapsBefore);
+    // The ghost is the program's race's alone.
+    if (&loop == &raceLoop) ghostPass(loop.pass);
     readSteeringKeys(race);
     // Dropped on purpose: every race ever recorded was driven with terrain that never slows a car.
     for (int k : {2, 1, 3, 4}) {
@@ -162,22 +170,27 @@ bool runPass(const Race& race) {
     Car& c2 = world.cars[2];
     Car& c3 = world.cars[3];
     Car& c4 = world.cars[4];
-    steerComputerCar(world, c3, race.randomSeed);
-    if (c2.delay < c3.delay) lowerDelay(c3);
-    steerComputerCar(world, c4, race.randomSeed);
-    if (c1.delay < c4.delay) lowerDelay(c4);
-    if (!c2.human) {
+    const bool* absent = loop.absent;
+    if (!absent[3]) {
+        steerComputerCar(world, c3, race.randomSeed);
+        if (c2.delay < c3.delay) lowerDelay(c3);
+    }
+    if (!absent[4]) {
+        steerComputerCar(world, c4, race.randomSeed);
+        if (c1.delay < c4.delay) lowerDelay(c4);
+    }
+    if (!c2.human && !absent[2]) {
         steerComputerCar(world, c2, race.randomSeed);
         if (c1.delay < c2.delay) lowerDelay(c2);
     }
-    if (!c1.human) {
+    if (!c1.human && !absent[1]) {
         steerComputerCar(world, c1, race.randomSeed);
         lowerDelay(c1);
     }
     if (loop.trace) writeTraceLine(loop.trace, world, loop.pass);
     if (loop.standingChanged) {
         loop.standingChanged = false;
-        if (backendShowsStanding()) backendShowStanding(standingText(world));
+        if (backendShowsStanding()) backendShowStanding(standingText(world, loop));
     }
     passHooks.end(loop.turnsThisPass);
     return loop.lastKey != keyEscape && !raceWon(world, loop);
@@ -192,15 +205,43 @@ const PassHooks& installedPassHooks() { return passHooks; }
 
 void resetPassHooks() { passHooks = headlessPasses; }
 
+bool carRaces(const RaceLoop& loop, int k) {
+    if (loop.absent[k]) return false;
+    return std::find(edition->turnCars, edition->turnCars + edition->turnCarCount, k) !=
+           edition->turnCars + edition->turnCarCount;
+}
+
+std::vector<int> racingCars(const RaceLoop& loop) {
+    std::vector<int> cars;
+    for (int i = 0; i < edition->turnCarCount; ++i)
+        if (carRaces(loop, edition->turnCars[i])) cars.push_back(edition->turnCars[i]);
+    return cars;
+}
+
+void leaveOnlyPlayerCars(World& world, RaceLoop& loop, int playerCount) {
+    loop.timeTrial = true;
+    for (int k = 1; k <= 4; ++k) {
+        // With no players the computer's car 1 races alone, to watch and to test.
+        if (k <= std::max(playerCount, 1)) continue;
+        loop.absent[k] = true;
+        // Far off the grid no car meets it, no view shows it and no rule reads a tile under it.
+        Car& car = world.cars[k];
+        car.x = -1000;
+        car.y = -1000;
+        car.heading = 8;
+        car.human = false;
+    }
+}
+
 bool raceWon(const World& world, const RaceLoop& loop) {
     if (loop.lapsToWin <= 0) return false;
-    for (int i = 0; i < edition->turnCarCount; ++i)
-        if (world.cars[edition->turnCars[i]].laps >= loop.lapsToWin) return true;
+    for (const int k : racingCars(loop))
+        if (world.cars[k].laps >= loop.lapsToWin) return true;
     return false;
 }
 
 std::vector<int> racePlaces(const World& world, const RaceLoop& loop) {
-    std::vector<int> cars(edition->turnCars, edition->turnCars + edition->turnCarCount);
+    std::vector<int> cars = racingCars(loop);
     std::sort(cars.begin(), cars.end(), [&](int a, int b) {
         const Car& ca = world.cars[a];
         const Car& cb = world.cars[b];
@@ -211,20 +252,26 @@ std::vector<int> racePlaces(const World& world, const RaceLoop& loop) {
     return cars;
 }
 
-std::string standingText(const World& world) {
+std::string standingText(const World& world, const RaceLoop& loop) {
     std::string text = std::string(edition->programName) + " \u2014 ";
-    for (int i = 0; i < edition->turnCarCount; ++i) {
-        const int k = edition->turnCars[i];
+    const std::vector<int> cars = racingCars(loop);
+    for (std::size_t i = 0; i < cars.size(); ++i) {
+        const int k = cars[i];
         if (i > 0) text += "  ";
         text += std::to_string(k) + ": " + std::to_string(world.cars[k].laps);
         if (i == 0) text += " laps";
+    }
+    // The player cars' times, once they have one (a time trial's lone computer car's too).
+    for (const int k : cars) {
+        const std::string times = world.cars[k].human || loop.timeTrial ? lastAndBestText(loop.times, k) : "";
+        if (!times.empty()) text += "   " + std::to_string(k) + ": " + times;
     }
     return text;
 }
 
 void runRace() {
     const Race race = programRace();
-    if (backendShowsStanding()) backendShowStanding(standingText(race.world));
+    if (backendShowsStanding()) backendShowStanding(standingText(race.world, race.loop));
     paceBegin();
     while (runPass(race)) {
     }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "game/lap_times.h"
+
 struct World;
 
 // The loop's own counters of one race.
@@ -19,6 +21,11 @@ struct RaceLoop {
     // Esc ends it, as it always did.
     std::int16_t lapsToWin;
     std::int64_t lastLapPass[5];  // the pass in which each car completed its last lap
+    // A time trial: the player cars (car 1 alone with no players) race alone; the others are
+    // parked off the grid, take no turn and are never steered.
+    bool timeTrial;
+    bool absent[5];
+    LapTimes times;
 };
 
 // The program's race's counters.
@@ -71,9 +78,18 @@ void readSteeringKeys(const Race& race);
 // The racing cars from first place to last: more laps first, then the earlier last lap, then
 // the lower car number.
 std::vector<int> racePlaces(const World& world, const RaceLoop& loop);
+// Whether car k takes part in the race: one of the edition's racing cars, and not left out of
+// a time trial.
+bool carRaces(const RaceLoop& loop, int k);
+// The racing cars in pass order.
+std::vector<int> racingCars(const RaceLoop& loop);
+// Makes the set-up's race a time trial: every car but the player cars is taken off the track.
+// The set-up calls it after the cars are placed and before the first drawing.
+void leaveOnlyPlayerCars(World& world, RaceLoop& loop, int playerCount);
 // A car completed lapsToWin laps (never with lapsToWin 0).
 bool raceWon(const World& world, const RaceLoop& loop);
-// "duorace \u2014 1: 2 laps  2: 1  3: 3  4: 0": the laps of the cars that race.
-std::string standingText(const World& world);
+// "duorace \u2014 1: 2 laps  2: 1  3: 3  4: 0": the laps of the cars that race, then the last and
+// best lap of each player car that has one ("   1: last 00:12.345 best 00:11.002").
+std::string standingText(const World& world, const RaceLoop& loop);
 // Writes the trace line of the world after pass.
 void writeTraceLine(std::FILE* out, const World& world, std::int64_t pass);

@@ -104,6 +104,8 @@ void write(Writer& w, const SetupMessage& m) {
     w.text(m.answers.trackName);
     w.u16(static_cast<std::uint16_t>(m.answers.speed));
     w.u8(static_cast<std::uint8_t>(m.answers.weather));
+    w.u8(m.timeTrial ? 1 : 0);
+    w.u16(static_cast<std::uint16_t>(m.laps));
     w.u8(m.trackPresent ? 1 : 0);
     w.u16(static_cast<std::uint16_t>(m.trackBytes.size()));
     w.bytes.insert(w.bytes.end(), m.trackBytes.begin(), m.trackBytes.end());
@@ -184,6 +186,11 @@ void read(Reader& r, SetupMessage& m) {
     a.showArrow = arrow == 1;
     if (a.speed < 0) r.fail("the speed is negative");
     if (!weatherAccepted(static_cast<unsigned char>(a.weather))) r.fail("the weather is out of range");
+    const std::uint8_t trial = r.u8("time trial flag");
+    m.laps = static_cast<std::int16_t>(r.u16("laps"));
+    if (trial > 1) r.fail("the time trial flag is out of range");
+    m.timeTrial = trial == 1;
+    if (m.timeTrial ? m.laps <= 0 : m.laps != 0) r.fail("the laps do not fit the race");
     const std::uint8_t present = r.u8("track flag");
     if (present > 1) r.fail("the track flag is out of range");
     m.trackPresent = present == 1;

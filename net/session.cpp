@@ -28,12 +28,15 @@
 #include "game/game_flow.h"
 #include "game/program.h"
 #include "game/race_loop.h"
+#include "game/time_trial.h"
 #ifndef __EMSCRIPTEN__
 #include "net/local_addresses.h"
 #endif
 #include "net/lockstep.h"
 #include "net/messages.h"
 #include "net/race_hash.h"
+#include "net/relay_client.h"
+#include "net/relay_protocol.h"
 #ifndef __EMSCRIPTEN__
 #include "net/site_server.h"
 #endif
@@ -214,6 +217,8 @@ void buildSetup() {
     const auto& seeds = randomSeedsUsed();
     for (std::size_t i = 0; i < 2 && i < seeds.size(); ++i) m.seeds[i] = seeds[i];
     m.answers = answers;
+    m.timeTrial = raceLoop.timeTrial;
+    m.laps = raceLoop.timeTrial ? raceLoop.lapsToWin : std::int16_t{0};
     if (!answers.trackName.empty()) m.trackBytes = trackBytes(answers.trackName + ".ort", m.trackPresent);
     // A track this side refused (it races on the default track) is one the guest must not
     // have either: the guest refuses a host's track it cannot use.
@@ -632,6 +637,7 @@ void handshake() {
             service(5);
             keepWindow();
             if (keyboardQuitRequested()) failNow("closed before a player joined");
+            if (relayRoomGone()) failNow("the relay ended the room before a player joined; no race");
             if (s.race > 1 && s.peer < 0) failNow("the guest left before the next race");
             if (s.ending) quitBeforeRace();
             checkReady();
@@ -772,7 +778,7 @@ bool saysHello(const std::uint8_t* data, std::size_t size) {
     return decodeMessage(data, size, m, error) && std::holds_alternative<HelloMessage>(m);
 }
 
-void pumpDuringDialogue() {
+[[maybe_unused]] void pumpDuringDialogue() {
     while (s.pumping) {
         TransportEvent e;
         if (transportPoll(e, 10)) s.pumped.push_back(std::move(e));
@@ -811,7 +817,42 @@ int connectShowingTheWait(const std::string& where) {
     return peer;
 }
 
+std::string relayName() { return s.opt.relay + ":" + std::to_string(s.opt.relayPort); }
+
+// The host's room on the relay: its code on stderr and on the text screen, for a friend.
+void openRelayRoom() {
+    std::string code, error;
+    if (!relayOpenRoom(s.opt.relay, s.opt.relayPort, s.opt.room, saysHello, connectTimeoutMs, code, error))
+        failNow(error);
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: hosting a race on the relay %s; the room's code is %s\n", programName(),
+                 relayName().c_str(), code.c_str());
+    const std::string line = "room code " + code + ": a friend joins with duorace --join " + code + " --relay " +
+                             relayName() + ", or on the page with the code";
+    std::fprintf(stderr, "%s: %s\n", programName(), line.c_str());
+    if (windowConsoleActive()) windowConsoleNote(line);
+}
+
+// The host's dialogue, its link pumped meanwhile. The host is not asked the player count: a
+// network race has two.
+void hostDialogue(bool replaying, GivenAnswers& given) {
+    if (given.playerCount && *given.playerCount != 2) fatalError(2, "a network race has two players");
+    if (!replaying) given.playerCount = 2;
+#ifndef __EMSCRIPTEN__
+    // A thread pumps the link meanwhile. The page has none: what comes waits in its link, and
+    // is read after.
+    s.pumping = true;
+    s.pump = std::thread(pumpDuringDialogue);
+    std::atexit(stopPump);
+#endif
+}
+
 void beforeSetUp(bool replaying, GivenAnswers& given) {
+    // Each side keeps the records of its own car; a spectator keeps none.
+    if (s.role == Role::Spectator)
+        timeTrialSettings.keepRecords = false;
+    else
+        timeTrialSettings.ownCar = s.role == Role::Host ? 1 : 2;
     if (s.race > 1) {
         // Racing again on the same connection: the guest and the spectators wait for the
         // host's new set-up.
@@ -830,6 +871,11 @@ void beforeSetUp(bool replaying, GivenAnswers& given) {
     b.waitEvents = waitEvents;
     b.pumpEvents = pumpEvents;
     installBackend(b);
+    if (s.role == Role::Host && !s.opt.relay.empty()) {
+        openRelayRoom();
+        hostDialogue(replaying, given);
+        return;
+    }
     if (s.role == Role::Host) {
 #ifdef __EMSCRIPTEN__
         failNow("a page cannot host a race: run duorace --host on a machine and join it here");
@@ -853,17 +899,17 @@ void beforeSetUp(bool replaying, GivenAnswers& given) {
         std::fprintf(stderr, "%s: %s\n", programName(), line.c_str());
         if (windowConsoleActive()) windowConsoleNote(line);
 #endif
-        // The host is not asked the player count: a network race has two.
-        if (given.playerCount && *given.playerCount != 2) fatalError(2, "a network race has two players");
-        if (!replaying) given.playerCount = 2;
-        s.pumping = true;
-        s.pump = std::thread(pumpDuringDialogue);
-        std::atexit(stopPump);
+        hostDialogue(replaying, given);
         return;
     }
-    const std::string where = s.opt.host + ":" + std::to_string(s.opt.port);
-    s.peer = connectShowingTheWait(where);
-    if (s.peer < 0) failNow("cannot reach a race at " + where);
+    const bool relayed = !s.opt.relay.empty();
+    const std::string where =
+        relayed ? "room " + s.opt.room + " on the relay " + relayName() : s.opt.host + ":" + std::to_string(s.opt.port);
+    std::string refused;
+    s.peer = relayed ? relayJoinRoom(s.opt.relay, s.opt.relayPort, s.opt.room, s.role == Role::Spectator,
+                                     connectTimeoutMs, refused)
+                     : connectShowingTheWait(where);
+    if (s.peer < 0) failNow(relayed ? refused + " (" + where + ")" : "cannot reach a race at " + where);
     send(s.peer, HelloMessage{netProtocolVersion, s.role == Role::Guest ? NetRole::Guest : NetRole::Spectator}, true);
     std::fflush(stdout);
     std::fprintf(stderr, "%s: %s %s; waiting for the host's set-up\n", programName(),
@@ -884,6 +930,8 @@ void takeSetup(GivenAnswers& given) {
     // dialogue accepts.
     given = givenAll(s.setup.answers);
     given.fromElsewhere = true;
+    given.timeTrial = s.setup.timeTrial;
+    given.laps = s.setup.laps;
     std::uint32_t seeds[2] = {s.setup.seeds[0], s.setup.seeds[1]};
     // Test only: a guest whose race seed is wrong, to see the desync caught.
     if (const char* wrong = std::getenv("DUORACE_TEST_WRONG_SEED"); wrong && *wrong) seeds[1] ^= 1;
@@ -1032,6 +1080,8 @@ NetOptions takeNetFlags(int& argc, char** argv) {
     setProgramName("duorace");
     NetOptions o;
     o.port = defaultNetPort;
+    std::string relayText;
+    bool relayNamed = false;
     int out = 1;
     bool ended = false;
     for (int i = 1; i < argc; ++i) {
@@ -1048,10 +1098,17 @@ NetOptions takeNetFlags(int& argc, char** argv) {
             arg.resize(eq);
             attached = true;
         }
-        const bool known =
-            arg == "--host" || arg == "--join" || arg == "--watch" || arg == "--net-delay" || arg == "--site";
+        const bool known = arg == "--host" || arg == "--join" || arg == "--watch" || arg == "--net-delay" ||
+                           arg == "--site" || arg == "--relay" || arg == "--room";
         if (!known) {
             argv[out++] = argv[i];
+            continue;
+        }
+        if (arg == "--relay") {
+            // The address is optional: without it the relay set up for this player.
+            if (!attached && i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) value = argv[++i];
+            relayText = value;
+            relayNamed = true;
             continue;
         }
         if (arg == "--host") {
@@ -1077,7 +1134,16 @@ NetOptions takeNetFlags(int& argc, char** argv) {
                 o.delayMs = ms;
                 continue;
             }
-            if (!splitAddress(value, o.host, o.port)) flagError(arg + " takes HOST or HOST:PORT");
+            if (arg == "--room") {
+                o.room = normalRoomCode(value);
+                if (o.room.empty()) flagError("--room takes a code of three and three letters or digits, like K7Q-4MX");
+                continue;
+            }
+            // A room's code joins through a relay; anything else is the host's address.
+            if (const std::string code = normalRoomCode(value); !code.empty())
+                o.room = code;
+            else if (!splitAddress(value, o.host, o.port))
+                flagError(arg + " takes HOST or HOST:PORT, or a room's code");
         }
         if (o.on) flagError("only one of --host, --join and --watch");
         o.on = true;
@@ -1086,6 +1152,27 @@ NetOptions takeNetFlags(int& argc, char** argv) {
     }
     argc = out;
     argv[argc] = nullptr;
+    if (!o.on && (relayNamed || !o.room.empty())) flagError("--relay and --room go with --host, --join or --watch");
+    // Through a relay: a host that names one or asks for a code, a guest given a code.
+    const bool relayed = o.on && (o.hosting ? relayNamed || !o.room.empty() : !o.room.empty());
+    if (o.on && !o.hosting && relayNamed && o.room.empty())
+        flagError("with --relay, " + std::string(o.watching ? "--watch" : "--join") +
+                  " takes a room's code like K7Q-4MX");
+    if (relayed) {
+        if (relayText.empty()) relayText = configuredRelay();
+        if (relayText.empty())
+            flagError("a relay must be named: --relay HOST[:PORT], DUORACE_RELAY, or relay=HOST in " +
+                      relaySettingsFile());
+        // wss://HOST[:PORT]: the relay behind a server that speaks TLS, on 443 unless named.
+        const bool tls = relayText.rfind(secureWebSocketScheme, 0) == 0;
+        const std::string address = tls ? relayText.substr(std::strlen(secureWebSocketScheme)) : relayText;
+        if (!splitAddress(address, o.relay, o.relayPort))
+            flagError("--relay takes HOST, HOST:PORT, ws://HOST[:PORT] or wss://HOST[:PORT]");
+        // Without a port, the relay's own.
+        const std::size_t scheme = o.relay.rfind(webSocketScheme, 0) == 0 ? std::strlen(webSocketScheme) : 0;
+        if (address.find(':', scheme) == std::string::npos) o.relayPort = tls ? 443 : defaultRelayPort;
+        if (tls) o.relay = secureWebSocketScheme + o.relay;
+    }
     return o;
 }
 
@@ -1099,6 +1186,11 @@ ProgramExtension netExtension(const NetOptions& options) {
         "  --join HOST[:PORT]      join the race a host runs; you steer car 2 with the arrows\n"
         "  --watch HOST[:PORT]     watch a running race\n"
         "                          (ws://HOST[:PORT] for either: over WebSocket, TCP only)\n"
+        "  --relay [HOST[:PORT]]   with --host: host on a relay (default port 47101), which\n"
+        "                          gives a code for a friend; without HOST the one in\n"
+        "                          DUORACE_RELAY or relay= in ~/.config/duorace/settings\n"
+        "  --room CODE             with --host --relay: ask for this code (taken when free)\n"
+        "  --join CODE, --watch CODE  join or watch the room of CODE (like K7Q-4MX) on the relay\n"
         "  --net-delay MS          input delay in race time (default 100)\n"
         "  --site DIR              the host serves the browser edition from DIR\n"
         "With --replay, the demo gives this side's keys only (a host's demo its answers too).\n";

@@ -73,8 +73,18 @@ void capResends() {
     }
 }
 
+// Both look at every peer: a host of thousands (a relay) taking one event after another does
+// so once a millisecond, not once an event (resends are timed in milliseconds anyway).
+bool due(Clock::time_point& last, std::chrono::milliseconds every) {
+    const Clock::time_point now = Clock::now();
+    if (now - last < every) return false;
+    last = now;
+    return true;
+}
+
 int service(ENetEvent* event, enet_uint32 timeoutMs) {
-    capResends();
+    static Clock::time_point lastCapped{};
+    if (timeoutMs > 0 || due(lastCapped, std::chrono::milliseconds(1))) capResends();
     return enet_host_service(transport.host, event, timeoutMs);
 }
 
@@ -142,6 +152,12 @@ bool dropUngreeted(TransportEvent& event) {
     return false;
 }
 
+void addressText(const ENetAddress& address, std::vector<std::uint8_t>& out) {
+    char name[64] = {};
+    if (enet_address_get_host_ip(&address, name, sizeof name) != 0) return;
+    out.assign(name, name + std::strlen(name));
+}
+
 bool enetListen(std::uint16_t port, int peers, TransportGreeting greets) {
     ENetAddress address{};
     address.host = ENET_HOST_ANY;
@@ -194,7 +210,8 @@ void enetSend(int peer, const std::vector<std::uint8_t>& bytes, bool reliable) {
 
 bool enetPoll(TransportEvent& event, int timeoutMs) {
     if (transport.host == nullptr) return false;
-    if (transport.greets && dropUngreeted(event)) return true;
+    static Clock::time_point lastGreetCheck{};
+    if (transport.greets && due(lastGreetCheck, std::chrono::milliseconds(1)) && dropUngreeted(event)) return true;
     ENetEvent e;
     for (;;) {
         const int got = service(&e, static_cast<enet_uint32>(timeoutMs));
@@ -206,9 +223,11 @@ bool enetPoll(TransportEvent& event, int timeoutMs) {
                 tune(e.peer);
                 transport.records[event.peer] = PeerRecord{Clock::now(), false};
                 event.kind = TransportEvent::Kind::Connected;
+                addressText(e.peer->address, event.data);
                 return true;
             case ENET_EVENT_TYPE_RECEIVE: {
                 event.kind = TransportEvent::Kind::Received;
+                event.reliable = e.channelID == reliableChannel;
                 event.data.assign(e.packet->data, e.packet->data + e.packet->dataLength);
                 enet_packet_destroy(e.packet);
                 PeerRecord& r = transport.records[event.peer];

@@ -18,11 +18,16 @@ constexpr int transportUngreetedPerAddress = 4;
 
 // The scheme that asks for a WebSocket link: "ws://HOST:PORT".
 constexpr const char* webSocketScheme = "ws://";
+// The scheme of a WebSocket link over TLS, "wss://HOST[:PORT]": the page's only, to a relay
+// behind a server that speaks TLS.
+constexpr const char* secureWebSocketScheme = "wss://";
 
 struct TransportEvent {
     enum class Kind { Connected, Received, Disconnected } kind = Kind::Received;
     int peer = -1;
+    // Received: the message; Connected on a listening side: the peer's address, as text.
     std::vector<std::uint8_t> data;
+    bool reliable = true;  // Received: whether it was sent reliably (a relay sends it on alike)
 };
 
 // Tells whether a connection's message makes it one of the program's own.

@@ -40,12 +40,12 @@ EM_BOOL onOpen(int, const EmscriptenWebSocketOpenEvent*, void*) {
 EM_BOOL onMessage(int, const EmscriptenWebSocketMessageEvent* e, void*) {
     if (!link.open || e->isText) return EM_TRUE;
     link.events.push_back(
-        {TransportEvent::Kind::Received, 0, std::vector<std::uint8_t>(e->data, e->data + e->numBytes)});
+        {TransportEvent::Kind::Received, 0, std::vector<std::uint8_t>(e->data, e->data + e->numBytes), true});
     return EM_TRUE;
 }
 
 EM_BOOL onClose(int, const EmscriptenWebSocketCloseEvent*, void*) {
-    if (link.open) link.events.push_back({TransportEvent::Kind::Disconnected, 0, {}});
+    if (link.open) link.events.push_back({TransportEvent::Kind::Disconnected, 0, {}, true});
     link.open = false;
     link.failed = true;
     return EM_TRUE;
@@ -63,7 +63,9 @@ std::uint16_t webPort() { return 0; }
 void webForget(int);
 
 int webConnect(const std::string& host, std::uint16_t port, int timeoutMs) {
-    if (pageIsSecure()) {
+    // wss://HOST: a relay behind a server that speaks TLS (a page over https needs one).
+    const bool tls = host.rfind(secureWebSocketScheme, 0) == 0;
+    if (pageIsSecure() && !tls) {
         std::fflush(stdout);
         std::fprintf(stderr,
                      "%s: this page came over https, and a browser lets such a page open no ws:// link: "
@@ -71,7 +73,8 @@ int webConnect(const std::string& host, std::uint16_t port, int timeoutMs) {
                      programName());
         return -1;
     }
-    const std::string url = "ws://" + host + ":" + std::to_string(port) + "/";
+    const std::string url =
+        tls ? host + ":" + std::to_string(port) + "/" : "ws://" + host + ":" + std::to_string(port) + "/";
     EmscriptenWebSocketCreateAttributes attributes;
     emscripten_websocket_init_create_attributes(&attributes);
     attributes.url = url.c_str();

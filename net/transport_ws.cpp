@@ -13,6 +13,7 @@
 #include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -129,7 +130,8 @@ int connected(lws* wsi) {
     ws.peers[static_cast<std::size_t>(slot)].since = Clock::now();
     ws.peers[static_cast<std::size_t>(slot)].address = addressOf(wsi);
     noDelay(wsi);
-    push(TransportEvent::Kind::Connected, slot);
+    const std::string& address = ws.peers[static_cast<std::size_t>(slot)].address;
+    push(TransportEvent::Kind::Connected, slot, std::vector<std::uint8_t>(address.begin(), address.end()));
     return 0;
 }
 
@@ -285,8 +287,9 @@ bool start(std::uint16_t port, int peers, bool client, TransportGreeting greets)
     info.timeout_secs = handshakeSeconds;
     info.connect_timeout_secs = handshakeSeconds;
     info.timeout_secs_ah_idle = handshakeSeconds;
-    // Connections at once, the race's and the site's: past them new ones wait in the backlog.
-    info.fd_limit_per_thread = 256;
+    // Connections at once, the race's and the site's (a relay's peers and more): past them new
+    // ones wait in the backlog.
+    info.fd_limit_per_thread = static_cast<unsigned>(std::max(256, peers + 64));
     ws.context = lws_create_context(&info);
     if (ws.context == nullptr) return false;
     static const bool stopsAtExit = std::atexit(stopAtExit) == 0;
@@ -417,7 +420,9 @@ std::size_t wsWaiting(int peer) {
     return p ? p->out.size() : 0;
 }
 
-void wsFlush() { wake(); }
+// wsSend and wsDrop woke the service thread already: another wake for every flush would only
+// cost a relay of many peers a switch of threads each time.
+void wsFlush() {}
 
 void wsDrop(int peer) {
     {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "net/relay_client.h"
 #include "net/transport.h"
 
 namespace {
@@ -61,6 +62,7 @@ bool transportListen(std::uint16_t port, int peers, TransportGreeting greets) {
 }
 
 std::uint16_t transportPort() {
+    if (const TransportKind* r = relayLink()) return r->port();
     for (int k = 0; k < kindCount; ++k)
         if (seam.open[k]) return kinds[k]->port();
     return 0;
@@ -81,15 +83,20 @@ int transportConnect(const std::string& host, std::uint16_t port, int timeoutMs)
 }
 
 void transportSend(int peer, const std::vector<std::uint8_t>& bytes, bool reliable) {
+    if (const TransportKind* r = relayLink()) return r->send(peer, bytes, reliable);
     int local = 0;
     if (const TransportKind* k = kindOf(peer, local)) k->send(local, bytes, reliable);
 }
 
 bool transportPoll(TransportEvent& event, int timeoutMs) {
+    if (const TransportKind* r = relayLink()) return r->poll(event, timeoutMs);
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
         // Each link is looked at without waiting; then the one link open waits for the rest of
-        // the time, or with both open each waits a millisecond in turn.
+        // the time, or with both open ENet waits a millisecond, woken at once by a datagram,
+        // and the WebSocket's queue is looked at between (a wait on both at once would need
+        // a poll the two libraries do not share): an ENet peer's message waits for nothing, a
+        // WebSocket peer's a millisecond at most, as before.
         int openCount = 0;
         for (int i = 0; i < kindCount; ++i) {
             const int k = (seam.nextPolled + i) % kindCount;
@@ -107,7 +114,8 @@ bool transportPoll(TransportEvent& event, int timeoutMs) {
         for (int i = 0; i < kindCount; ++i) {
             const int k = (seam.nextPolled + i) % kindCount;
             if (!seam.open[k]) continue;
-            if (kinds[k]->poll(event, openCount == 1 ? static_cast<int>(left) : 1)) {
+            const int wait = openCount == 1 ? static_cast<int>(left) : k == webSocketKind ? 0 : 1;
+            if (kinds[k]->poll(event, wait)) {
                 event.peer = numbered(k, event.peer);
                 seam.nextPolled = (k + 1) % kindCount;
                 return true;
@@ -117,27 +125,32 @@ bool transportPoll(TransportEvent& event, int timeoutMs) {
 }
 
 std::size_t transportWaiting(int peer) {
+    if (const TransportKind* r = relayLink()) return r->waiting(peer);
     int local = 0;
     const TransportKind* k = kindOf(peer, local);
     return k ? k->waiting(local) : 0;
 }
 
 void transportFlush() {
+    if (const TransportKind* r = relayLink()) return r->flush();
     for (int k = 0; k < kindCount; ++k)
         if (seam.open[k]) kinds[k]->flush();
 }
 
 void transportDrop(int peer) {
+    if (const TransportKind* r = relayLink()) return r->drop(peer);
     int local = 0;
     if (const TransportKind* k = kindOf(peer, local)) k->drop(local);
 }
 
 void transportForget(int peer) {
+    if (const TransportKind* r = relayLink()) return r->forget(peer);
     int local = 0;
     if (const TransportKind* k = kindOf(peer, local)) k->forget(local);
 }
 
 void transportClose() {
+    if (const TransportKind* r = relayLink()) return r->close();
     for (int k = 0; k < kindCount; ++k)
         if (seam.open[k]) {
             kinds[k]->close();

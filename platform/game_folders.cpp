@@ -69,6 +69,11 @@ fs::path gameStateFolder() {
     return state.empty() ? fs::path() : state / "duorace";
 }
 
+fs::path recordsFolder() {
+    const fs::path data = xdgBase("XDG_DATA_HOME", ".local/share");
+    return data.empty() ? fs::path() : data / "duorace" / "records";
+}
+
 std::vector<fs::path> gameFileFolders() {
     std::vector<fs::path> folders{fs::path(".")};
     if (const fs::path data = xdgBase("XDG_DATA_HOME", ".local/share"); !data.empty())

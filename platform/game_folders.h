@@ -22,6 +22,10 @@ std::string findGameFile(const std::string& name);
 // $XDG_STATE_HOME/duorace, by default ~/.local/state/duorace. Empty without a home.
 std::filesystem::path gameStateFolder();
 
+// Where the game keeps the records of its time trials: $XDG_DATA_HOME/duorace/records, by
+// default ~/.local/share/duorace/records. Empty without a home.
+std::filesystem::path recordsFolder();
+
 // The player's pictures folder: XDG_PICTURES_DIR from the environment or from
 // ~/.config/user-dirs.dirs (as xdg-user-dir reads it), else ~/Pictures. It is created when
 // missing; when it cannot be, the home folder. Empty without a home.

@@ -258,4 +258,27 @@ void setColor(int colour) { screen.colour = static_cast<std::uint8_t>(colour & 0
 // Only the solid, one-pixel style exists on this surface; the call is kept for the set-up's order.
 void setLineStyle(int, int, int) {}
 
-void resetGraphics() { screen = Surface{}; }
+namespace {
+
+SurfaceOverlay overlay = nullptr;
+std::vector<std::uint8_t> overlaid;
+
+}  // namespace
+
+void resetGraphics() {
+    screen = Surface{};
+    overlay = nullptr;
+}
+
+void setSurfaceOverlay(SurfaceOverlay o) {
+    overlay = o;
+    screen.changed = true;
+}
+
+const std::uint8_t* shownPixels() {
+    // Never over the text screen, which is drawn into the surface while graphics are off.
+    if (!overlay || screen.pixels.empty() || (screen.textMode && !screen.graphicsOn)) return screen.pixels.data();
+    overlaid.assign(screen.pixels.begin(), screen.pixels.end());
+    overlay(overlaid.data(), screen.width, screen.rows);
+    return overlaid.data();
+}

@@ -85,3 +85,12 @@ void setLineStyle(int style, int pattern, int thickness);
 
 // Resets the surface to the state before initGraph (tests).
 void resetGraphics();
+
+// What is drawn over the surface for the eyes alone (a ghost car): over a copy, for the window,
+// the page and the screenshots, so that the surface, which the race captures and puts back,
+// never holds it. The overlay paints into the copy's rows * width colour numbers.
+using SurfaceOverlay = void (*)(std::uint8_t* pixels, int width, int rows);
+// Sets the overlay (nullptr: none, the surface shown as it is); the surface counts as changed.
+void setSurfaceOverlay(SurfaceOverlay overlay);
+// The pixels to show: the surface's own, or with an overlay the copy with it drawn over them.
+const std::uint8_t* shownPixels();

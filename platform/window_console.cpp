@@ -259,7 +259,7 @@ std::uint8_t windowConsoleReadKey() {
     }
 }
 
-std::uint8_t windowConsoleAskKey(std::string_view line) {
+std::uint8_t windowConsoleAskKey(std::string_view line, bool takesG) {
     if (!wc.active) return keyEscape;
     // Keys typed before the line showed (a second Esc after the race) choose nothing.
     backendPumpEvents();
@@ -282,6 +282,10 @@ std::uint8_t windowConsoleAskKey(std::string_view line) {
         }
         if (code == 'r' || code == 'R') {
             answer = 'r';
+            break;
+        }
+        if (takesG && (code == 'g' || code == 'G')) {
+            answer = 'g';
             break;
         }
     }

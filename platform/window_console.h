@@ -63,7 +63,8 @@ bool numberLineTakes(std::string_view line, bool complete);
 // Shows a line of ours (never written to standard output) and waits for Enter, R or Esc:
 // returns 13, 'r' or 27; closing the window counts as Esc. The line is taken away again. A pad's
 // X button is R there.
-std::uint8_t windowConsoleAskKey(std::string_view line);
+// With takesG, G answers too ('g'): race again against the ghost of the race just run.
+std::uint8_t windowConsoleAskKey(std::string_view line, bool takesG = false);
 // True while windowConsoleAskKey waits for its key.
 bool windowConsoleAsksKey();
 // A status line of ours on the bottom row, such as a network wait's ("connecting to HOST, 9 s

@@ -64,7 +64,8 @@ struct Shown {
 
 Shown shown() {
     if (!sdl.picture.empty()) return {sdl.picture.data(), sdl.pictureWidth, sdl.pictureHeight};
-    return {screen.pixels.empty() ? nullptr : screen.pixels.data(), screen.width, screen.height};
+    // The surface with what is drawn over it for the eyes alone (a ghost car).
+    return {screen.pixels.empty() ? nullptr : shownPixels(), screen.width, screen.height};
 }
 
 bool makeFrameTexture() {

@@ -233,7 +233,7 @@ void webPresent() {
     }
     if (screen.pixels.empty() || screen.height <= 0) return;
     // Only the visible rows: the hidden strip of mode 0 is never shown.
-    pageDraw(screen.pixels.data(), screen.width, screen.height);
+    pageDraw(shownPixels(), screen.width, screen.height);
     screen.changed = false;
     web.mustPresent = false;
 }

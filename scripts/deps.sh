@@ -9,8 +9,9 @@ packages="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev con
 web="emscripten binaryen dpkg-dev"
 case "${1:-play}" in
   web) packages="$packages $web" ;;
-  test) packages="$packages libgtest-dev libbenchmark-dev xvfb xauth xdotool clang clang-format clang-tidy libclang-rt-dev man-db $web chromium build-essential debhelper fakeroot lintian appstream desktop-file-utils git" ;;
+  test) packages="$packages libgtest-dev libbenchmark-dev xvfb xauth xdotool clang clang-format clang-tidy libclang-rt-dev man-db $web chromium build-essential debhelper fakeroot lintian appstream desktop-file-utils git nginx ssl-cert openssl" ;;
 esac
+# nginx, ssl-cert and openssl: the relay behind TLS, on loopback with a certificate of its own.
 # xwd reads the window back in the tests that type into it with xdotool.
 [ "${1:-play}" = test ] && packages="$packages x11-apps"
 missing=""

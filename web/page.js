@@ -62,6 +62,92 @@ const returnedName = (path) => (path.startsWith(`${folder}/`) ? path.slice(folde
 
 let running = null;  // the run in progress: one at a time, as in one terminal
 
+// The time trials' records: kept in the browser's local storage under their file names, put
+// into every run's records folder ($XDG_DATA_HOME/duorace/records, the home of emscripten's
+// user) and taken back from it when the run wrote one. The program checks each by its replay.
+const recordPrefix = "duorace.record.";
+const recordsDir = "/home/web_user/.local/share/duorace/records";
+const isRecordName = (name) => /^(duorace|solorace)-[0-9a-f]{16}-[0-9]+-[swoc]-[0-9]+\.(total|lap)$/.test(name);
+
+function storedRecords() {
+  const records = {};
+  for (let i = 0; i < localStorage.length; i++) {
+    const key = localStorage.key(i);
+    if (key.startsWith(recordPrefix)) records[key.slice(recordPrefix.length)] = localStorage.getItem(key);
+  }
+  return records;
+}
+
+function makeDirs(FS, dir) {
+  let at = "";
+  for (const part of dir.split("/").filter(Boolean)) {
+    at += `/${part}`;
+    if (!FS.analyzePath(at).exists) FS.mkdir(at);
+  }
+}
+
+function putRecords(FS) {
+  makeDirs(FS, recordsDir);
+  for (const [name, text] of Object.entries(storedRecords())) FS.writeFile(`${recordsDir}/${name}`, text);
+}
+
+function takeRecords(files) {
+  for (const [path, bytes] of Object.entries(files)) {
+    const name = path.slice(recordsDir.length + 1);
+    if (path.startsWith(`${recordsDir}/`) && isRecordName(name))
+      localStorage.setItem(recordPrefix + name, new TextDecoder().decode(bytes));
+  }
+  if (typeof showRecords === "function") showRecords();
+}
+
+// A child run of the program for a run in progress (platform/self_replay.cpp): a fresh
+// instance, headless, with the files of the folders its arguments name and the page's tracks
+// copied from the parent's FS, and what it writes in those folders copied back. Resolves to
+// its exit code.
+async function runChild(args, parentFS) {
+  const { create, wasm, data } = await loaded;
+  const dirs = new Set(args.filter((a) => a.startsWith("/")).map((a) => a.slice(0, a.lastIndexOf("/"))));
+  const given = [];
+  for (const dir of dirs) {
+    if (!parentFS.analyzePath(dir).exists) continue;
+    for (const [path] of listFiles(parentFS, dir)) given.push([path, parentFS.readFile(path)]);
+  }
+  for (const name of parentFS.readdir(folder))
+    if (/\.ort$/.test(name)) given.push([`${folder}/${name}`, parentFS.readFile(`${folder}/${name}`)]);
+  let finish;
+  const ended = new Promise((resolve) => (finish = resolve));
+  const module = {
+    instantiateWasm(imports, success) {
+      WebAssembly.instantiate(wasm, imports).then((instance) => success(instance, wasm));
+      return {};
+    },
+    getPreloadedPackage: () => data.slice(0),
+    stdin: () => null,
+    stdout: () => {},
+    stderr: () => {},
+    onExit: (code) => finish(code),
+    onAbort: () => finish(134),
+  };
+  const child = await create(module);
+  const FS = child.FS;
+  for (const [path, bytes] of given) {
+    makeDirs(FS, path.slice(0, path.lastIndexOf("/")));
+    FS.writeFile(path, bytes);
+  }
+  FS.chdir(folder);
+  try {
+    child.callMain(args.map(String));
+  } catch (e) {
+    if (!(e && e.name === "ExitStatus")) throw e;
+  }
+  const code = await ended;
+  for (const dir of dirs) {
+    if (!FS.analyzePath(dir).exists) continue;
+    for (const [path] of listFiles(FS, dir)) parentFS.writeFile(path, FS.readFile(path));
+  }
+  return code;
+}
+
 // Runs the program with these command-line arguments (the attract mode ends first); files (name -> Uint8Array) are written
 // into its folder first. Resolves when it ends to {exitCode, stdout, stderr, files}: stdout
 // and stderr as text, files every file the run wrote or changed, wherever it is (named as
@@ -132,6 +218,7 @@ async function runProgram(args = [], files = {}, options = {}) {
     // streams and reads the input lines. With --window-console it asks on the canvas instead.
     const stdin = FS.getStream(0);
     if (stdin && !stdin.tty) stdin.tty = { ops: {} };
+    putRecords(FS);
     const before = listFiles(FS, "/");
     if (options.onStart) options.onStart(instance);
     try {
@@ -146,6 +233,7 @@ async function runProgram(args = [], files = {}, options = {}) {
       if (!old || old.node !== f.node || old.time !== f.time) written[returnedName(path)] = FS.readFile(path);
     }
     const text = (bytes) => new TextDecoder().decode(new Uint8Array(bytes));
+    takeRecords(written);
     const outcome = { exitCode: result.code, stdout: text(stdout), stderr: text(stderr), files: written };
     if (result.abort) outcome.stderr += `\n${program}: ${result.abort}\n`;
     return outcome;
@@ -196,6 +284,7 @@ function changedBoxes(pixels, width, height) {
 }
 
 const pageHooks = {
+  runChild,
   // The palette's 16 colours as the canvas's 32-bit pixels (RGBA in memory order).
   palette(rgb) {
     const bytes = new Uint8Array(64);
@@ -239,10 +328,13 @@ const pageHooks = {
     // "duorace — 1: 2 laps  2: 1  3: 3  4: 0": one line a car.
     const list = document.getElementById("standing");
     list.replaceChildren();
+    // The player cars' times follow: "   1: last 00:08.412 best 00:08.106".
+    const times = Object.fromEntries([...text.matchAll(/(\d+): last (\S+) best (\S+)/g)].map((m) => [m[1], m]));
     for (const m of text.matchAll(/(\d+): (\d+)/g)) {
       const item = document.createElement("li");
       item.value = Number(m[1]);
       item.textContent = `${m[2]} ${m[2] === "1" ? "lap" : "laps"}`;
+      if (times[m[1]]) item.textContent += `, last ${times[m[1]][2]}, best ${times[m[1]][3]}`;
       list.append(item);
     }
   },
@@ -283,7 +375,7 @@ const form = document.getElementById("setup");
 const trackSelect = document.getElementById("track");
 const demoLink = document.getElementById("demo");
 const startButtons = [document.getElementById("play-screen"), document.getElementById("start"),
-  document.getElementById("join"), document.getElementById("watch")];
+  document.getElementById("join"), document.getElementById("watch"), document.getElementById("host")];
 const shippedTracks = ["e", "b", "beach", "zakl", "osm"];
 const storagePrefix = "duorace.track.";  // the player's tracks, shared by both programs
 
@@ -427,6 +519,65 @@ async function play(args, files, input = []) {
   }
 }
 
+// mm:ss.mmm, as the program writes race time.
+function raceTime(ms) {
+  const pad = (n, w) => String(n).padStart(w, "0");
+  return `${pad(Math.floor(ms / 60000), 2)}:${pad(Math.floor(ms / 1000) % 60, 2)}.${pad(ms % 1000, 3)}`;
+}
+
+// After a race: its lap times (the --times file, CAR LAP PASS MS a line), a row a car.
+function showLapTimes(r) {
+  const table = document.getElementById("lap-times");
+  table.replaceChildren();
+  const text = r && r.files["race.times"] ? new TextDecoder().decode(r.files["race.times"]) : "";
+  const laps = new Map();
+  for (const line of text.split("\n")) {
+    const [car, , , ms] = line.split(" ").map(Number);
+    if (!car) continue;
+    if (!laps.has(car)) laps.set(car, { from: 0, times: [] });
+    const c = laps.get(car);
+    c.times.push(ms - c.from);
+    c.from = ms;
+  }
+  for (const [car, c] of [...laps].sort((a, b) => a[0] - b[0])) {
+    const row = table.insertRow();
+    row.insertCell().textContent = `Car ${car}`;
+    row.insertCell().textContent = `best ${raceTime(Math.min(...c.times))}`;
+    row.insertCell().textContent = c.times.map(raceTime).join(" ");
+  }
+  document.getElementById("times").hidden = laps.size === 0;
+}
+
+// The records kept in this browser, each to download (for ~/.local/share/duorace/records/ of
+// the programs) or to remove.
+function showRecords() {
+  const list = document.getElementById("record-list");
+  list.replaceChildren();
+  const records = storedRecords();
+  for (const name of Object.keys(records).sort()) {
+    const item = document.createElement("li");
+    const ms = /\nms (\d+)\n/.exec(records[name]);
+    const link = document.createElement("a");
+    link.textContent = `${name}${ms ? ` (${raceTime(Number(ms[1]))})` : ""}`;
+    link.href = "#";
+    link.className = "record";
+    link.onclick = (e) => {
+      e.preventDefault();
+      download(name, new TextEncoder().encode(records[name]), "text/plain");
+    };
+    const remove = document.createElement("button");
+    remove.type = "button";
+    remove.textContent = "remove";
+    remove.onclick = () => {
+      localStorage.removeItem(recordPrefix + name);
+      showRecords();
+    };
+    item.append(link, " ", remove);
+    list.append(item);
+  }
+  document.getElementById("records").hidden = Object.keys(records).length === 0;
+}
+
 // After a race: its recording, to download.
 function offerDemo(r) {
   if (!r || !r.files["race.demo"]) return;
@@ -438,10 +589,10 @@ function offerDemo(r) {
 
 // The form's answers of the last race, kept in the browser and offered again.
 const answersKey = `${program}.answers`;
-const answerNames = ["players", "arrow", "track", "speed", "weather", "laps"];
+const answerNames = ["players", "arrow", "track", "speed", "weather", "laps", "timetrial"];
 
 function rememberAnswers(f) {
-  localStorage.setItem(answersKey, JSON.stringify(Object.fromEntries(answerNames.map((k) => [k, String(f.get(k))]))));
+  localStorage.setItem(answersKey, JSON.stringify(Object.fromEntries(answerNames.map((k) => [k, String(f.get(k) ?? "")]))));
 }
 
 function offerLastAnswers() {
@@ -454,7 +605,8 @@ function offerLastAnswers() {
   if (!last) return;
   for (const k of answerNames) {
     const field = form.elements[k];
-    if (field && last[k] !== undefined && (field.tagName !== "SELECT" || [...field.options].some((o) => o.value === last[k])))
+    if (field && field.type === "checkbox") field.checked = last[k] === "t";
+    else if (field && last[k] !== undefined && (field.tagName !== "SELECT" || [...field.options].some((o) => o.value === last[k])))
       field.value = last[k];
   }
 }
@@ -465,14 +617,19 @@ form.addEventListener("submit", async (event) => {
   rememberAnswers(f);
   const answers = ["players", "arrow", "track", "speed", "weather"].map((k) => String(f.get(k)));
   const laps = Number(f.get("laps")) > 0 ? ["--laps", String(Number(f.get("laps")))] : [];
+  const trial = f.get("timetrial") === "t" ? ["--time-trial"] : [];
   demoLink.hidden = true;
-  offerDemo(await play(["--record", "race.demo", ...laps], {}, answers));
+  const r = await play(["--record", "race.demo", "--times", "race.times", ...laps, ...trial], {}, answers);
+  showLapTimes(r);
+  offerDemo(r);
 });
 // The dialogue on the canvas's text screen, typed into directly; after the results Enter plays
 // again, R races again with the same answers, Esc ends (and the recording is offered).
 document.getElementById("play-screen").addEventListener("click", async () => {
   demoLink.hidden = true;
-  offerDemo(await play(["--window-console", "--record", "race.demo"], {}));
+  const r = await play(["--window-console", "--record", "race.demo", "--times", "race.times"], {});
+  showLapTimes(r);
+  offerDemo(r);
 });
 
 // A network race with the program on the canvas's text screen, over WebSocket to a duorace
@@ -480,19 +637,40 @@ document.getElementById("play-screen").addEventListener("click", async () => {
 // again and Esc ends both; the recording is offered after, the same demo a native side records.
 const network = document.getElementById("network");
 const address = document.getElementById("address");
-async function joinRace(flag, where) {
+const relayField = document.getElementById("relay");
+// A room's code, as the relay gives it (capitals and digits without look-alikes).
+const roomCode = /^[2-9A-HJKMNP-Z]{3}-?[2-9A-HJKMNP-Z]{3}$/i;
+// The relay as the page reaches it: a page over https needs TLS (wss://, a server before the
+// relay that speaks it), one over http a plain WebSocket.
+function relayAddress(relay) {
+  const bare = relay.trim().replace(/\/$/, "");
+  if (/^wss?:\/\//.test(bare)) return bare;
+  return `${location.protocol === "https:" ? "wss" : "ws"}://${bare}`;
+}
+async function joinRace(flag, where, relay = "") {
   demoLink.hidden = true;
-  if (location.protocol === "https:") {
+  const relayed = flag === "--host" || roomCode.test(where);
+  if (relayed && !relay) {
+    consoleText.textContent = "A room's code is joined through a relay: name the relay (HOST[:PORT]).\n";
+    return;
+  }
+  if (!relayed && location.protocol === "https:") {
     consoleText.textContent = "This page came over https, and a browser lets such a page open no ws:// link: " +
       `open the host's own page, http://${where}/, instead.\n`;
     return;
   }
-  offerDemo(await play([flag, `ws://${where}`, "--window-console", "--record", "race.demo"], {}));
+  const link = flag === "--host" ? ["--host"] : relayed ? [flag, where] : [flag, `ws://${where}`];
+  const through = relayed ? ["--relay", relayAddress(relay)] : [];
+  offerDemo(await play([...link, ...through, "--window-console", "--record", "race.demo"], {}));
 }
 network.addEventListener("submit", (event) => {
   event.preventDefault();
   const where = address.value.trim().replace(/^(ws|http):\/\//, "").replace(/\/$/, "");
-  if (where) joinRace(event.submitter && event.submitter.id === "watch" ? "--watch" : "--join", where);
+  const button = event.submitter ? event.submitter.id : "join";
+  const relay = relayField.value.trim();
+  if (relay) localStorage.setItem("duorace.relay", relay);
+  if (button === "host") joinRace("--host", "", relay);
+  else if (where) joinRace(button === "watch" ? "--watch" : "--join", where, relay);
 });
 
 // A demo replays in the page; a track is kept in the browser and chosen for the next race.
@@ -504,10 +682,14 @@ async function openFile(file) {
     storeTrack(track, bytes);
     showTracks(track);
     consoleText.textContent = `The track ${track} is kept in this browser: choose it and race.\n`;
+  } else if (isRecordName(name)) {
+    localStorage.setItem(recordPrefix + name, new TextDecoder().decode(bytes));
+    showRecords();
+    consoleText.textContent = `The record ${name} is kept in this browser; a time trial checks it by its replay.\n`;
   } else if (/\.demo$/i.test(name)) {
     await play(["--replay", name], { [name]: bytes });
   } else {
-    consoleText.textContent = `${file.name}: not a demo (.demo) or a track (.ort)\n`;
+    consoleText.textContent = `${file.name}: not a demo (.demo), a track (.ort) or a record (.total, .lap)\n`;
   }
 }
 
@@ -551,6 +733,7 @@ const players = document.getElementById("players");
 for (let n = 0; n <= maxPlayers; n++) players.add(new Option(`${n}`, `${n}`, n === 1, n === 1));
 // A first race as the README gives it: 1, a, zakl, 150, s; or the answers of the last race.
 showTracks("zakl");
+showRecords();
 offerLastAnswers();
 loaded.catch((e) => say(`${e}\n`));
 // The host that served the page is the race to join, unless ?join= or ?watch= names another;
@@ -558,10 +741,13 @@ loaded.catch((e) => say(`${e}\n`));
 {
   const query = new URLSearchParams(location.search);
   const named = query.get("join") ?? query.get("watch");
+  // ?relay=HOST: the relay for a code (?join=CODE joins at once), else the last one named here.
+  const relay = query.get("relay") ?? localStorage.getItem("duorace.relay") ?? "";
+  relayField.value = relay;
   if (location.protocol === "http:") address.value = location.host;
   if (named) address.value = named;
   if (program === "solorace") network.hidden = true;
-  else if (named) loaded.then(() => joinRace(query.has("join") ? "--join" : "--watch", named)).catch(() => {});
+  else if (named) loaded.then(() => joinRace(query.has("join") ? "--join" : "--watch", named, relay)).catch(() => {});
   // A page opened to join a race goes there at once; any other shows the attract mode first.
   if (!named || program === "solorace") startAttract();
 }

@@ -9,7 +9,7 @@ import { spawn } from "node:child_process";
 import { cpSync, mkdtempSync, readFileSync, rmSync, unlinkSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { launch, openPage, runInPage, siteDir, nativeDir, gamedataDir } from "./support.mjs";
+import { launch, openPage, runInPage, siteDir, gamedataDir, spawnNative } from "./support.mjs";
 
 let browser;
 const folders = [];
@@ -44,15 +44,7 @@ function gameFolder(without = []) {
 
 // A native duorace in its folder: its stderr as it comes, its end as a promise.
 function native(dir, args, env = {}) {
-  const child = spawn(join(nativeDir(), "duorace"), args, { cwd: dir, stdio: ["ignore", "pipe", "pipe"],
-    env: { ...process.env, ...env } });
-  const p = { child, out: "", err: "" };
-  child.stdout.on("data", (d) => (p.out += d));
-  child.stderr.on("data", (d) => (p.err += d));
-  p.ended = new Promise((resolve) => child.on("exit", (code, signal) => resolve(code ?? 128 + (signal ? 9 : 0))));
-  const timer = setTimeout(() => child.kill("SIGKILL"), 90000);
-  p.ended.then(() => clearTimeout(timer));
-  return p;
+  return spawnNative(dir, "duorace", args, env);
 }
 
 async function waitFor(p, pattern, seconds = 20) {

@@ -5,7 +5,7 @@ import { createServer } from "node:http";
 import { readFile } from "node:fs/promises";
 import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { spawnSync } from "node:child_process";
+import { spawn, spawnSync } from "node:child_process";
 import { extname, join, normalize } from "node:path";
 import { chromium } from "playwright-core";
 
@@ -92,4 +92,21 @@ export function runNative(program, args, files = {}, input = "") {
   } finally {
     rmSync(dir, { recursive: true, force: true });
   }
+}
+
+// A native program (a name in the native build, or a path) running in its folder: its output
+// as it comes, its end as a promise; killed after 90 s so a test can never hang on it.
+export function spawnNative(dir, program, args, env = {}) {
+  const child = spawn(program.startsWith("/") ? program : join(nativeDir(), program), args, {
+    cwd: dir,
+    stdio: ["ignore", "pipe", "pipe"],
+    env: { ...process.env, ...env },
+  });
+  const p = { child, out: "", err: "" };
+  child.stdout.on("data", (d) => (p.out += d));
+  child.stderr.on("data", (d) => (p.err += d));
+  p.ended = new Promise((resolve) => child.on("exit", (code, signal) => resolve(code ?? 128 + (signal ? 9 : 0))));
+  const timer = setTimeout(() => child.kill("SIGKILL"), 90000);
+  p.ended.then(() => clearTimeout(timer));
+  return p;
 }

@@ -652,3 +652,34 @@ TEST_F(XTextScreen, AHeldArrowRepeatsAtThePcKeyboardsRate) {
     EXPECT_GE(right, 6) << heldMs;
     EXPECT_LE(right, most) << heldMs;
 }
+
+// A time trial asked for on the text screen ("t 1" at the laps question) races car 1 alone and
+// ends by itself after its lap, with its splits; G then races the same answers again against
+// the ghost of that race, which ends the same way; Esc ends the program.
+TEST_F(XTextScreen, ATimeTrialFromTheLapsQuestionAndGAgainstItsGhost) {
+    writeRingTrack("ring.ort");
+    setenv("XDG_DATA_HOME", (dir.path() + "/data").c_str(), 1);
+    Program p(DUORACE_BINARY, {"--record", "tt.demo", "--times", "tt.times"});
+    unsetenv("XDG_DATA_HOME");
+    ASSERT_FALSE(p.window().empty()) << p.err();
+    // The weather is one key: the laps question follows at once.
+    p.type("0\nn\nring\n0\nst 1\n");
+    // The keys line after the results and the splits: the one row that long.
+    const auto keysLine = [&] {
+        for (const int width : rowExtents(capture(p.window())))
+            if (width >= 75) return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil([&] { return count(p.out(), " Time trial, 1 laps") == 1 && keysLine(); }, 30))
+        << p.out() << p.err();
+    EXPECT_NE(p.out().find(" Car 1  lap 1  "), std::string::npos) << p.out();
+    p.type("g");
+    ASSERT_TRUE(waitUntil([&] { return count(p.out(), " Time trial, 1 laps") == 2; }, 30)) << p.out() << p.err();
+    ASSERT_TRUE(waitUntil(keysLine, 30));
+    p.key("Escape");
+    EXPECT_EQ(p.exitCode(), 0) << p.err();
+    EXPECT_EQ(p.err(), "");
+    // The files hold the last race: a time trial of one lap, car 1's lap in its times.
+    EXPECT_NE(slurp("tt.demo").find("\nlaps 1\ntime-trial\n"), std::string::npos) << slurp("tt.demo");
+    EXPECT_EQ(count(slurp("tt.times"), "\n"), 1u) << slurp("tt.times");
+}
