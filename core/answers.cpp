@@ -3,7 +3,7 @@
 #include "core/answers.h"
 
 #include "core/edition.h"
-#include "platform/console.h"
+#include "platform/answer_lines.h"
 #include "platform/key_codes.h"
 
 Answers answers;
@@ -19,6 +19,47 @@ std::int16_t speedAccepted(std::int16_t typed) { return typed < 0 ? std::int16_t
 std::vector<std::string> answerLines(const Answers& a) {
     return {std::to_string(a.playerCount), a.showArrow ? "a" : "n", a.trackName, std::to_string(a.speed),
             a.weather != 0 ? std::string(1, a.weather) : std::string()};
+}
+
+namespace {
+
+void recordAnswer(AnswerRecording& r, std::string text) {
+    recordedAnswers(r);
+    r.answers.push_back(std::move(text));
+}
+
+}  // namespace
+
+const std::vector<std::string>& recordedAnswers(AnswerRecording& r) {
+    if (!r.keys.empty()) {
+        r.answers.push_back(r.keys);
+        r.keys.clear();
+    }
+    return r.answers;
+}
+
+std::int16_t RecordingSource::readNumber() {
+    // The number is the answer, however many blanks, empty lines and other words came with it.
+    const std::int16_t value = inner_.readNumber();
+    recordAnswer(into_, std::to_string(value));
+    return value;
+}
+
+std::string RecordingSource::readLine() {
+    std::string line = inner_.readLine();
+    recordAnswer(into_, line);
+    return line;
+}
+
+std::uint8_t RecordingSource::readKey() {
+    const std::uint8_t key = inner_.readKey();
+    if (key == keyEnter) {
+        into_.answers.push_back(into_.keys);
+        into_.keys.clear();
+    } else {
+        into_.keys.push_back(static_cast<char>(key));
+    }
+    return key;
 }
 
 Answers askAnswers(const Edition& ed, AnswerSource& source) {
@@ -64,50 +105,36 @@ namespace {
 struct LinesEnded {};
 struct NotANumber {};
 
-// The lines of a demo read as the scripted console reads them: a key read takes the next line
-// apart character by character and gives Enter (13) at its end.
+// A demo's lines read by the console's rule for them.
 class LineSource final : public AnswerSource {
 public:
-    explicit LineSource(const std::vector<std::string>& lines) : lines_(lines) {}
+    explicit LineSource(const std::vector<std::string>& lines) {
+        for (const std::string& l : lines) lines_.lines.push_back({l, 0});
+    }
     void write(std::string_view) override {}
     void writeLn() override {}
     std::int16_t readNumber() override {
-        for (;;) {
-            const std::string line = readLine();
-            std::int16_t value = 0;
-            bool bad = false;
-            if (!parseWholeNumber(line, value, bad)) continue;
-            if (bad) throw NotANumber{};
-            return value;
-        }
+        std::int16_t value = 0;
+        taken(readAnswerNumber(lines_, value));
+        return value;
     }
     std::string readLine() override {
-        inKey_ = false;
-        std::string line = next();
-        if (line.size() > maxTextLength) line.resize(maxTextLength);
+        std::string line;
+        taken(readAnswerLine(lines_, line));
         return line;
     }
     std::uint8_t readKey() override {
-        if (!inKey_) {
-            key_ = next();
-            keyPos_ = 0;
-            inKey_ = true;
-        }
-        if (keyPos_ < key_.size()) return static_cast<std::uint8_t>(key_[keyPos_++]);
-        inKey_ = false;
-        return keyEnter;
+        std::uint8_t key = 0;
+        taken(readAnswerKey(lines_, key));
+        return key;
     }
 
 private:
-    std::string next() {
-        if (nextLine_ >= lines_.size()) throw LinesEnded{};
-        return lines_[nextLine_++];
+    static void taken(LineRead read) {
+        if (read == LineRead::Ended) throw LinesEnded{};
+        if (read == LineRead::NotANumber) throw NotANumber{};
     }
-    const std::vector<std::string>& lines_;
-    std::size_t nextLine_ = 0;
-    std::string key_;
-    std::size_t keyPos_ = 0;
-    bool inKey_ = false;
+    AnswerLines lines_;
 };
 
 }  // namespace

@@ -51,6 +51,31 @@ public:
     virtual std::uint8_t readKey() = 0;
 };
 
+// The answers of dialogues as the game used them, for a recording: each line read, each number
+// read (as the number), and the single keys up to each Enter as one answer.
+struct AnswerRecording {
+    std::vector<std::string> answers;
+    std::string keys;  // the keys read since the last Enter
+};
+// The answers so far, the keys of an unfinished key answer as one.
+const std::vector<std::string>& recordedAnswers(AnswerRecording& r);
+
+// Another source, every answer it gives kept in a recording.
+class RecordingSource final : public AnswerSource {
+public:
+    RecordingSource(AnswerSource& inner, AnswerRecording& into) : inner_(inner), into_(into) {}
+    void asking(Question q) override { inner_.asking(q); }
+    void write(std::string_view text) override { inner_.write(text); }
+    void writeLn() override { inner_.writeLn(); }
+    std::int16_t readNumber() override;
+    std::string readLine() override;
+    std::uint8_t readKey() override;
+
+private:
+    AnswerSource& inner_;
+    AnswerRecording& into_;
+};
+
 // The dialogue: the title line, then each prompt, each answer read until it is accepted.
 Answers askAnswers(const Edition& ed, AnswerSource& source);
 

@@ -2,8 +2,8 @@
 // Fuzzes the console readers: the input is what stdin holds. Line reads over a pipe must give
 // the lines cut at 255 characters with one "\r" before the line end dropped, and the whole-number
 // reader must agree with a plain reading of each line's first word. Then the answers of a run
-// of line, number and key reads are recorded, written as a demo, read back and replayed: the
-// replay must give every read the same answer.
+// of line, number and key reads are recorded by the recording source, written as a demo, read
+// back and replayed by the demo's reading rule: the replay must give every read the same answer.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/answers.h"
 #include "core/demo_file.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/console.h"
@@ -79,19 +80,70 @@ void restoreStdin(int savedStdin) {
 
 enum class Read { line, number, key };
 
+struct NoNumber {};
+
+// The console as the dialogue reads it, but a word that is no number ends the run of reads
+// instead of the program.
+class Console final : public AnswerSource {
+public:
+    void write(std::string_view) override {}
+    void writeLn() override {}
+    std::int16_t readNumber() override {
+        std::int16_t v = 0;
+        if (!consoleReadNumber(v)) throw NoNumber{};
+        return v;
+    }
+    std::string readLine() override { return consoleReadLine(); }
+    std::uint8_t readKey() override { return consoleReadKey(); }
+};
+
+// A demo's answer lines, read by their one rule.
+class Replay final : public AnswerSource {
+public:
+    explicit Replay(const std::vector<DemoAnswer>& answers) {
+        for (const DemoAnswer& a : answers) lines_.lines.push_back({a.text, a.line});
+    }
+    void write(std::string_view) override {}
+    void writeLn() override {}
+    std::int16_t readNumber() override {
+        std::int16_t v = 0;
+        taken(readAnswerNumber(lines_, v));
+        return v;
+    }
+    std::string readLine() override {
+        std::string line;
+        taken(readAnswerLine(lines_, line));
+        return line;
+    }
+    std::uint8_t readKey() override {
+        std::uint8_t key = 0;
+        taken(readAnswerKey(lines_, key));
+        return key;
+    }
+
+private:
+    static void taken(LineRead read) {
+        if (read == LineRead::Ended) fuzzFault("a replay of the recording ran out of answers");
+        if (read == LineRead::NotANumber) throw NoNumber{};
+    }
+    AnswerLines lines_;
+};
+
 // Each read's answer as text, for the first count reads; false once a number read meets no
 // number (the run ends there).
-bool runReads(const std::vector<Read>& reads, std::size_t count, std::vector<std::string>& answers) {
-    for (std::size_t i = 0; i < count && i < reads.size(); ++i) {
-        if (reads[i] == Read::line) {
-            answers.push_back(consoleReadLine());
-        } else if (reads[i] == Read::number) {
-            std::int16_t v = 0;
-            if (!consoleReadNumber(v)) return false;
-            answers.push_back(std::to_string(v));
-        } else {
-            answers.push_back(std::to_string(consoleReadKey()));
+bool runReads(AnswerSource& source, const std::vector<Read>& reads, std::size_t count,
+              std::vector<std::string>& answers) {
+    try {
+        for (std::size_t i = 0; i < count && i < reads.size(); ++i) {
+            if (reads[i] == Read::line)
+                answers.push_back(source.readLine());
+            else if (reads[i] == Read::number)
+                answers.push_back(std::to_string(source.readNumber()));
+            else
+                answers.push_back(std::to_string(source.readKey()));
         }
+    } catch (const NoNumber&) {
+        return false;
     }
     return true;
 }
@@ -112,28 +164,26 @@ void checkRecordingReplays(const std::uint8_t* data, std::size_t size) {
 
     const int savedStdin = pipeIntoStdin(input);
     resetConsole();
-    consoleStartRecording();
+    Console console;
+    AnswerRecording recording;
+    RecordingSource recorded(console, recording);
     std::vector<std::string> typed;
-    runReads(reads, readCount, typed);
+    runReads(recorded, reads, readCount, typed);
     Demo demo{};
     demo.seeds[0] = 1;
     demo.seeds[1] = 2;
-    for (const std::string& a : consoleRecording()) demo.answers.push_back({a, 0});
+    for (const std::string& a : recordedAnswers(recording)) demo.answers.push_back({a, 0});
     demo.keys.push_back({1, 27});
     restoreStdin(savedStdin);
 
     Demo read{};
     std::string error;
     if (!readDemoText(formatDemo(demo), read, error)) fuzzFault("a recorded demo is refused");
-    std::vector<ScriptedAnswer> script;
-    for (const DemoAnswer& a : read.answers) script.push_back({a.text, a.line});
-    resetConsole();
-    consoleUseScript(script, "fuzz.demo", read.lastLine);
+    Replay replay(read.answers);
     // A run cut short by a word that is no number replays up to that read.
     std::vector<std::string> again;
-    if (!runReads(reads, typed.size(), again)) fuzzFault("a recorded number is no number on replay");
+    if (!runReads(replay, reads, typed.size(), again)) fuzzFault("a recorded number is no number on replay");
     if (again != typed) fuzzFault("a replay of the recording gave another answer");
-    resetConsole();
 }
 
 }  // namespace

@@ -60,8 +60,7 @@ void raceOn(const std::uint8_t* data, std::size_t size, const Edition& ed, const
     writeBytes("fz.ort", data, size);
     const int players = (choice >> 1) % (ed.maxPlayers + 1);
     const int speed = (choice >> 3) & 3;
-    consoleUseScript({{std::to_string(players), 1}, {"n", 2}, {"fz", 3}, {std::to_string(speed), 4}, {"s", 5}}, "fz",
-                     5);
+    answersFromDemo({{std::to_string(players), 1}, {"n", 2}, {"fz", 3}, {std::to_string(speed), 4}, {"s", 5}}, "fz", 5);
     std::vector<ScriptedKey> keys;
     for (std::size_t i = 1; i < extraSize && i <= 40; ++i) keys.push_back({static_cast<std::int64_t>(i), extra[i]});
     keys.push_back({60, 27});

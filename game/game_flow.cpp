@@ -34,6 +34,20 @@
 #include "platform/text_screen.h"
 #include "platform/window_console.h"
 
+namespace {
+
+std::optional<AnswerRecording> recording;
+
+// A replay's answers, for its dialogue.
+struct DemoAnswers {
+    AnswerLines lines;
+    std::string demoName;  // names the file in messages
+    int lastLine = 0;
+};
+std::optional<DemoAnswers> demoAnswers;
+
+}  // namespace
+
 void resetProgram(const Edition& ed) {
     edition = &ed;
     resetWorld();
@@ -45,6 +59,8 @@ void resetProgram(const Edition& ed) {
     resetGraphics();
     resetKeyboard();
     resetConsole();
+    recording.reset();
+    demoAnswers.reset();
     resetRandom();
     resetFiles();
     resetPace();
@@ -69,6 +85,7 @@ void resetForNextRun() {
     resetKeyboard();
     resetRandom();
     consoleEndScript();
+    demoAnswers.reset();
 }
 
 namespace {
@@ -80,6 +97,40 @@ public:
     std::int16_t readNumber() override { return consoleReadInt(); }
     std::string readLine() override { return consoleReadLine(); }
     std::uint8_t readKey() override { return consoleReadKey(); }
+};
+
+// A replay's console: the prompts written as always, the answers read from the demo by the
+// reading rule of answer lines.
+class DemoSource final : public AnswerSource {
+public:
+    explicit DemoSource(DemoAnswers& demo) : demo_(demo) {}
+    void write(std::string_view text) override { consoleWrite(text); }
+    void writeLn() override { consoleWriteLn(); }
+    std::int16_t readNumber() override {
+        std::int16_t value = 0;
+        const LineRead read = readAnswerNumber(demo_.lines, value);
+        taken(read);
+        if (read == LineRead::NotANumber) runtimeError(106, "reading a whole number from the console");
+        return value;
+    }
+    std::string readLine() override {
+        std::string line;
+        taken(readAnswerLine(demo_.lines, line));
+        return line;
+    }
+    std::uint8_t readKey() override {
+        std::uint8_t key = 0;
+        taken(readAnswerKey(demo_.lines, key));
+        return key;
+    }
+
+private:
+    void taken(LineRead read) const {
+        if (read == LineRead::Ended)
+            fatalError(2, demo_.demoName + ": line " + std::to_string(demo_.lastLine) +
+                              ": the demo has no answer left for the set-up dialogue");
+    }
+    DemoAnswers& demo_;
 };
 
 bool trackFileThere(const std::string& name) {
@@ -195,10 +246,12 @@ void noteUnknownTrack(const std::string& name) {
 }
 
 // The console, with the given answers taken in their questions' places: each is echoed where
-// a typed answer would be and recorded as one (the weather key is read without echo).
+// a typed answer would be, unless it comes from elsewhere (the weather key is read without
+// echo).
 class GivenFirst final : public AnswerSource {
 public:
-    GivenFirst(const GivenAnswers& given, const LastAnswers& last) : given_(given), last_(last) {}
+    GivenFirst(AnswerSource& console, const GivenAnswers& given, const LastAnswers& last)
+        : console_(console), given_(given), last_(last) {}
     void asking(Question q) override {
         question_ = q;
         offerChoices(q, last_);
@@ -238,11 +291,10 @@ public:
     }
 
 private:
-    static void take(const std::string& text, bool echoed) {
-        if (echoed) consoleEchoAnswer(text + "\n");
-        consoleRecordAnswer(text);
+    void take(const std::string& text, bool echoed) const {
+        if (echoed && !given_.fromElsewhere) consoleEchoAnswer(text + "\n");
     }
-    ConsoleSource console_;
+    AnswerSource& console_;
     GivenAnswers given_;
     const LastAnswers& last_;
     Question question_ = Question::PlayerCount;
@@ -351,13 +403,35 @@ GivenAnswers givenAll(const Answers& a) {
     return g;
 }
 
+void answersFromDemo(std::vector<ScriptedAnswer> answers, std::string demoName, int lastLine) {
+    demoAnswers.emplace();
+    demoAnswers->lines.lines = std::move(answers);
+    demoAnswers->demoName = std::move(demoName);
+    demoAnswers->lastLine = lastLine;
+}
+
+void startAnswerRecording() { recording.emplace(); }
+
+std::vector<std::string> answersRecorded() {
+    return recording ? recordedAnswers(*recording) : std::vector<std::string>{};
+}
+
+void recordAnswersAs(const std::vector<std::string>& lines) {
+    if (recording) recording = AnswerRecording{lines, {}};
+}
+
 void askQuestions(const GivenAnswers& given) {
     // Only a dialogue typed on the window's text screen offers the last answers and keeps its
     // own; a terminal's, a flag's and a demo's are as they always were.
-    const bool typedInWindow = windowConsoleActive() && !consoleScripted();
+    const bool typedInWindow = windowConsoleActive() && !demoAnswers && !consoleScripted() && !given.fromElsewhere;
     const LastAnswers last = typedInWindow ? readLastAnswers(edition->programName) : LastAnswers{};
-    GivenFirst source(given, last);
-    answers = askAnswers(*edition, source);
+    ConsoleSource console;
+    std::optional<DemoSource> demo;
+    if (demoAnswers) demo.emplace(*demoAnswers);
+    GivenFirst givenFirst(demo ? static_cast<AnswerSource&>(*demo) : console, given, last);
+    std::optional<RecordingSource> recorded;
+    if (recording) recorded.emplace(givenFirst, *recording);
+    answers = askAnswers(*edition, recorded ? static_cast<AnswerSource&>(*recorded) : givenFirst);
     raceLoop.timeTrial = given.timeTrial.value_or(false);
     raceLoop.lapsToWin = given.laps.value_or(0);
     if (!given.laps && typedInWindow) {

@@ -211,7 +211,7 @@ void loadDemo(const std::string& path, GivenAnswers& given) {
         if (error.rfind("line ", 0) == 0) fatalError(2, path + ": " + error);
         fatalError(2, "cannot open the demo \"" + path + "\": " + error);
     }
-    consoleUseScript(std::move(demo.answers), path, demo.lastLine);
+    answersFromDemo(std::move(demo.answers), path, demo.lastLine);
     keyboardUseScript(std::move(demo.keys));
     randomUseSeeds({demo.seeds[0], demo.seeds[1]});
     // A demo without a "laps" line was raced until Esc (unless --laps asks for an end now).

@@ -63,7 +63,7 @@ std::string raceRecordingText() {
     Demo demo{};
     const auto& seeds = randomSeedsUsed();
     for (std::size_t i = 0; i < 2 && i < seeds.size(); ++i) demo.seeds[i] = seeds[i];
-    for (const std::string& a : consoleRecording()) demo.answers.push_back({a, 0});
+    for (const std::string& a : answersRecorded()) demo.answers.push_back({a, 0});
     demo.laps = raceLoop.lapsToWin;
     demo.timeTrial = raceLoop.timeTrial;
     for (const RecordedKey& k : keyboardRecording()) demo.keys.push_back({k.pass, k.code});
@@ -95,7 +95,7 @@ void checkOutputs(const RequestedOutputs& requested) {
 void startOutputs() {
     const RequestedOutputs& r = outputs.requested;
     // Always: a time trial keeps its demo with its record.
-    consoleStartRecording();
+    startAnswerRecording();
     keyboardStartRecording();
     if (!r.trace.empty()) {
         if (!outputOpen(outputs.trace, r.trace)) refuse("the trace", r.trace, outputs.trace.error);

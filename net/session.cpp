@@ -627,7 +627,7 @@ void handshake() {
         buildSetup();
         // The guest and the spectators record the set-up's answers (the dialogue's answers as
         // it took them, without the ones it read again); the host's recording holds the same.
-        consoleRecordAnswersAs(answerLines(s.setup.answers));
+        recordAnswersAs(answerLines(s.setup.answers));
         if (s.race > 1) offerSetup();
         for (const TransportEvent& e : s.pumped) handle(e);
         s.pumped.clear();
@@ -926,13 +926,12 @@ void beforeSetUp(bool replaying, GivenAnswers& given) {
 // The host's set-up comes to the guest and spectators: its answers, seeds and track.
 void takeSetup(GivenAnswers& given) {
     if (s.setup.protocol != netProtocolVersion) failNow("the host speaks another protocol version; no race");
-    // The host's answers, whatever was given here.
-    given = GivenAnswers{};
+    // The host's answers, whatever was given here; the set-up's check took only answers the
+    // dialogue accepts.
+    given = givenAll(s.setup.answers);
+    given.fromElsewhere = true;
     given.timeTrial = s.setup.timeTrial;
     given.laps = s.setup.laps;
-    std::vector<ScriptedAnswer> lines;
-    for (const std::string& line : answerLines(s.setup.answers)) lines.push_back({line, 0});
-    consoleUseScript(std::move(lines), "the host's set-up", 0);
     std::uint32_t seeds[2] = {s.setup.seeds[0], s.setup.seeds[1]};
     // Test only: a guest whose race seed is wrong, to see the desync caught.
     if (const char* wrong = std::getenv("DUORACE_TEST_WRONG_SEED"); wrong && *wrong) seeds[1] ^= 1;

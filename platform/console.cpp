@@ -24,11 +24,7 @@ struct ConsoleState {
     bool eof = false;
     bool atLineStart = true;
     bool scripted = false;
-    std::vector<ScriptedAnswer> script;
-    std::size_t nextAnswer = 0;
-    std::string keyAnswer;  // the answer that single-key reads are taking apart
-    std::size_t keyPos = 0;
-    bool inKeyAnswer = false;
+    AnswerLines script;
     std::string demoName;
     int lastLine = 0;
     bool recording = false;
@@ -117,15 +113,8 @@ bool readRawLine(std::string& out) {
 }
 
 std::string nextAnswerLine() {
-    if (con.scripted) {
-        con.inKeyAnswer = false;
-        if (con.nextAnswer >= con.script.size()) endOfInput();
-        std::string text = con.script[con.nextAnswer++].text;
-        if (text.size() > maxTextLength) text.resize(maxTextLength);
-        return text;
-    }
     std::string line;
-    if (!readRawLine(line)) endOfInput();
+    if (con.scripted ? readAnswerLine(con.script, line) == LineRead::Ended : !readRawLine(line)) endOfInput();
     return line;
 }
 
@@ -189,12 +178,6 @@ void consoleOfferChoices(std::vector<std::string> choices, int step) {
     if (windowConsoleActive()) windowConsoleOfferChoices(std::move(choices), step);
 }
 
-void consoleRecordAnswer(std::string text) {
-    if (!con.recording) return;
-    flushRecordedKeys();
-    con.recorded.push_back(std::move(text));
-}
-
 bool consoleAtLineStart() { return con.atLineStart; }
 
 bool stdoutIsTerminal() { return ::isatty(1) != 0; }
@@ -209,54 +192,12 @@ std::string consoleReadLine() {
     return line;
 }
 
-bool parseWholeNumber(std::string_view line, std::int16_t& value, bool& bad) {
-    bad = false;
-    std::size_t i = 0;
-    while (i < line.size() && isBlank(line[i])) ++i;
-    if (i == line.size()) return false;
-    std::size_t end = i;
-    while (end < line.size() && !isBlank(line[end])) ++end;
-    std::string_view token = line.substr(i, end - i);
-    bool negative = false;
-    std::size_t k = 0;
-    if (token[k] == '+' || token[k] == '-') {
-        negative = token[k] == '-';
-        ++k;
-    }
-    if (k == token.size()) {
-        bad = true;
-        return true;
-    }
-    long magnitude = 0;
-    for (; k < token.size(); ++k) {
-        const char c = token[k];
-        if (c < '0' || c > '9') {
-            bad = true;
-            return true;
-        }
-        magnitude = magnitude * 10 + (c - '0');
-        if (magnitude > 32768) {
-            bad = true;
-            return true;
-        }
-    }
-    const long v = negative ? -magnitude : magnitude;
-    if (v > 32767) {
-        bad = true;
-        return true;
-    }
-    value = static_cast<std::int16_t>(v);
-    return true;
-}
-
 bool consoleReadNumber(std::int16_t& value) {
     bool bad = false;
     if (con.scripted) {
-        con.inKeyAnswer = false;
-        for (;;) {
-            if (con.nextAnswer >= con.script.size()) endOfInput();
-            if (parseWholeNumber(con.script[con.nextAnswer++].text, value, bad)) break;
-        }
+        const LineRead read = readAnswerNumber(con.script, value);
+        if (read == LineRead::Ended) endOfInput();
+        bad = read == LineRead::NotANumber;
     } else {
         bad = !readNumberFromStdin(value);
     }
@@ -279,18 +220,7 @@ std::int16_t consoleReadInt() {
 std::uint8_t consoleReadKey() {
     std::uint8_t code;
     if (con.scripted) {
-        if (!con.inKeyAnswer) {
-            if (con.nextAnswer >= con.script.size()) endOfInput();
-            con.keyAnswer = con.script[con.nextAnswer++].text;
-            con.keyPos = 0;
-            con.inKeyAnswer = true;
-        }
-        if (con.keyPos < con.keyAnswer.size()) {
-            code = static_cast<std::uint8_t>(con.keyAnswer[con.keyPos++]);
-        } else {
-            code = 13;
-            con.inKeyAnswer = false;
-        }
+        if (readAnswerKey(con.script, code) == LineRead::Ended) endOfInput();
     } else {
         int c;
         // The prompt is out before the terminal changes: whoever watches the terminal sees the
@@ -320,8 +250,8 @@ std::uint8_t consoleReadKey() {
 
 void consoleUseScript(std::vector<ScriptedAnswer> answers, std::string demoName, int lastLine) {
     con.scripted = true;
-    con.script = std::move(answers);
-    con.nextAnswer = 0;
+    con.script = AnswerLines{};
+    con.script.lines = std::move(answers);
     con.demoName = std::move(demoName);
     con.lastLine = lastLine;
 }
@@ -330,9 +260,7 @@ bool consoleScripted() { return con.scripted; }
 
 void consoleEndScript() {
     con.scripted = false;
-    con.script.clear();
-    con.nextAnswer = 0;
-    con.inKeyAnswer = false;
+    con.script = AnswerLines{};
 }
 
 void consoleStartRecording() {
@@ -344,12 +272,6 @@ void consoleStartRecording() {
 const std::vector<std::string>& consoleRecording() {
     flushRecordedKeys();
     return con.recorded;
-}
-
-void consoleRecordAnswersAs(const std::vector<std::string>& lines) {
-    if (!con.recording) return;
-    con.recorded = lines;
-    con.recordedKeys.clear();
 }
 
 void resetConsole() { con = ConsoleState{}; }

@@ -6,12 +6,7 @@
 #include <string>
 #include <vector>
 
-constexpr std::size_t maxTextLength = 255;
-
-struct ScriptedAnswer {
-    std::string text;
-    int line;  // line of the demo file, for messages
-};
+#include "platform/answer_lines.h"
 
 void consoleWrite(std::string_view text);
 void consoleWriteLn();
@@ -31,9 +26,8 @@ bool consoleReadNumber(std::int16_t& value);
 std::uint8_t consoleReadKey();
 // An answer the program gives itself (a launcher's flag, a race run again): its text shows
 // where a typed answer's echo would (on a terminal; standard output that is no terminal
-// never holds echoes), and a recording keeps it as an answer.
+// never holds echoes).
 void consoleEchoAnswer(std::string_view text);
-void consoleRecordAnswer(std::string text);
 // The answers a player may step through with up and down (or a pad) at the question being
 // asked, in the window: a list, or whole numbers in steps of `step` when that is above 0.
 void consoleOfferChoices(std::vector<std::string> choices, int step = 0);
@@ -51,12 +45,5 @@ void consoleEndScript();
 // the number), and the single keys up to each Enter as one answer.
 void consoleStartRecording();
 const std::vector<std::string>& consoleRecording();
-// While recording, the answers recorded so far become these lines: a network host records
-// the answers of the set-up it sent, which are all its guest and spectators have.
-void consoleRecordAnswersAs(const std::vector<std::string>& lines);
-
-// Parses the whole-number token of a line the way consoleReadInt does: returns false for a
-// line with nothing but blanks, throws nothing; sets *bad when the token is not a number.
-bool parseWholeNumber(std::string_view line, std::int16_t& value, bool& bad);
 
 void resetConsole();

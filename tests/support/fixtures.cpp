@@ -43,7 +43,7 @@ Track passableTrack() {
 void scriptAnswers(const std::vector<std::string>& lines) {
     std::vector<ScriptedAnswer> script;
     for (const std::string& l : lines) script.push_back({l, static_cast<int>(script.size()) + 1});
-    consoleUseScript(script, "test demo", static_cast<int>(script.size()));
+    answersFromDemo(script, "test demo", static_cast<int>(script.size()));
 }
 
 void resetForEdition(const Edition& ed) { resetProgram(ed); }

@@ -24,7 +24,7 @@ void writeGameData();
 // Cars start on the top stretch heading east; the checkpoints cross the bottom stretch and
 // the waypoints lead round clockwise, so a computer car laps it.
 void writeRingTrack(const std::string& name);
-// The console answers of a replay, one line each.
+// The answers of a replay, one line each, for the next dialogue.
 void scriptAnswers(const std::vector<std::string>& lines);
 
 // Rebuilds every program-wide record for the edition (world, pictures, race loop, platform
