@@ -230,7 +230,11 @@ void buildSetup() {
     s.setUp = true;
 }
 
+// Once a peer: a stranger sending message after message gets one answer, not one a message
+// (through a relay, answering a flood would make this side the flooder).
 void refuse(int peer, LeaveReason why) {
+    for (const auto& r : s.refused)
+        if (r.first == peer) return;
     send(peer, LeaveMessage{why, 0}, true);
     s.refused.push_back({peer, Clock::now() + std::chrono::seconds(1)});
 }

@@ -114,6 +114,17 @@ TEST(HostilePeers, ConnectionsThatNeverSayHelloAreDroppedAndTheGuestJoins) {
     }
 }
 
+// Through a relay, a host answering every unreadable message would flood the relay itself.
+TEST(HostilePeers, AStrangerSendingGarbageIsAnsweredOnceAndTheGuestRaces) {
+    TempDir dir;
+    Host host(3000);
+    ASSERT_GT(host.port, 0) << host.process->err();
+    const auto stranger = hostile("garbage", host.port, {"garbage"});
+    ASSERT_EQ(stranger->finish(20), 0) << stranger->out();
+    EXPECT_EQ(stranger->out(), "leaves 1\n");
+    realGuestRaces(host);
+}
+
 TEST(HostilePeers, ASocketForgingConnectsOverAndOverHoldsOnePlaceWhileTheGuestRaces) {
     TempDir dir;
     Host host(3000);

@@ -9,6 +9,8 @@
 //     far-keys                    a ready guest whose keys settle passes far ahead
 //     no-hashes                   a ready guest that settles every pass and sends no hashes
 //     key-flood                   a ready guest in step with the host, four keys every pass
+//     garbage                     500 messages no one can read, then counts the host's answers
+//                                 ("leaves N")
 //
 // It writes what it sees on stdout ("held N", "set-up in", "started", "dropped", "none held")
 // and stops by itself after --for seconds (default 30): exit 0 when the host parted from it
@@ -30,8 +32,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 [[noreturn]] void usage() {
-    std::fprintf(stderr,
-                 "usage: hostile_peer --to PORT flood|idle-guest|far-keys|no-hashes|key-flood ... [--for SECONDS]\n");
+    std::fprintf(
+        stderr,
+        "usage: hostile_peer --to PORT flood|idle-guest|far-keys|no-hashes|key-flood|garbage ... [--for SECONDS]\n");
     std::exit(2);
 }
 
@@ -132,6 +135,35 @@ void service(Guest& g, int ms) {
     }
 }
 
+// Messages that are no message of the game's, then what the host answers in 3 s.
+int garbage(int port, Clock::time_point until) {
+    Guest g;
+    g.host = enet_host_create(nullptr, 1, 2, 0, 0);
+    const ENetAddress to = hostAt(port);
+    g.peer = g.host ? enet_host_connect(g.host, &to, 2, 0) : nullptr;
+    if (g.peer == nullptr) return 1;
+    ENetEvent e;
+    if (enet_host_service(g.host, &e, 5000) <= 0 || e.type != ENET_EVENT_TYPE_CONNECT) return 1;
+    const std::uint8_t junk[] = {0xEE, 1, 2, 3};
+    for (int i = 0; i < 500; ++i)
+        if (enet_peer_send(g.peer, 0, enet_packet_create(junk, sizeof junk, ENET_PACKET_FLAG_RELIABLE)) < 0) break;
+    int leaves = 0;
+    const auto answered = std::min(until, Clock::now() + std::chrono::seconds(3));
+    while (Clock::now() < answered && enet_host_service(g.host, &e, 10) >= 0) {
+        if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+            NetMessage m;
+            std::string error;
+            leaves += decodeMessage(e.packet->data, e.packet->dataLength, m, error) &&
+                      std::holds_alternative<LeaveMessage>(m);
+            enet_packet_destroy(e.packet);
+        }
+        e.type = ENET_EVENT_TYPE_NONE;
+    }
+    say("leaves " + std::to_string(leaves));
+    enet_host_destroy(g.host);
+    return 0;
+}
+
 int guest(int port, const std::string& mode, Clock::time_point until) {
     Guest g;
     g.host = enet_host_create(nullptr, 1, 2, 0, 0);
@@ -201,6 +233,7 @@ int main(int argc, char** argv) {
         return flood(port, std::atoi(rest[1].c_str()), std::atoi(rest[2].c_str()),
                      rest.size() > 3 && rest[3] == "retry", until);
     }
+    if (rest[0] == "garbage") return garbage(port, until);
     if (rest[0] != "idle-guest" && rest[0] != "far-keys" && rest[0] != "no-hashes" && rest[0] != "key-flood") usage();
     return guest(port, rest[0], until);
 }
