@@ -3,9 +3,6 @@
 // the flags drive them for launchers, tests, replays and track authors.
 #include "game/program.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <optional>
@@ -179,13 +176,6 @@ void loadDemo(const std::string& path) {
     consoleUseScript(std::move(demo.answers), path, demo.lastLine);
     keyboardUseScript(std::move(demo.keys));
     randomUseSeeds({demo.seeds[0], demo.seeds[1]});
-}
-
-// A desktop launcher gives the program /dev/null (or another character device that is no
-// terminal) for its input: then the console goes into the window, if there is one.
-bool startedWithoutATerminal() {
-    struct stat info {};
-    return ::fstat(0, &info) == 0 && S_ISCHR(info.st_mode) && ::isatty(0) == 0;
 }
 
 // The window's console is there for a player to answer the dialogue. A replay's demo answers

@@ -14,6 +14,10 @@
 #include "platform/runtime_error.h"
 #include "platform/terminal.h"
 #include "platform/window_console.h"
+#ifdef _WIN32
+#include "platform/windows_text.h"
+#define isatty descriptorIsConsole
+#endif
 
 namespace {
 
