@@ -1,0 +1,129 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Windows programs under Wine against the Linux ones: the golden races replay to the same
+// bytes, bad flags and missing data end with the same codes and words, and the track tools
+// make the same files.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/files.h"
+#include "support/run.h"
+#include "windows/wine_run.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+const fs::path source = DUORACE_SOURCE_DIR;
+const fs::path gamedata = fs::path(DUORACE_BUILD_DIR) / "gamedata";
+
+// The Linux build's own folder search finds no data: no player's folder, none beside the program.
+const std::vector<std::string> noDataFolders = {"XDG_DATA_HOME=/nonexistent"};
+}  // namespace
+
+TEST(WindowsReplay, EveryGoldenRaceGivesTheLinuxTraceScreenshotAndOutput) {
+    SKIP_WITHOUT_WINDOWS_BUILD();
+    TempDir dir;
+    int replayed = 0;
+    for (const auto& entry : fs::directory_iterator(source / "tests/golden")) {
+        if (entry.path().extension() != ".demo") continue;
+        const std::string name = entry.path().stem().string();
+        const fs::path golden = entry.path().parent_path() / name;
+        SCOPED_TRACE(name);
+        const std::string trace = dir.path() + "/" + name + ".trace", png = dir.path() + "/" + name + ".png";
+        const ProgramRun r =
+            runWindows(name.substr(0, name.find('-')),
+                       {"--headless", "--replay", entry.path().string(), "--trace", trace, "--screenshot", png}, "", 60,
+                       {}, gamedata.string());
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(r.out == readText(golden.string() + ".stdout")) << r.out;
+        EXPECT_TRUE(readText(trace) == readText(golden.string() + ".trace"));
+        EXPECT_TRUE(readText(png) == readText(golden.string() + ".png"));
+        ++replayed;
+    }
+    EXPECT_GE(replayed, 10);
+}
+
+TEST(WindowsReplay, BadFlagsAndMissingDataEndWithTheLinuxCodesAndMessages) {
+    SKIP_WITHOUT_WINDOWS_BUILD();
+    TempDir dir;
+    const std::string demo = (source / "tests/golden/duorace-zakl.demo").string();
+    const std::string soloDemo = (source / "tests/golden/solorace-b.demo").string();
+    // A data folder without the road's pictures, one without the race's track.
+    fs::create_directories("nopicture");
+    fs::create_directories("notrack");
+    for (const auto& f : fs::directory_iterator(gamedata)) {
+        const std::string file = f.path().filename().string();
+        if (file.find("road.ksp") == std::string::npos)
+            fs::copy_file(f.path(), fs::path("nopicture") / f.path().filename());
+        if (f.path().filename() != "b.ort") fs::copy_file(f.path(), fs::path("notrack") / f.path().filename());
+    }
+    fs::create_directories("empty");
+    const struct {
+        const char* program;
+        std::vector<std::string> args;
+        std::string input;
+        const char* folder;
+    } cases[] = {
+        {"duorace", {"--bogus"}, "", "empty"},
+        {"solorace", {"--replay"}, "", "empty"},
+        {"duorace", {"--headless"}, "", "empty"},
+        {"duorace", {"--help"}, "", "empty"},
+        {"solorace", {"--version"}, "", "empty"},
+        {"duorace", {"--headless", "--replay", "no-such.demo"}, "", "empty"},
+        {"duorace", {"--headless", "--replay", demo}, "", "empty"},
+        {"duorace", {"--headless", "--replay", demo}, "", "nopicture"},
+        {"solorace", {"--headless", "--replay", soloDemo}, "", "notrack"},
+        {"duorace", {"--trace", "t", "--headless", "--replay", demo, "--trace"}, "", "empty"},
+        {"duorace", {"--join", "127.0.0.1:0"}, "", "empty"},
+        {"duorace-trackc", {}, "", "empty"},
+        {"duorace-trackc", {"no-such.track", "out.ort"}, "", "empty"},
+        {"duorace-kspconvert", {"text2ksp"}, "", "empty"},
+    };
+    const std::string linuxTools = DUORACE_LINUX_TOOLS;
+    for (const auto& c : cases) {
+        std::string args;
+        for (const std::string& a : c.args) args += " " + a;
+        SCOPED_TRACE(std::string(c.program) + args + " in " + c.folder);
+        const std::string program = c.program;
+        const std::string native = program == "duorace"    ? std::string(DUORACE_BINARY)
+                                   : program == "solorace" ? std::string(SOLORACE_BINARY)
+                                                           : linuxTools + "/" + program;
+        const std::string folder = dir.path() + "/" + c.folder;
+        const ProgramRun onLinux = runBinary(native, c.args, c.input, 60, noDataFolders, folder);
+        const ProgramRun onWindows = runWindows(program, c.args, c.input, 60, {}, folder);
+        EXPECT_NE(onLinux.exitCode, -1);
+        EXPECT_EQ(onWindows.exitCode, onLinux.exitCode);
+        EXPECT_EQ(onWindows.out, onLinux.out);
+        EXPECT_EQ(onWindows.err, onLinux.err);
+    }
+}
+
+TEST(WindowsTools, TheWindowsTrackCompilerAndPictureConverterWriteTheLinuxBytes) {
+    SKIP_WITHOUT_WINDOWS_BUILD();
+    TempDir dir;
+    int tracks = 0;
+    for (const auto& entry : fs::directory_iterator(source / "data/tracks")) {
+        if (entry.path().extension() != ".track") continue;
+        const std::string name = entry.path().stem().string();
+        SCOPED_TRACE(name);
+        fs::copy_file(entry.path(), name + ".track");
+        const ProgramRun r = runWindows("duorace-trackc", {name + ".track", name + ".ort"}, "", 60, {}, dir.path());
+        ASSERT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_FALSE(readText(name + ".ort").empty());
+        EXPECT_TRUE(readText(name + ".ort") == readText((gamedata / (name + ".ort")).string()));
+        ++tracks;
+    }
+    EXPECT_GE(tracks, 5);
+    // A tile as it is drawn, and a car a quarter turn round (the game data's car02.ksp).
+    fs::copy_file(source / "data/pictures/tiles/s/road.txt", "road.txt");
+    fs::copy_file(source / "data/pictures/cars/car.txt", "car.txt");
+    ProgramRun r = runWindows("duorace-kspconvert", {"text2ksp", "road.txt", "sroad.ksp"}, "", 60, {}, dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(readText("sroad.ksp") == readText((gamedata / "sroad.ksp").string()));
+    r = runWindows("duorace-kspconvert", {"text2ksp", "car.txt", "car2.ksp", "--turn", "1"}, "", 60, {}, dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(readText("car2.ksp") == readText((gamedata / "car2.ksp").string()));
+}
