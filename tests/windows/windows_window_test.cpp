@@ -1,0 +1,75 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The Windows program's window under Wine on an X server of the test's own, as from a double
+// click: no console, so the dialogue is on the window's text screen. Answers typed there start
+// a race, the arrows steer, Esc shows the results; the race recorded there replays on Linux to
+// the trace the window traced.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "network/net_processes.h"
+#include "support/files.h"
+#include "support/run.h"
+#include "window/x_capture.h"
+#include "window/x_server.h"
+#include "windows/wine_run.h"
+
+namespace {
+
+// The program's window, found by its title (Wine's windows carry the Windows process's id).
+std::string windowNamed(const std::string& title) {
+    const std::string ids = commandOutput("xdotool search --name '^" + title + "$' 2>/dev/null");
+    return ids.substr(0, ids.find('\n'));
+}
+
+void xdotool(const std::string& args) { std::system(("xdotool " + args + " 2>/dev/null").c_str()); }
+
+}  // namespace
+
+TEST(WindowsWindow, AnswersTypedIntoTheWindowStartARaceTheArrowsSteerAndEscShowsTheResults) {
+    SKIP_WITHOUT_WINDOWS_BUILD();
+    if (const std::string why = xTestsUnavailable(); !why.empty()) GTEST_SKIP() << why;
+    setenv("DISPLAY", XServer::display().c_str(), 1);
+    TempDir dir;
+    const std::string folder = gameFolder("game");
+    std::vector<std::string> env = wineEnv();
+    env.push_back("DISPLAY=" + XServer::display());
+    Process p(folder, wineBinary, {windowsProgram("duorace"), "--record", "rec.demo", "--trace", "t"}, env);
+    std::string window;
+    ASSERT_TRUE(waitUntil([&] { return !(window = windowNamed("duorace")).empty() || !p.running(); }, 60)) << p.err();
+    ASSERT_FALSE(window.empty()) << p.err();
+    const std::string title = "\nduorace: four cars, two players, one split screen\n";
+    ASSERT_TRUE(waitUntil([&] { return p.out() == title + "Hrac : (0,1,2)"; }, 60)) << p.out() << p.err();
+
+    xdotool("windowfocus --sync " + window);
+    for (const char* answer : {"1", "n", "", "100", "s"}) {
+        if (*answer) xdotool(std::string("type --delay 20 '") + answer + "'");
+        if (std::string(answer) != "s") xdotool("key Return");
+    }
+    // The race is on once its trace grows; the arrows steer car 1 while it does.
+    ASSERT_TRUE(waitUntil([&] { return tracedPasses(folder) > 50; }, 60)) << p.out() << p.err();
+    for (int turn = 0; turn < 3; ++turn) {
+        const std::size_t before = tracedPasses(folder);
+        xdotool("key --delay 40 Left Left Right");
+        ASSERT_TRUE(waitUntil([&] { return tracedPasses(folder) > before + 20; }, 60));
+    }
+    xdotool("key Escape");
+    const std::string results = " Prvni hrac : 0\n Druhy hrac : 0\n Pocitac    : 0\n Pocitac    : 0\n";
+    ASSERT_TRUE(waitUntil([&] { return p.out().find(results) != std::string::npos; }, 60)) << p.out() << p.err();
+    EXPECT_EQ(p.out(), title + "Hrac : (0,1,2)Zluta sipka (a/n)load : (  Zadejte trat(e,b,beach,zakl,osm,..)" +
+                           "Speed : Pocasi (s,w,o,c)" + results);
+    // Esc on the results ends the program, as on Linux.
+    xdotool("windowfocus --sync " + window);
+    xdotool("key Escape");
+    EXPECT_EQ(p.finish(60), 0) << p.err();
+    EXPECT_EQ(p.err(), "");
+
+    const std::string demo = readText(folder + "/rec.demo");
+    EXPECT_NE(demo.find(" 0 75\n"), std::string::npos) << demo;
+    EXPECT_NE(demo.find(" 0 77\n"), std::string::npos) << demo;
+    const ProgramRun replay =
+        runBinary(duoraceBinary, {"--headless", "--replay", "rec.demo", "--trace", "replayed"}, "", 60, {}, folder);
+    ASSERT_EQ(replay.exitCode, 0) << replay.err;
+    EXPECT_TRUE(readText(folder + "/replayed") == readText(folder + "/t"));
+}
