@@ -33,7 +33,7 @@ TEST(WindowsWindow, AnswersTypedIntoTheWindowStartARaceTheArrowsSteerAndEscShows
     setenv("DISPLAY", XServer::display().c_str(), 1);
     TempDir dir;
     const std::string folder = gameFolder("game");
-    std::vector<std::string> env = wineEnv();
+    std::vector<std::string> env = wineEnv(true);
     env.push_back("DISPLAY=" + XServer::display());
     Process p(folder, wineBinary, {windowsProgram("duorace"), "--record", "rec.demo", "--trace", "t"}, env);
     std::string window;

@@ -27,7 +27,9 @@ std::string windowsProgram(const std::string& name) {
     return (folder / (name + ".exe")).string();
 }
 
-std::vector<std::string> wineEnv() { return {"WINEPREFIX=" + winePrefix, "WINEDEBUG=-all"}; }
+std::vector<std::string> wineEnv(bool window) {
+    return {"WINEPREFIX=" + winePrefix + (window ? "-x" : ""), "WINEDEBUG=-all"};
+}
 
 ProgramRun runWindows(const std::string& name, const std::vector<std::string>& args, const std::string& input,
                       double timeoutSeconds, const std::vector<std::string>& env, const std::string& dir) {

@@ -11,8 +11,9 @@
 std::string windowsUnavailable();
 // A program of the Windows build by its Linux name: "duorace", "solorace", "duorace-trackc".
 std::string windowsProgram(const std::string& name);
-// The settings a Wine run needs: its prefix, and no debug chatter on standard error.
-std::vector<std::string> wineEnv();
+// The settings a Wine run needs: its prefix, and no debug chatter on standard error. The
+// programs with a window have a prefix of their own, whose desktop is on the X server.
+std::vector<std::string> wineEnv(bool window = false);
 extern const std::string wineBinary;
 // runBinary for a Windows program: wine, the program, args.
 ProgramRun runWindows(const std::string& name, const std::vector<std::string>& args, const std::string& input = "",
