@@ -56,13 +56,14 @@ foreach(program IN LISTS DUORACE_WINDOWS_PROGRAMS)
 endforeach()
 
 # The zip's folder (scripts/windows.sh): the programs and tools, the data in data\, the README
-# and the licence of every part.
+# and in licences\ the licence of every part: the game's, and the copyright files of Debian's
+# source packages of the libraries linked in (scripts/windows.sh adds the font's and the
+# compiler runtime's).
 install(TARGETS ${DUORACE_WINDOWS_PROGRAMS} RUNTIME DESTINATION .)
 install(DIRECTORY ${DUORACE_WINDOWS_GAMEDATA}/ DESTINATION data)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/windows/README.txt DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/COPYING DESTINATION licences RENAME duorace-COPYING.txt)
-install(FILES ${DUORACE_WINDOWS_SDL2}/LICENSE.txt DESTINATION licences RENAME SDL2-LICENSE.txt)
-install(FILES ${enet_dir}/LICENSE DESTINATION licences RENAME ENet-LICENSE.txt)
-install(FILES ${DUORACE_WINDOWS_SOURCES}/libpng/LICENSE DESTINATION licences RENAME libpng-LICENSE.txt)
-install(FILES ${DUORACE_WINDOWS_SOURCES}/zlib/README DESTINATION licences RENAME zlib-README.txt)
-install(FILES ${DUORACE_WINDOWS_SOURCES}/VERSIONS DESTINATION licences RENAME SOURCES.txt)
+install(FILES ${PROJECT_SOURCE_DIR}/COPYING DESTINATION licences RENAME duorace.txt)
+foreach(part sdl2 enet libpng zlib)
+  install(FILES ${DUORACE_WINDOWS_SOURCES}/${part}/debian/copyright DESTINATION licences RENAME ${part}.txt)
+endforeach()
+install(FILES ${DUORACE_WINDOWS_SOURCES}/VERSIONS DESTINATION licences RENAME sources.txt)

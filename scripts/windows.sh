@@ -34,8 +34,7 @@ if [ ! -f "$out/sdl2/lib/libSDL2.a" ]; then
     -DSDL_VULKAN=OFF -DSDL_OPENGLES=OFF
   run cmake --build "$out/sdl2-build" -j "$jobs"
   run cmake --install "$out/sdl2-build"
-  cp "$out/sources/sdl2/LICENSE.txt" "$out/sdl2/LICENSE.txt"
-fi
+  fi
 
 run cmake -S "$top" -B "$out/win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64.cmake" \
@@ -49,8 +48,12 @@ version=$(sed -n 's/^project(duorace VERSION \([0-9.]*\).*/\1/p' "$top/CMakeList
 name=duorace-$version-windows-x86_64
 rm -rf "$out/stage"
 run cmake --install "$out/win" --prefix "$out/stage/$name"
-# The text screen's font is the Linux build's console font, under its own licence.
-zcat /usr/share/doc/console-setup-linux/copyright.fonts.gz >"$out/stage/$name/licences/font-Lat15-VGA16.txt"
+# The text screen's font is the Linux build's console font, under its own licence; the
+# compiler's runtime (libgcc, libstdc++, the mingw-w64 C runtime and winpthreads) is linked in.
+licences=$out/stage/$name/licences
+zcat /usr/share/doc/console-setup-linux/copyright.fonts.gz >"$licences/font.txt"
+cat /usr/share/doc/gcc-mingw-w64-base/copyright >"$licences/gcc-runtime.txt"
+cat /usr/share/doc/mingw-w64-common/copyright >"$licences/mingw-w64-runtime.txt"
 rm -f "$out/$name.zip"
 (cd "$out/stage" && find "$name" -type f | LC_ALL=C sort | TZ=UTC zip -q -X -D "$out/$name.zip" -@)
 echo "$out/$name.zip"
