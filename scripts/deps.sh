@@ -8,12 +8,13 @@ packages="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev con
 # Debian's emscripten and binaryen build the browser edition; dpkg-dev unpacks the Debian
 # source packages of zlib and libpng it is built with.
 web="emscripten binaryen dpkg-dev"
-# Debian's mingw-w64 builds the Windows edition, zip packs it, Wine runs it in the tests.
+# Debian's mingw-w64 builds the Windows edition and zip packs it; Wine (wine, wine64) runs it
+# in the tests, which read the zip with unzip.
 windows="g++-mingw-w64-x86-64 dpkg-dev zip"
 case "${1:-play}" in
   web) packages="$packages $web" ;;
   windows) packages="$packages $windows" ;;
-  test) packages="$packages libgtest-dev libbenchmark-dev xvfb xauth xdotool clang clang-format clang-tidy libclang-rt-dev man-db $web $windows wine64 chromium build-essential debhelper fakeroot lintian appstream desktop-file-utils git" ;;
+  test) packages="$packages libgtest-dev libbenchmark-dev xvfb xauth xdotool clang clang-format clang-tidy libclang-rt-dev man-db $web $windows wine wine64 unzip chromium build-essential debhelper fakeroot lintian appstream desktop-file-utils git" ;;
 esac
 # xwd reads the window back in the tests that type into it with xdotool.
 [ "${1:-play}" = test ] && packages="$packages x11-apps"

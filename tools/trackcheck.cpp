@@ -113,12 +113,12 @@ int main(int argc, char** argv) {
     bool ok = true;
     auto t = std::make_unique<Track>();
     if (bytes.size() < static_cast<std::size_t>(trackFileBytes)) {
-        std::printf("%s: %zu bytes, a track has %d: FAIL\n", track.filename().c_str(), bytes.size(), trackFileBytes);
+        std::printf("%s: %zu bytes, a track has %d: FAIL\n", track.filename().string().c_str(), bytes.size(), trackFileBytes);
         return 1;
     }
     decodeTrack(bytes.data(), bytes.size(), *t);
 
-    std::printf("track %s\n", track.filename().c_str());
+    std::printf("track %s\n", track.filename().string().c_str());
     for (const std::string& line : valueReport(*t, ok)) std::printf("  %s\n", line.c_str());
     if (!png.empty()) {
         if (!writeTrackOverview(*t, pictures, png)) cannot("cannot write " + png);

@@ -101,6 +101,23 @@ TEST(WindowsReplay, BadFlagsAndMissingDataEndWithTheLinuxCodesAndMessages) {
     }
 }
 
+TEST(WindowsTools, TheWindowsTrackCheckerRacesInTheWindowsProgramsAndSaysWhatLinuxSays) {
+    SKIP_WITHOUT_WINDOWS_BUILD();
+    TempDir dir;
+    for (const auto& f : fs::directory_iterator(gamedata)) fs::copy_file(f.path(), f.path().filename());
+    const std::vector<std::string> args{"b.ort", "--passes", "3000", "--png", "overview.png"};
+    const ProgramRun onLinux = runBinary(std::string(DUORACE_LINUX_TOOLS) + "/duorace-trackcheck", args);
+    const std::string linuxOverview = readText("overview.png");
+    fs::remove("overview.png");
+    const ProgramRun onWindows = runWindows("duorace-trackcheck", args, "", 120, {}, dir.path());
+    ASSERT_EQ(onLinux.exitCode, 0) << onLinux.err;
+    EXPECT_EQ(onWindows.exitCode, 0) << onWindows.err;
+    EXPECT_EQ(onWindows.out, onLinux.out);
+    EXPECT_NE(onWindows.out.find("solorace, 3000 passes"), std::string::npos);
+    EXPECT_FALSE(linuxOverview.empty());
+    EXPECT_TRUE(readText("overview.png") == linuxOverview);
+}
+
 TEST(WindowsTools, TheWindowsTrackCompilerAndPictureConverterWriteTheLinuxBytes) {
     SKIP_WITHOUT_WINDOWS_BUILD();
     TempDir dir;
