@@ -4,6 +4,7 @@
 // a race, the arrows steer, Esc shows the results; the race recorded there replays on Linux to
 // the trace the window traced.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstdlib>
 #include <string>
@@ -72,4 +73,27 @@ TEST(WindowsWindow, AnswersTypedIntoTheWindowStartARaceTheArrowsSteerAndEscShows
         runBinary(duoraceBinary, {"--headless", "--replay", "rec.demo", "--trace", "replayed"}, "", 60, {}, folder);
     ASSERT_EQ(replay.exitCode, 0) << replay.err;
     EXPECT_TRUE(readText(folder + "/replayed") == readText(folder + "/t"));
+}
+
+// Ctrl+C reaches a Windows program as a console control event (Wine turns SIGINT into one):
+// the race ends as Esc ends it, with the results, and the program with the Linux code 130.
+TEST(WindowsWindow, CtrlCEndsTheRaceAsEscWithTheResultsAndCode130) {
+    SKIP_WITHOUT_WINDOWS_BUILD();
+    if (const std::string why = xTestsUnavailable(); !why.empty()) GTEST_SKIP() << why;
+    setenv("DISPLAY", XServer::display().c_str(), 1);
+    TempDir dir;
+    const std::string folder = gameFolder("game");
+    std::vector<std::string> env = wineEnv(true);
+    env.push_back("DISPLAY=" + XServer::display());
+    Process p(folder, wineBinary,
+              {windowsProgram("duorace"), "--players", "0", "--arrow", "n", "--track", "zakl", "--speed", "150",
+               "--weather", "s", "--trace", "t"},
+              env);
+    ASSERT_TRUE(waitUntil([&] { return tracedPasses(folder) > 50 || !p.running(); }, 60)) << p.err();
+    ASSERT_TRUE(p.running()) << p.err();
+    ::kill(p.pid(), SIGINT);
+    EXPECT_EQ(p.finish(60), 130) << p.err();
+    EXPECT_NE(p.out().find(" Prvni hrac : 0\n Druhy hrac : 0\n Pocitac    : 0\n Pocitac    : 0\n"), std::string::npos)
+        << p.out();
+    EXPECT_FALSE(readText(folder + "/t").empty());
 }
