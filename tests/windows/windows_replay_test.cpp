@@ -36,7 +36,7 @@ TEST(WindowsReplay, EveryGoldenRaceGivesTheLinuxTraceScreenshotAndOutput) {
             runWindows(name.substr(0, name.find('-')),
                        {"--headless", "--replay", entry.path().string(), "--trace", trace, "--screenshot", png}, "", 60,
                        {}, gamedata.string());
-        ASSERT_EQ(r.exitCode, 0) << r.err;
+        ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
         EXPECT_EQ(r.err, "");
         EXPECT_TRUE(r.out == readText(golden.string() + ".stdout")) << r.out;
         EXPECT_TRUE(readText(trace) == readText(golden.string() + ".trace"));

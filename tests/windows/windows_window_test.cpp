@@ -34,8 +34,8 @@ TEST(WindowsWindow, AnswersTypedIntoTheWindowStartARaceTheArrowsSteerAndEscShows
     setenv("DISPLAY", XServer::display().c_str(), 1);
     TempDir dir;
     const std::string folder = gameFolder("game");
-    std::vector<std::string> env = wineEnv(true);
-    env.push_back("DISPLAY=" + XServer::display());
+    const WindowPrefix prefix;
+    const std::vector<std::string> env = prefix.env(XServer::display());
     Process p(folder, wineBinary, {windowsProgram("duorace"), "--record", "rec.demo", "--trace", "t"}, env);
     std::string window;
     ASSERT_TRUE(waitUntil([&] { return !(window = windowNamed("duorace")).empty() || !p.running(); }, 60)) << p.err();
@@ -83,8 +83,8 @@ TEST(WindowsWindow, CtrlCEndsTheRaceAsEscWithTheResultsAndCode130) {
     setenv("DISPLAY", XServer::display().c_str(), 1);
     TempDir dir;
     const std::string folder = gameFolder("game");
-    std::vector<std::string> env = wineEnv(true);
-    env.push_back("DISPLAY=" + XServer::display());
+    const WindowPrefix prefix;
+    const std::vector<std::string> env = prefix.env(XServer::display());
     Process p(folder, wineBinary,
               {windowsProgram("duorace"), "--players", "0", "--arrow", "n", "--track", "zakl", "--speed", "150",
                "--weather", "s", "--trace", "t"},

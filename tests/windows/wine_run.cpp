@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "windows/wine_run.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -27,8 +29,23 @@ std::string windowsProgram(const std::string& name) {
     return (folder / (name + ".exe")).string();
 }
 
-std::vector<std::string> wineEnv(bool window) {
-    return {"WINEPREFIX=" + winePrefix + (window ? "-x" : ""), "WINEDEBUG=-all"};
+std::vector<std::string> wineEnv() { return {"WINEPREFIX=" + winePrefix, "WINEDEBUG=-all"}; }
+
+WindowPrefix::WindowPrefix() : path_(winePrefix + "-window-" + std::to_string(::getpid())) {
+    fs::remove_all(path_);
+    std::system(("cp -al '" + winePrefix + "' '" + path_ + "' && cp --remove-destination '" + winePrefix + "'/*.reg '" +
+                 path_ + "/'")
+                    .c_str());
+}
+
+WindowPrefix::~WindowPrefix() {
+    std::system(("WINEPREFIX='" + path_ + "' wineserver -k 2>/dev/null").c_str());
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+std::vector<std::string> WindowPrefix::env(const std::string& display) const {
+    return {"WINEPREFIX=" + path_, "WINEDEBUG=-all", "DISPLAY=" + display};
 }
 
 ProgramRun runWindows(const std::string& name, const std::vector<std::string>& args, const std::string& input,

@@ -11,9 +11,25 @@
 std::string windowsUnavailable();
 // A program of the Windows build by its Linux name: "duorace", "solorace", "duorace-trackc".
 std::string windowsProgram(const std::string& name);
-// The settings a Wine run needs: its prefix, and no debug chatter on standard error. The
-// programs with a window have a prefix of their own, whose desktop is on the X server.
-std::vector<std::string> wineEnv(bool window = false);
+// The settings a Wine run needs: its prefix, and no debug chatter on standard error.
+std::vector<std::string> wineEnv();
+
+// A program with a window runs in a prefix of its own: Wine's desktop belongs to the first
+// program of a prefix's session and stays on that program's display (or on none), so a
+// headless run or another test's X server would take the window away. A copy of the suite's
+// prefix that shares the files Wine only reads; the registry, which it rewrites, is its own.
+class WindowPrefix {
+public:
+    WindowPrefix();
+    ~WindowPrefix();
+    WindowPrefix(const WindowPrefix&) = delete;
+    WindowPrefix& operator=(const WindowPrefix&) = delete;
+    // wineEnv for this prefix, with the X server's display.
+    std::vector<std::string> env(const std::string& display) const;
+
+private:
+    std::string path_;
+};
 extern const std::string wineBinary;
 // runBinary for a Windows program: wine, the program, args.
 ProgramRun runWindows(const std::string& name, const std::vector<std::string>& args, const std::string& input = "",
