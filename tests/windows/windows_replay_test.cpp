@@ -144,3 +144,27 @@ TEST(WindowsTools, TheWindowsTrackCompilerAndPictureConverterWriteTheLinuxBytes)
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_TRUE(readText("car2.ksp") == readText((gamedata / "car2.ksp").string()));
 }
+
+// The game's names are UTF-8 on Windows too: a demo, a trace and a screenshot named in Czech
+// are the files of those names, on the Linux side as well.
+TEST(WindowsReplay, FileNamesAreUtf8) {
+    SKIP_WITHOUT_WINDOWS_BUILD();
+    TempDir dir;
+    const fs::path golden = source / "tests/golden/solorace-zakl";
+    fs::copy_file(golden.string() + ".demo", "z\u00e1vod \u017elut\u00e9ho.demo");
+    for (const auto& f : fs::directory_iterator(gamedata)) fs::copy_file(f.path(), f.path().filename());
+    const ProgramRun r = runWindows("solorace",
+                                    {"--headless", "--replay", "z\u00e1vod \u017elut\u00e9ho.demo", "--trace",
+                                     "stopa-\u010d.trace", "--screenshot", "obr\u00e1zek.png"},
+                                    "", 60, {}, dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(readText("stopa-\u010d.trace") == readText(golden.string() + ".trace"));
+    EXPECT_TRUE(readText("obr\u00e1zek.png") == readText(golden.string() + ".png"));
+    // A name that is not there is reported under its own name.
+    const ProgramRun missing =
+        runWindows("solorace", {"--headless", "--replay", "\u017e\u00e1dn\u00fd.demo"}, "", 60, {}, dir.path());
+    const ProgramRun onLinux =
+        runBinary(SOLORACE_BINARY, {"--headless", "--replay", "\u017e\u00e1dn\u00fd.demo"}, "", 60, {}, dir.path());
+    EXPECT_EQ(missing.exitCode, onLinux.exitCode);
+    EXPECT_EQ(missing.err, onLinux.err);
+}
