@@ -113,7 +113,8 @@ int main(int argc, char** argv) {
     bool ok = true;
     auto t = std::make_unique<Track>();
     if (bytes.size() < static_cast<std::size_t>(trackFileBytes)) {
-        std::printf("%s: %zu bytes, a track has %d: FAIL\n", track.filename().string().c_str(), bytes.size(), trackFileBytes);
+        std::printf("%s: %zu bytes, a track has %d: FAIL\n", track.filename().string().c_str(), bytes.size(),
+                    trackFileBytes);
         return 1;
     }
     decodeTrack(bytes.data(), bytes.size(), *t);
