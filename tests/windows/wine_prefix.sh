@@ -24,3 +24,6 @@ rm -rf "$prefix"
 DISPLAY='' wineboot -i >/dev/null 2>&1
 wineserver -w
 test -f "$prefix/system.reg"
+# One Wine server for the whole run, so no program meets a server on its way out between two
+# tests; "end" stops it.
+wineserver -p </dev/null >/dev/null 2>&1
