@@ -36,8 +36,9 @@ if [ ! -f "$out/sdl2/lib/libSDL2.a" ]; then
   run cmake --install "$out/sdl2-build"
   fi
 
-run cmake -S "$top" -B "$out/win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64.cmake" \
+# The preset "windows" (CMakePresets.json), in this script's folders.
+cd "$top"
+run cmake --preset windows -B "$out/win" \
   -DDUORACE_WINDOWS_SOURCES="$out/sources" -DDUORACE_WINDOWS_SDL2="$out/sdl2" \
   -DDUORACE_WINDOWS_GAMEDATA="$out/host/gamedata" \
   -DDUORACE_WEB_CONSOLE_FONT_SOURCE="$out/host/platform/console_font.cpp" \

@@ -4,6 +4,7 @@
 // make the same files.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -167,4 +168,66 @@ TEST(WindowsReplay, FileNamesAreUtf8) {
         runBinary(SOLORACE_BINARY, {"--headless", "--replay", "\u017e\u00e1dn\u00fd.demo"}, "", 60, {}, dir.path());
     EXPECT_EQ(missing.exitCode, onLinux.exitCode);
     EXPECT_EQ(missing.err, onLinux.err);
+}
+
+// Where a player's Windows programs find the data: unzipped, in data\ beside them; a player's
+// own tracks and pictures in %APPDATA%\duorace; outputs that cannot be are refused as on Linux.
+TEST(WindowsFolders, TheUnzippedProgramsRaceOnTheirDataAndThePlayersFolderComesFirst) {
+    SKIP_WITHOUT_WINDOWS_BUILD();
+    TempDir dir;
+    const std::string zip = DUORACE_WINDOWS_ZIP;
+    ASSERT_EQ(std::system(("unzip -q '" + zip + "' -d unzipped").c_str()), 0) << zip;
+    const std::string programs = dir.path() + "/unzipped/" + fs::path(zip).stem().string();
+    const fs::path golden = source / "tests/golden/duorace-beach";
+    fs::create_directories("elsewhere");
+    const std::vector<std::string> replay{"--headless", "--replay", golden.string() + ".demo", "--trace", "t"};
+    const std::vector<std::string> wine = wineEnv();
+    std::vector<std::string> args{programs + "/duorace.exe"};
+    args.insert(args.end(), replay.begin(), replay.end());
+    ProgramRun r = runBinary(wineBinary, args, "", 60, wine, dir.path() + "/elsewhere");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(readText("elsewhere/t") == readText(golden.string() + ".trace"));
+
+    // A track of the player's own of the name of a shipped one races instead of it.
+    const OwnWinePrefix prefix;
+    ASSERT_FALSE(prefix.appData().empty());
+    const fs::path own = fs::path(prefix.appData()) / "duorace";
+    fs::create_directories(own);
+    fs::copy_file(gamedata / "zakl.ort", own / "beach.ort");
+    r = runBinary(wineBinary, args, "", 60, prefix.env(), dir.path() + "/elsewhere");
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    // The same on Linux, the player's track in the folder of the data.
+    fs::create_directories("linux");
+    for (const auto& f : fs::directory_iterator(gamedata)) fs::copy_file(f.path(), "linux" / f.path().filename());
+    fs::copy_file(gamedata / "zakl.ort", "linux/beach.ort", fs::copy_options::overwrite_existing);
+    const ProgramRun onLinux = runBinary(DUORACE_BINARY, replay, "", 60, {}, dir.path() + "/linux");
+    ASSERT_EQ(onLinux.exitCode, 0) << onLinux.err;
+    EXPECT_TRUE(readText("elsewhere/t") == readText("linux/t"));
+    EXPECT_FALSE(readText("elsewhere/t") == readText(golden.string() + ".trace"));
+}
+
+TEST(WindowsFolders, OutputsThatCannotBeAreRefusedAsOnLinuxAndAnOldOneIsReplaced) {
+    SKIP_WITHOUT_WINDOWS_BUILD();
+    TempDir dir;
+    const fs::path golden = source / "tests/golden/solorace-e";
+    for (const auto& f : fs::directory_iterator(gamedata)) fs::copy_file(f.path(), f.path().filename());
+    fs::create_directories("folder");
+    for (const char* trace : {"folder", "no-such-folder/t"}) {
+        SCOPED_TRACE(trace);
+        const std::vector<std::string> args{"--headless", "--replay", golden.string() + ".demo", "--trace", trace};
+        const ProgramRun onLinux = runBinary(SOLORACE_BINARY, args, "", 60, {}, dir.path());
+        const ProgramRun onWindows = runWindows("solorace", args, "", 60, {}, dir.path());
+        EXPECT_EQ(onLinux.exitCode, 2);
+        EXPECT_EQ(onWindows.exitCode, onLinux.exitCode);
+        EXPECT_EQ(onWindows.err, onLinux.err);
+    }
+    writeText("old.trace", "an old trace\n");
+    const std::vector<std::string> before = directoryNames();
+    const ProgramRun r =
+        runWindows("solorace", {"--headless", "--replay", golden.string() + ".demo", "--trace", "old.trace"}, "", 60,
+                   {}, dir.path());
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_TRUE(readText("old.trace") == readText(golden.string() + ".trace"));
+    // No temporary file is left beside it.
+    EXPECT_EQ(directoryNames(), before);
 }

@@ -34,7 +34,7 @@ TEST(WindowsWindow, AnswersTypedIntoTheWindowStartARaceTheArrowsSteerAndEscShows
     setenv("DISPLAY", XServer::display().c_str(), 1);
     TempDir dir;
     const std::string folder = gameFolder("game");
-    const WindowPrefix prefix;
+    const OwnWinePrefix prefix;
     const std::vector<std::string> env = prefix.env(XServer::display());
     Process p(folder, wineBinary, {windowsProgram("duorace"), "--record", "rec.demo", "--trace", "t"}, env);
     std::string window;
@@ -83,7 +83,7 @@ TEST(WindowsWindow, CtrlCEndsTheRaceAsEscWithTheResultsAndCode130) {
     setenv("DISPLAY", XServer::display().c_str(), 1);
     TempDir dir;
     const std::string folder = gameFolder("game");
-    const WindowPrefix prefix;
+    const OwnWinePrefix prefix;
     const std::vector<std::string> env = prefix.env(XServer::display());
     Process p(folder, wineBinary,
               {windowsProgram("duorace"), "--players", "0", "--arrow", "n", "--track", "zakl", "--speed", "150",

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -31,28 +32,41 @@ std::string windowsProgram(const std::string& name) {
 
 std::vector<std::string> wineEnv() { return {"WINEPREFIX=" + winePrefix, "WINEDEBUG=-all"}; }
 
-WindowPrefix::WindowPrefix() : path_(winePrefix + "-window-" + std::to_string(::getpid())) {
+OwnWinePrefix::OwnWinePrefix() : path_(winePrefix + "-window-" + std::to_string(::getpid())) {
     fs::remove_all(path_);
     std::system(("cp -al '" + winePrefix + "' '" + path_ + "' && cp --remove-destination '" + winePrefix + "'/*.reg '" +
                  path_ + "/'")
                     .c_str());
 }
 
-WindowPrefix::~WindowPrefix() {
+OwnWinePrefix::~OwnWinePrefix() {
     std::system(("WINEPREFIX='" + path_ + "' wineserver -k 2>/dev/null").c_str());
     std::error_code ec;
     fs::remove_all(path_, ec);
 }
 
-std::vector<std::string> WindowPrefix::env(const std::string& display) const {
-    return {"WINEPREFIX=" + path_, "WINEDEBUG=-all", "DISPLAY=" + display};
+std::vector<std::string> OwnWinePrefix::env(const std::string& display) const {
+    std::vector<std::string> settings{"WINEPREFIX=" + path_, "WINEDEBUG=-all"};
+    if (!display.empty()) settings.push_back("DISPLAY=" + display);
+    return settings;
+}
+
+std::string OwnWinePrefix::appData() const {
+    // The prefix's one user besides Public, named after the Linux user.
+    std::error_code ec;
+    for (const auto& user : fs::directory_iterator(fs::path(path_) / "drive_c/users", ec))
+        if (user.path().filename() != "Public" && fs::is_directory(user.path() / "AppData/Roaming", ec))
+            return (user.path() / "AppData/Roaming").string();
+    return "";
 }
 
 ProgramRun runWindows(const std::string& name, const std::vector<std::string>& args, const std::string& input,
                       double timeoutSeconds, const std::vector<std::string>& env, const std::string& dir) {
     std::vector<std::string> all{windowsProgram(name)};
     all.insert(all.end(), args.begin(), args.end());
-    std::vector<std::string> settings = wineEnv();
+    const bool ownPrefix =
+        std::any_of(env.begin(), env.end(), [](const std::string& kv) { return kv.rfind("WINEPREFIX=", 0) == 0; });
+    std::vector<std::string> settings = ownPrefix ? std::vector<std::string>{} : wineEnv();
     settings.insert(settings.end(), env.begin(), env.end());
     return runBinary(wineBinary, all, input, timeoutSeconds, settings, dir);
 }

@@ -14,24 +14,28 @@ std::string windowsProgram(const std::string& name);
 // The settings a Wine run needs: its prefix, and no debug chatter on standard error.
 std::vector<std::string> wineEnv();
 
-// A program with a window runs in a prefix of its own: Wine's desktop belongs to the first
-// program of a prefix's session and stays on that program's display (or on none), so a
-// headless run or another test's X server would take the window away. A copy of the suite's
-// prefix that shares the files Wine only reads; the registry, which it rewrites, is its own.
-class WindowPrefix {
+// A Wine prefix of a test's own: for a program with a window (Wine's desktop belongs to the
+// first program of a prefix's session and stays on that program's display, or on none, so a
+// headless run or another test's X server would take the window away), or for a test that
+// puts files into the Windows user's folders. A copy of the suite's prefix that shares the
+// files Wine only reads; the registry, which it rewrites, is its own.
+class OwnWinePrefix {
 public:
-    WindowPrefix();
-    ~WindowPrefix();
-    WindowPrefix(const WindowPrefix&) = delete;
-    WindowPrefix& operator=(const WindowPrefix&) = delete;
-    // wineEnv for this prefix, with the X server's display.
-    std::vector<std::string> env(const std::string& display) const;
+    OwnWinePrefix();
+    ~OwnWinePrefix();
+    OwnWinePrefix(const OwnWinePrefix&) = delete;
+    OwnWinePrefix& operator=(const OwnWinePrefix&) = delete;
+    // wineEnv for this prefix, with the X server's display when one is given.
+    std::vector<std::string> env(const std::string& display = "") const;
+    // The Windows user's %APPDATA% in it.
+    std::string appData() const;
 
 private:
     std::string path_;
 };
 extern const std::string wineBinary;
-// runBinary for a Windows program: wine, the program, args.
+// runBinary for a Windows program: wine, the program, args; env replaces wineEnv when it names
+// a WINEPREFIX.
 ProgramRun runWindows(const std::string& name, const std::vector<std::string>& args, const std::string& input = "",
                       double timeoutSeconds = 60.0, const std::vector<std::string>& env = {},
                       const std::string& dir = "");
