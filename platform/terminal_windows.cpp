@@ -2,10 +2,12 @@
 // The Windows console's counterparts of the terminal settings and the signals: the console's
 // line and echo modes for the single-key read, its control events (Ctrl+C, Ctrl+Break, the
 // window closed) for the signals that end the race.
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/keyboard.h"
@@ -88,10 +90,17 @@ bool startedWithoutATerminal() {
     // NUL for its input, as /dev/null from a launcher.
     if (type == FILE_TYPE_CHAR && !descriptorIsConsole(0)) return true;
     // Explorer starts a console program with a console of its own: alone on it, the program
-    // was not started from a command prompt. That console goes; the window takes the dialogue.
+    // was not started from a command prompt. That console goes; the window takes the dialogue,
+    // and the standard streams are NUL, as /dev/null from a Linux launcher, so the results
+    // written to them are written.
     DWORD processes[2];
     if (descriptorIsConsole(0) && GetConsoleProcessList(processes, 2) == 1) {
+        std::fflush(stdout);
         FreeConsole();
+        if (const int nul = _open("NUL", _O_RDWR | _O_BINARY); nul >= 0) {
+            for (int fd = 0; fd <= 2; ++fd) _dup2(nul, fd);
+            _close(nul);
+        }
         return true;
     }
     return false;

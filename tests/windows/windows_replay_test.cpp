@@ -4,6 +4,7 @@
 // make the same files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -23,29 +24,39 @@ const fs::path gamedata = fs::path(DUORACE_BUILD_DIR) / "gamedata";
 const std::vector<std::string> noDataFolders = {"XDG_DATA_HOME=/nonexistent"};
 }  // namespace
 
-TEST(WindowsReplay, EveryGoldenRaceGivesTheLinuxTraceScreenshotAndOutput) {
+// The golden races by name, "duorace-b" ...: one test each, so they replay side by side.
+std::vector<std::string> goldenRaces() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(source / "tests/golden"))
+        if (entry.path().extension() == ".demo") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class WindowsGolden : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(WindowsGolden, ReplaysToTheLinuxTraceScreenshotAndOutput) {
     SKIP_WITHOUT_WINDOWS_BUILD();
     TempDir dir;
-    int replayed = 0;
-    for (const auto& entry : fs::directory_iterator(source / "tests/golden")) {
-        if (entry.path().extension() != ".demo") continue;
-        const std::string name = entry.path().stem().string();
-        const fs::path golden = entry.path().parent_path() / name;
-        SCOPED_TRACE(name);
-        const std::string trace = dir.path() + "/" + name + ".trace", png = dir.path() + "/" + name + ".png";
-        const ProgramRun r =
-            runWindows(name.substr(0, name.find('-')),
-                       {"--headless", "--replay", entry.path().string(), "--trace", trace, "--screenshot", png}, "", 60,
-                       {}, gamedata.string());
-        ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
-        EXPECT_EQ(r.err, "");
-        EXPECT_TRUE(r.out == readText(golden.string() + ".stdout")) << r.out;
-        EXPECT_TRUE(readText(trace) == readText(golden.string() + ".trace"));
-        EXPECT_TRUE(readText(png) == readText(golden.string() + ".png"));
-        ++replayed;
-    }
-    EXPECT_GE(replayed, 10);
+    const std::string name = GetParam();
+    const std::string golden = (source / "tests/golden" / name).string();
+    const std::string trace = dir.path() + "/" + name + ".trace", png = dir.path() + "/" + name + ".png";
+    const ProgramRun r = runWindows(name.substr(0, name.find('-')),
+                                    {"--headless", "--replay", golden + ".demo", "--trace", trace, "--screenshot", png},
+                                    "", 60, {}, gamedata.string());
+    ASSERT_EQ(r.exitCode, 0) << r.err << r.out;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(r.out == readText(golden + ".stdout")) << r.out;
+    EXPECT_TRUE(readText(trace) == readText(golden + ".trace"));
+    EXPECT_TRUE(readText(png) == readText(golden + ".png"));
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryGoldenRace, WindowsGolden, ::testing::ValuesIn(goldenRaces()),
+                         [](const ::testing::TestParamInfo<std::string>& info) {
+                             std::string id = info.param;
+                             std::replace(id.begin(), id.end(), '-', '_');
+                             return id;
+                         });
 
 TEST(WindowsReplay, BadFlagsAndMissingDataEndWithTheLinuxCodesAndMessages) {
     SKIP_WITHOUT_WINDOWS_BUILD();

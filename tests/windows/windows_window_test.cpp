@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -25,6 +26,13 @@ std::string windowNamed(const std::string& title) {
 }
 
 void xdotool(const std::string& args) { std::system(("xdotool " + args + " 2>/dev/null").c_str()); }
+
+// The results at the top of the text screen and the keys line below them: only keys typed from
+// then on choose what comes next.
+bool keysLineShown(const std::string& window) {
+    const std::vector<int> rows = rowExtents(capture(window));
+    return rows.size() > 4 && rows[0] == 15 && rows[3] == 15 && rows[4] > 40;
+}
 
 }  // namespace
 
@@ -61,6 +69,7 @@ TEST(WindowsWindow, AnswersTypedIntoTheWindowStartARaceTheArrowsSteerAndEscShows
     EXPECT_EQ(p.out(), title + "Hrac : (0,1,2)Zluta sipka (a/n)load : (  Zadejte trat(e,b,beach,zakl,osm,..)" +
                            "Speed : Pocasi (s,w,o,c)" + results);
     // Esc on the results ends the program, as on Linux.
+    ASSERT_TRUE(waitUntil([&] { return keysLineShown(window); }, 60));
     xdotool("windowfocus --sync " + window);
     xdotool("key Escape");
     EXPECT_EQ(p.finish(60), 0) << p.err();
@@ -96,4 +105,44 @@ TEST(WindowsWindow, CtrlCEndsTheRaceAsEscWithTheResultsAndCode130) {
     EXPECT_NE(p.out().find(" Prvni hrac : 0\n Druhy hrac : 0\n Pocitac    : 0\n Pocitac    : 0\n"), std::string::npos)
         << p.out();
     EXPECT_FALSE(readText(folder + "/t").empty());
+}
+
+// Explorer starts a console program with a console of its own, as wineconsole does here: alone on
+// it, the program closes it and asks its questions in the window instead.
+TEST(WindowsWindow, StartedWithAConsoleOfItsOwnAsByADoubleClickTheDialogueIsInTheWindow) {
+    SKIP_WITHOUT_WINDOWS_BUILD();
+    if (const std::string why = xTestsUnavailable(); !why.empty()) GTEST_SKIP() << why;
+    setenv("DISPLAY", XServer::display().c_str(), 1);
+    TempDir dir;
+    const std::string folder = gameFolder("game");
+    const OwnWinePrefix prefix;
+    std::string program = "Z:" + windowsProgram("duorace");
+    std::replace(program.begin(), program.end(), '/', '\\');
+    Process p(folder, wineBinary, {"wineconsole", program, "--record", "rec.demo", "--trace", "t"},
+              prefix.env(XServer::display()));
+    // The game's window, and no console window beside it.
+    std::string window;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            const std::string all = commandOutput("xdotool search --onlyvisible --name . 2>/dev/null");
+            window = windowNamed("duorace");
+            return (!window.empty() && all == window + "\n") || !p.running();
+        },
+        60))
+        << commandOutput("xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null");
+    ASSERT_FALSE(window.empty());
+    xdotool("windowfocus --sync " + window);
+    for (const char* answer : {"1", "n", "", "100", "s"}) {
+        if (*answer) xdotool(std::string("type --delay 20 '") + answer + "'");
+        if (std::string(answer) != "s") xdotool("key Return");
+    }
+    ASSERT_TRUE(waitUntil([&] { return tracedPasses(folder) > 50; }, 60));
+    xdotool("key Escape");
+    ASSERT_TRUE(waitUntil([&] { return keysLineShown(window); }, 60));
+    xdotool("windowfocus --sync " + window);
+    xdotool("key Escape");
+    EXPECT_EQ(p.finish(60), 0);
+    EXPECT_NE(readText(folder + "/rec.demo").find("answer 1\nanswer n\nanswer \nanswer 100\nanswer s\n"),
+              std::string::npos)
+        << readText(folder + "/rec.demo");
 }

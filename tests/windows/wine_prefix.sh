@@ -20,10 +20,11 @@ if ! command -v wine >/dev/null 2>&1; then
 fi
 wineserver -k 2>/dev/null || true
 rm -rf "$prefix"
-# No display: Wine sets up its prefix without a window.
-DISPLAY='' wineboot -i >/dev/null 2>&1
+# No display: Wine sets up its prefix without a window; its registry is on the disk once its
+# server has ended.
+DISPLAY='' wineboot -i </dev/null >/dev/null 2>&1
 wineserver -w
 test -f "$prefix/system.reg"
-# One Wine server for the whole run, so no program meets a server on its way out between two
-# tests; "end" stops it.
+# One server for the whole run, so no program meets a server on its way out between two tests;
+# "end" stops it.
 wineserver -p </dev/null >/dev/null 2>&1

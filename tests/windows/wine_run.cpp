@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+
+#include "support/files.h"
 
 namespace fs = std::filesystem;
 
@@ -62,11 +65,26 @@ std::string OwnWinePrefix::appData() const {
 
 ProgramRun runWindows(const std::string& name, const std::vector<std::string>& args, const std::string& input,
                       double timeoutSeconds, const std::vector<std::string>& env, const std::string& dir) {
-    std::vector<std::string> all{windowsProgram(name)};
-    all.insert(all.end(), args.begin(), args.end());
     const bool ownPrefix =
         std::any_of(env.begin(), env.end(), [](const std::string& kv) { return kv.rfind("WINEPREFIX=", 0) == 0; });
     std::vector<std::string> settings = ownPrefix ? std::vector<std::string>{} : wineEnv();
     settings.insert(settings.end(), env.begin(), env.end());
-    return runBinary(wineBinary, all, input, timeoutSeconds, settings, dir);
+    // The program's output goes to files, read once it has ended: a Wine service the program
+    // started lives on after it with the program's standard streams, and would hold a pipe open.
+    char out[] = "/tmp/wine-out.XXXXXX";
+    char err[] = "/tmp/wine-err.XXXXXX";
+    const int outFd = ::mkstemp(out), errFd = ::mkstemp(err);
+    ::close(outFd);
+    ::close(errFd);
+    settings.push_back(std::string("DUORACE_WINE_OUT=") + out);
+    settings.push_back(std::string("DUORACE_WINE_ERR=") + err);
+    std::vector<std::string> all{"-c", "exec \"$0\" \"$@\" >\"$DUORACE_WINE_OUT\" 2>\"$DUORACE_WINE_ERR\"", wineBinary,
+                                 windowsProgram(name)};
+    all.insert(all.end(), args.begin(), args.end());
+    ProgramRun r = runBinary("/bin/sh", all, input, timeoutSeconds, settings, dir);
+    r.out = readText(out);
+    r.err = readText(err);
+    std::remove(out);
+    std::remove(err);
+    return r;
 }
