@@ -241,4 +241,16 @@ TEST(WindowsFolders, OutputsThatCannotBeAreRefusedAsOnLinuxAndAnOldOneIsReplaced
     EXPECT_TRUE(readText("old.trace") == readText(golden.string() + ".trace"));
     // No temporary file is left beside it.
     EXPECT_EQ(directoryNames(), before);
+
+    // A link (a junction's kin, as Wine keeps both) of the trace's name is replaced, never
+    // written through: the file it leads to stays as it was.
+    writeText("kept.txt", "kept\n");
+    fs::create_symlink("kept.txt", "linked.trace");
+    const ProgramRun linked =
+        runWindows("solorace", {"--headless", "--replay", golden.string() + ".demo", "--trace", "linked.trace"}, "", 60,
+                   {}, dir.path());
+    ASSERT_EQ(linked.exitCode, 0) << linked.err;
+    EXPECT_EQ(readText("kept.txt"), "kept\n");
+    EXPECT_FALSE(fs::is_symlink("linked.trace"));
+    EXPECT_TRUE(readText("linked.trace") == readText(golden.string() + ".trace"));
 }
