@@ -15,6 +15,7 @@
 #include "platform/terminal.h"
 #include "platform/window_console.h"
 #ifdef _WIN32
+// Windows' isatty says yes for NUL too; a terminal there is a console.
 #include "platform/windows_text.h"
 #define isatty descriptorIsConsole
 #endif
