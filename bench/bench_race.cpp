@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/race_setup.h"
+#include "core/cell_moves.h"
 #include "core/edition.h"
 #include "core/world.h"
 #include "display/views.h"
@@ -119,7 +120,7 @@ void passesBesideMemcpy(benchmark::State& state, const Edition& ed, std::size_t 
     };
     auto pass = [&] {
         const Car before1 = world.cars[1], before2 = world.cars[2];
-        runPass();
+        runPass(programRace());
         --left;
         ++passes;
         turns += static_cast<std::uint64_t>(raceLoop.turnsThisPass);
@@ -140,7 +141,7 @@ void idlePasses(benchmark::State& state, const Edition& ed) {
     setUpBenchmarkRace(ed, 1, idleSpeed);
     int left = idleFreshEvery;
     for (auto _ : state) {
-        runPass();
+        runPass(programRace());
         if (--left == 0) {
             state.PauseTiming();
             setUpBenchmarkRace(ed, 1, idleSpeed);
@@ -167,7 +168,7 @@ std::uint64_t counted(std::uint64_t bytes, const char* what) {
 std::uint64_t bytesOfBusyPass(const Edition& ed) {
     setUpBenchmarkRace(ed, 0, 0);
     const std::uint64_t start = drawingCensus.bytes;
-    for (int i = 0; i < busyFreshEvery; ++i) runPass();
+    for (int i = 0; i < busyFreshEvery; ++i) runPass(programRace());
     return (drawingCensus.bytes - start) / busyFreshEvery;
 }
 
@@ -179,9 +180,8 @@ void findOpenCell(std::int16_t& x, std::int16_t& y) {
             bool open = true;
             for (int dx = -1; dx <= 1 && open; ++dx)
                 for (int dy = -1; dy <= 1 && open; ++dy) {
-                    if (!isPassable(world.track.grid[cx + dx][cy + dy])) open = false;
-                    for (int k = 1; k <= 4; ++k)
-                        if (world.cars[k].x == cx + dx && world.cars[k].y == cy + dy) open = false;
+                    if (!isPassable(world.track.grid[cx + dx][cy + dy]) || cellOccupied(world, cx + dx, cy + dy))
+                        open = false;
                 }
             if (open) {
                 x = static_cast<std::int16_t>(cx);
@@ -199,7 +199,7 @@ std::uint64_t bytesOfScroll(const Edition& ed, int heading) {
     findOpenCell(x, y);
     const Step s = headingStep(heading);
     const std::uint64_t start = drawingCensus.bytes;
-    scrollView(ed.views[0], heading, x + s.dx, y + s.dy);
+    scrollView(world.track, ed.views[0], heading, x + s.dx, y + s.dy);
     return drawingCensus.bytes - start;
 }
 
@@ -210,7 +210,7 @@ void scroll(benchmark::State& state, const Edition& ed, int heading, std::size_t
     const View& view = ed.views[0];
     const Step s = headingStep(heading);
     sideBySide(
-        state, bytes, [](int) {}, [&] { scrollView(view, heading, x0 + s.dx, y0 + s.dy); });
+        state, bytes, [](int) {}, [&] { scrollView(world.track, view, heading, x0 + s.dx, y0 + s.dy); });
 }
 
 struct Region {
@@ -272,10 +272,15 @@ std::vector<RunFigures> bestFirst(std::vector<RunFigures> runs, Merit merit) {
     return runs;
 }
 
-// The scroll moves a view's rows once, in place, while the census counts the capture and the
-// put that moving them out to a buffer and back took: 1.2 means a pass beats a plain copy of
-// the bytes of the two-copy scroll by a fifth.
-constexpr double scrollTarget = 1.2;
+// The census counts each byte a pass writes once, and the memcpy beside it copies as many
+// bytes within the cache (its buffers, twice those bytes, fit in the second-level cache and
+// are warmed before each batch). A pass in which every car turns draws its cars in small
+// rectangles and scrolls its views in place: at least 0.8 of memcpy's speed.
+constexpr double passTarget = 0.8;
+// A scroll moves a view's rows in place, each row onto one that may still be in the cache a
+// few rows away, in the chains of its heading: at least 0.6 (what 1.2 was when a move counted
+// as the capture and the put it replaced).
+constexpr double scrollTarget = 0.6;
 // A capture or a put is a copy of rows: at least half memcpy's speed for the same bytes.
 constexpr double copyTarget = 0.5;
 
@@ -308,7 +313,7 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((p + "/pass_every_car_turns").c_str(), [ed, busyBytes](benchmark::State& s) {
             passesBesideMemcpy(s, *ed, busyBytes);
         })->Iterations(rounds);
-        comparisons.push_back({p + "/pass_every_car_turns", scrollTarget});
+        comparisons.push_back({p + "/pass_every_car_turns", passTarget});
     }
     for (const Region& r : regions) {
         for (const char* op : {"getImage", "putImage"}) {

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Key to heading: how long the left arrow pressed in the window takes to turn the player's car.
-// The program starts its own Xvfb, races each program in it (one player, Speed 0, so every car
-// turns in every pass and a pass lasts 1 + 6 ms a turn of the old machine's time) and presses
-// the key with xdotool at random moments. A press's latency runs from the moment xdotool is
-// told to press to the end of the pass whose key read turned the car; the target is one pass
-// (the length of the pass the key was pressed in or after) plus 2 ms.
+// Key to screen: how long the left arrow pressed in the window takes to show the player's car
+// turned. The program starts its own Xvfb, races each program in it (one player, Speed 0, so
+// every car turns in every pass and a pass lasts 1 + 6 ms a turn of the old machine's time) and
+// presses the key with xdotool at random moments. A press's latency runs from the moment
+// xdotool is told to press to the end of the first presentation of the picture after the pass
+// whose key read turned the car (the end of that pass is printed beside it); the target is one
+// pass (the length of the pass the key was pressed in or after) plus 2 ms, for the median and
+// the 99th percentile.
 //
 //   key_latency [PRESSES]
 #include <fcntl.h>
@@ -30,6 +32,7 @@
 #include "editions/split.h"
 #include "editions/wide.h"
 #include "game/program.h"
+#include "game/race_loop.h"
 #include "platform/backend.h"
 #include "platform_sdl/sdl_backend.h"
 
@@ -46,10 +49,19 @@ struct PassRecord {
     int turns = 0;
 };
 
+// A presentation of the picture: when it was sent and the heading of the car it showed.
+struct Presented {
+    Clock::time_point end;
+    int heading = 0;
+};
+
 // Filled by the race's thread, read by the pressing thread only for the pass count.
 std::vector<PassRecord> passes;
 std::atomic<std::size_t> passCount{0};
+std::vector<Presented> presented;
+std::size_t presentedCount = 0;
 Backend window;
+PassHooks racePasses;
 
 void endPass(int turns) {
     const std::size_t n = passCount.load();
@@ -57,7 +69,17 @@ void endPass(int turns) {
         passes[n] = {Clock::now(), world.cars[1].heading, turns};
         passCount.store(n + 1);
     }
-    window.endPass(turns);
+    racePasses.end(turns);
+}
+
+PassHooks timedPasses(const PassHooks& race) {
+    racePasses = race;
+    return {.begin = race.begin, .end = endPass};
+}
+
+void present() {
+    window.present();
+    if (presentedCount < maxPasses) presented[presentedCount++] = {Clock::now(), world.cars[1].heading};
 }
 
 std::string startXvfb(pid_t& pid) {
@@ -120,9 +142,13 @@ double percentile(std::vector<double> v, double p) {
 bool measure(const Edition& ed, const std::string& folder, int presses) {
     passes.assign(maxPasses, PassRecord{});
     passCount.store(0);
+    presented.assign(maxPasses, Presented{});
+    presentedCount = 0;
     window = sdlBackend;
     Backend timed = window;
-    timed.endPass = endPass;
+    timed.present = present;
+    ProgramExtension timing;
+    timing.wrapPasses = timedPasses;
     std::vector<Clock::time_point> pressed;
     std::thread presser(pressKeys, presses, std::ref(pressed));
     std::filesystem::current_path(folder);
@@ -145,36 +171,44 @@ bool measure(const Edition& ed, const std::string& folder, int presses) {
     const int savedOut = dup(STDOUT_FILENO);
     const int devNull = open("/dev/null", O_WRONLY);
     dup2(devNull, STDOUT_FILENO);
-    runProgram(ed, static_cast<int>(args.size()), argv.data(), &timed);
+    runProgram(ed, static_cast<int>(args.size()), argv.data(), &timed, &timing);
     std::fflush(stdout);
     dup2(savedOut, STDOUT_FILENO);
     presser.join();
 
     const std::size_t n = passCount.load();
-    std::vector<double> latency, over;
+    std::vector<double> toPass, latency, over;
     int unseen = 0;
     for (const Clock::time_point t : pressed) {
-        // The first pass that ended after the press with the car turned.
+        // The first pass that ended after the press with the car turned, and the first picture
+        // presented after it that shows the car so.
         std::size_t p = 1;
         while (p < n && passes[p].end < t) ++p;
         while (p < n && passes[p].heading == passes[p - 1].heading) ++p;
-        if (p >= n) {
+        std::size_t f = 0;
+        while (p < n && f < presentedCount && presented[f].end < passes[p].end) ++f;
+        while (f < presentedCount && presented[f].heading != passes[p].heading) ++f;
+        if (p >= n || f >= presentedCount) {
             ++unseen;
             continue;
         }
-        const double ms = std::chrono::duration<double, std::milli>(passes[p].end - t).count();
+        const auto ms = [&](Clock::time_point end) {
+            return std::chrono::duration<double, std::milli>(end - t).count();
+        };
         const double passMs = 1 + 6 * passes[p - 1].turns;
-        latency.push_back(ms);
-        over.push_back(ms - passMs);
+        toPass.push_back(ms(passes[p].end));
+        latency.push_back(ms(presented[f].end));
+        over.push_back(ms(presented[f].end) - passMs);
     }
-    const double worstOver = over.empty() ? 1e9 : *std::max_element(over.begin(), over.end());
-    const bool met = unseen == 0 && !latency.empty() && percentile(over, 0.9) <= targetMarginMs;
+    const double medianOver = percentile(over, 0.5), worstOver = percentile(over, 0.99);
+    const bool met = unseen == 0 && !latency.empty() && medianOver <= targetMarginMs && worstOver <= targetMarginMs;
     std::printf(
-        "  %-9s key to heading, ms: median %5.1f, 90th %5.1f, max %5.1f over %zu presses (%d unseen);"
-        " beyond one pass: 90th %5.1f, max %5.1f  [90th <= %.0f] %s\n",
-        ed.programName, percentile(latency, 0.5), percentile(latency, 0.9),
+        "  %-9s key to screen, ms: median %5.1f, 99th %5.1f, max %5.1f over %zu presses (%d unseen); to the end of"
+        " the pass: median %5.1f, 99th %5.1f; screen beyond one pass: median %5.1f, 99th %5.1f  [both <= %.0f] %s\n",
+        ed.programName, percentile(latency, 0.5), percentile(latency, 0.99),
         latency.empty() ? 0 : *std::max_element(latency.begin(), latency.end()), latency.size(), unseen,
-        percentile(over, 0.9), worstOver, targetMarginMs, met ? "met" : "MISSED");
+        percentile(toPass, 0.5), percentile(toPass, 0.99), medianOver, worstOver, targetMarginMs,
+        met ? "met" : "MISSED");
     return met;
 }
 
@@ -195,7 +229,7 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(folder);
     for (const auto& entry : std::filesystem::directory_iterator(DUORACE_GAMEDATA_DIR))
         std::filesystem::copy_file(entry.path(), folder / entry.path().filename());
-    std::printf("key latency in the window (one player, Speed 0, left arrow by xdotool under Xvfb)\n");
+    std::printf("key to screen in the window (one player, Speed 0, left arrow by xdotool under Xvfb)\n");
     bool allMet = true;
     // Each program in a process of its own, as each is played.
     for (const Edition* ed : {&splitEdition, &wideEdition}) {

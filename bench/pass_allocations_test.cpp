@@ -83,7 +83,7 @@ TEST(PassAllocations, noPassAllocates) {
         allocations = 0;
         counting = true;
         for (int i = 0; i < r.passes; ++i) {
-            runPass();
+            runPass(programRace());
             turns += raceLoop.turnsThisPass;
         }
         counting = false;

@@ -18,15 +18,16 @@
 
 DrawingCensus drawingCensus;
 
-// The linker sends every call of getImage, putImage and moveImage from the game's libraries
-// here (-Wl,--wrap), so the census counts exactly the bytes a pass moves. A move in place counts
-// twice its rectangle: the bytes of the capture and the put it stands for, so the figures stay
-// comparable with a scroll that copies out to a buffer and back. The linker chooses the names.
+// The linker sends every call of getImage, putImage, moveImage and moveImageOver from the game's libraries
+// here (-Wl,--wrap), so the census counts exactly the bytes a pass writes, each once: a capture
+// the bytes it writes into its buffer, a put or a move in place those it writes on the surface.
+// The linker chooses the names.
 // NOLINTBEGIN(bugprone-reserved-identifier, readability-identifier-naming)
 extern "C" {
 void __real__Z8getImageiiiiR13PictureBuffer(int x1, int y1, int x2, int y2, PictureBuffer& buf);
 void __real__Z8putImageiiRK13PictureBuffer(int x, int y, const PictureBuffer& buf);
 void __real__Z9moveImageiiiiii(int x1, int y1, int x2, int y2, int toX, int toY);
+void __real__Z13moveImageOveriiiiii(int x1, int y1, int x2, int y2, int toX, int toY);
 
 void __wrap__Z8getImageiiiiR13PictureBuffer(int x1, int y1, int x2, int y2, PictureBuffer& buf) {
     drawingCensus.bytes += static_cast<std::uint64_t>((std::abs(x2 - x1) + 1) * (std::abs(y2 - y1) + 1));
@@ -45,9 +46,15 @@ void __wrap__Z8putImageiiRK13PictureBuffer(int x, int y, const PictureBuffer& bu
 }
 
 void __wrap__Z9moveImageiiiiii(int x1, int y1, int x2, int y2, int toX, int toY) {
-    drawingCensus.bytes += 2 * static_cast<std::uint64_t>((std::abs(x2 - x1) + 1) * (std::abs(y2 - y1) + 1));
+    drawingCensus.bytes += static_cast<std::uint64_t>((std::abs(x2 - x1) + 1) * (std::abs(y2 - y1) + 1));
     ++drawingCensus.calls;
     __real__Z9moveImageiiiiii(x1, y1, x2, y2, toX, toY);
+}
+
+void __wrap__Z13moveImageOveriiiiii(int x1, int y1, int x2, int y2, int toX, int toY) {
+    drawingCensus.bytes += static_cast<std::uint64_t>((std::abs(x2 - x1) + 1) * (std::abs(y2 - y1) + 1));
+    ++drawingCensus.calls;
+    __real__Z13moveImageOveriiiiii(x1, y1, x2, y2, toX, toY);
 }
 }
 // NOLINTEND(bugprone-reserved-identifier, readability-identifier-naming)

@@ -20,8 +20,8 @@ bool usingShippedData();
 // not written anywhere.
 void setUpBenchmarkRace(const Edition& ed, int players, int speed);
 
-// Bytes moved by getImage and putImage since the program started, a moveImage counting as the
-// capture and put it replaces (counted by the wrappers the benchmark binaries are linked with).
+// Bytes written by getImage, putImage and moveImage since the program started, each byte once
+// (counted by the wrappers the benchmark binaries are linked with).
 struct DrawingCensus {
     std::uint64_t bytes;
     std::uint64_t calls;

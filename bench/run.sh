@@ -4,7 +4,9 @@
 #   the headless pass and scrolls beside memcpy (bench_race),
 #   the window's cost beside the reference program (window_cost.sh),
 #   key to heading in the window (key_latency),
-#   the browser edition beside the native programs (web_cost.mjs), when build-web/site is built.
+#   the relay with 500 rooms: its share of a core, memory a room, added delay (relay_load),
+#   the browser edition beside the native programs (web_cost.mjs), and a page guest's network
+#   race at 80 ms round trip beside a local race (web_net_pace.mjs), when build-web/site is built.
 #
 #   bench/run.sh BUILD_DIR      (a Release build: cmake -DCMAKE_BUILD_TYPE=Release)
 set -eu
@@ -19,9 +21,15 @@ echo
 echo
 "$build/bench/key_latency" 40 | tee -a "$log"
 echo
+if [ -x "$build/bench/relay_load" ]; then
+    "$build/bench/relay_load" "$build/programs/duorace-relay" 500 10 | tee -a "$log"
+    echo
+fi
 site=$here/../build-web/site
 if [ -f "$site/duorace.wasm" ] && [ -d "$here/../tests/browser/node_modules/playwright-core" ]; then
     node "$here/web_cost.mjs" "$build" "$site" 5 3 | tee -a "$log" || :
+    echo
+    node "$here/web_net_pace.mjs" "$build" "$site" 3000 3 | tee -a "$log" || :
     echo
 fi
 echo "targets:"

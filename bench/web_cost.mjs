@@ -2,7 +2,9 @@
 // What the browser edition costs beside the native programs, in Debian's chromium:
 // 1. a headless replay of a long race (no players, Speed 0: every car turns every pass) in the
 //    page's game.run against the native program on the command line, wall time of the whole
-//    run, best of a few; the target is at most 4 times the native time;
+//    run, best of a few, each program: the build with SIMD and bulk memory that chromium gets
+//    (the target: at most 2 times the native time) and beside it the plain build a browser
+//    without them gets;
 // 2. a paced race shown in the page at 640 x 480 against the native window of the same size on
 //    Xvfb: the share of a core of every chromium process together, and of the native program
 //    (alone, the target's measure, and with its X server, which does what chromium's compositor
@@ -27,10 +29,10 @@ const build = resolve(buildArg);
 const site = resolve(siteArg || join(new URL("..", import.meta.url).pathname, "build-web/site"));
 const seconds = Number(secondsArg || 5);
 const rounds = Number(roundsArg || 3);
-const replayTarget = 4;
+const replayTarget = 2;
 process.env.DUORACE_NATIVE = join(build, "programs");
 process.env.DUORACE_GAMEDATA = join(build, "gamedata");
-for (const f of [join(build, "programs/duorace"), join(build, "gamedata/zakl.ort"), join(site, "duorace.wasm")]) {
+for (const f of [join(build, "programs/duorace"), join(build, "gamedata/zakl.ort"), join(site, "duorace.wasm"), join(site, "duorace-simd.wasm")]) {
   if (!existsSync(f)) {
     console.error(`web_cost.mjs: ${f} is not built`);
     process.exit(2);
@@ -86,32 +88,38 @@ function chromiumTime() {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
-async function replays(page) {
+// One program's replays, natively and in both builds of the page, taking turns.
+async function replays(program, pages) {
   const passes = 100000;
   const files = { "race.demo": demo(passes) };
   const native = [];
-  const web = [];
+  const web = { simd: [], plain: [] };
   for (let i = 0; i < rounds; i++) {
-    let t = performance.now();
-    const n = runNative("duorace", ["--headless", "--replay", "race.demo"], files);
+    const t = performance.now();
+    const n = runNative(program, ["--headless", "--replay", "race.demo"], files);
     native.push(performance.now() - t);
     if (n.exitCode !== 0) throw new Error(n.stderr);
-    t = performance.now();
-    const w = await page.evaluate(async (bytes) => {
-      const start = performance.now();
-      const r = await window.game.run(["--headless", "--replay", "race.demo"], { "race.demo": new Uint8Array(bytes) });
-      return { code: r.exitCode, ms: performance.now() - start, err: r.stderr };
-    }, Array.from(files["race.demo"]));
-    if (w.code !== 0) throw new Error(w.err);
-    web.push(w.ms);
+    for (const kind of ["simd", "plain"]) {
+      const w = await pages[kind].evaluate(async (bytes) => {
+        const start = performance.now();
+        const r = await window.game.run(["--headless", "--replay", "race.demo"], { "race.demo": new Uint8Array(bytes) });
+        return { code: r.exitCode, ms: performance.now() - start, err: r.stderr, out: r.stdout };
+      }, Array.from(files["race.demo"]));
+      if (w.code !== 0) throw new Error(w.err);
+      if (w.out !== n.stdout) throw new Error(`${program}'s replay in the ${kind} page printed otherwise than natively`);
+      web[kind].push(w.ms);
+    }
   }
   const nb = Math.min(...native);
-  const wb = Math.min(...web);
-  const ratio = wb / nb;
-  console.log(`headless replay of ${passes} passes (best of ${rounds}; the native time includes its process start)`);
-  console.log(`  native   ${nb.toFixed(0)} ms`);
-  console.log(`  page     ${wb.toFixed(0)} ms   ${ratio.toFixed(2)}x native [<= ${replayTarget}x] ${ratio <= replayTarget ? "met" : "MISSED"}`);
-  return ratio <= replayTarget;
+  const sb = Math.min(...web.simd);
+  const pb = Math.min(...web.plain);
+  const ratio = sb / nb;
+  const met = ratio <= replayTarget;
+  console.log(`${program}: headless replay of ${passes} passes (best of ${rounds}; the native time includes its process start)`);
+  console.log(`  native                ${nb.toFixed(0).padStart(6)} ms`);
+  console.log(`  page, plain build     ${pb.toFixed(0).padStart(6)} ms   ${(pb / nb).toFixed(2)}x native`);
+  console.log(`  page, SIMD build      ${sb.toFixed(0).padStart(6)} ms   ${ratio.toFixed(2)}x native, ${(pb / sb).toFixed(2)}x faster than plain [<= ${replayTarget}x] ${met ? "met" : "MISSED"}`);
+  return met;
 }
 
 async function startXvfb() {
@@ -198,9 +206,18 @@ const server = await serve(site);
 const browser = await launch();
 let ok = true;
 try {
-  const page = await openPage(browser, server.url, "duorace");
-  ok = (await replays(page)) && ok;
-  await page.close();
+  for (const program of ["duorace", "solorace"]) {
+    const pages = {
+      simd: await openPage(browser, server.url, program),
+      plain: await openPage(browser, server.url, program, { plain: true }),
+    };
+    for (const [kind, build] of [["simd", `${program}-simd`], ["plain", program]]) {
+      const got = await pages[kind].evaluate(() => window.game.build);
+      if (got !== build) throw new Error(`the ${kind} page runs ${got}`);
+    }
+    ok = (await replays(program, pages)) && ok;
+    for (const page of Object.values(pages)) await page.close();
+  }
   const x = await startXvfb();
   const native = [];
   const withServer = [];

@@ -9,15 +9,15 @@
 #   bench/window_cost.sh BUILD_DIR [SECONDS] [ROUNDS]
 #
 # Prints, for each size, the share of a core of each program (min / median / max over the
-# rounds) and the games' medians as multiples of the reference's; for 1920 x 1440 and full
-# screen the target is at most 1.5 times the reference. Needs Xvfb and xdotool.
+# rounds) and the games' medians as multiples of the reference's; the targets: a 1920 x 1440
+# window at most 1.5 times the reference, full screen on 1920 x 1080 (a picture between whole
+# multiples, mixed in both directions) at most 1.2 times. Needs Xvfb and xdotool.
 set -eu
 
 build=$(cd "${1:?usage: window_cost.sh BUILD_DIR [SECONDS] [ROUNDS]}" && pwd)
 seconds=${2:-5}
 rounds=${3:-3}
 warmup=1.5
-target=1.5
 reference=$build/bench/reference_window
 for f in "$build/programs/duorace" "$build/programs/solorace" "$reference"; do
     [ -x "$f" ] || { echo "window_cost.sh: $f is not built" >&2; exit 2; }
@@ -40,10 +40,11 @@ answer 0
 answer s
 keys 1000000 27
 EOF
-ticks=$(getconf CLK_TCK)
 
-# The processor time (user + system) of a process in clock ticks.
-cputime() { sed 's/.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'; }
+# The processor time of a process in nanoseconds: the sum over its threads of the scheduler's
+# own count (/proc's user and system times come in clock ticks, 10 ms, too coarse for a share
+# of 2 % over a few seconds).
+cputime() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ t += $1 } END { printf "%.0f\n", t }'; }
 
 start_xvfb() {  # WIDTHxHEIGHT
     exec 3>"$work/display"
@@ -100,20 +101,20 @@ measure() {  # NAME FULLSCREEN SIZE
     after=$(cputime "$pid")
     kill "$pid" 2>/dev/null || :
     wait "$pid" 2>/dev/null || :
-    awk -v a="$after" -v b="$before" -v t="$ticks" -v s="$seconds" 'BEGIN { printf "%.1f\n", 100 * (a - b) / t / s }'
+    awk -v a="$after" -v b="$before" -v s="$seconds" 'BEGIN { printf "%.2f\n", 100 * (a - b) / 1e9 / s }'
 }
 
 # min / median / max of the numbers on stdin.
-spread() { sort -g | awk '{ v[NR] = $1 } END { printf "%5.1f / %5.1f / %5.1f", v[1], v[int((NR + 1) / 2)], v[NR] }'; }
+spread() { sort -g | awk '{ v[NR] = $1 } END { printf "%5.2f / %5.2f / %5.2f", v[1], v[int((NR + 1) / 2)], v[NR] }'; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 missed=0
-# screen, window (or "full"), whether the ratio has a target
-for config in "1024x768 640x480 no" "2560x1600 1920x1440 yes" "1920x1080 full yes" "3840x2160 full no"; do
+# screen, window (or "full"), the ratio's target (- for none)
+for config in "1024x768 640x480 -" "2560x1600 1920x1440 1.5" "1920x1080 full 1.2" "3840x2160 full -"; do
     set -- $config
     screen=$1
     size=$2
-    hasTarget=$3
+    target=$3
     full=no
     [ "$size" = full ] && full=yes
     start_xvfb "$screen"
@@ -135,7 +136,7 @@ for config in "1024x768 640x480 no" "2560x1600 1920x1440 yes" "1920x1080 full ye
             m=$(median <"$work/$name.cpu")
             ratio=$(awk -v m="$m" -v r="$ref" 'BEGIN { printf "%.2f", m / r }')
             line="$line   ${ratio}x the reference"
-            if [ "$hasTarget" = yes ]; then
+            if [ "$target" != - ]; then
                 if awk -v x="$ratio" -v t="$target" 'BEGIN { exit !(x <= t) }'; then
                     line="$line [<= ${target}x] met"
                 else

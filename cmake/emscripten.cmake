@@ -23,3 +23,15 @@ set(ENV{PKG_CONFIG_PATH} "")
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+
+# The page's second build, for browsers with WebAssembly's SIMD and bulk memory: the compiler
+# vectorises loops and memcpy/memset become single instructions, which makes a race two to four
+# times faster. Everything is compiled with them, libraries included; scripts/web.sh builds the
+# plain edition and this one into the same site, and the page picks the one the browser runs.
+set(DUORACE_WEB_SIMD OFF CACHE BOOL "Build the edition for browsers with SIMD and bulk memory")
+if(DUORACE_WEB_SIMD)
+  foreach(lang C CXX)
+    string(APPEND CMAKE_${lang}_FLAGS_INIT " -msimd128 -mbulk-memory")
+  endforeach()
+  string(APPEND CMAKE_EXE_LINKER_FLAGS_INIT " -msimd128 -mbulk-memory")
+endif()

@@ -10,14 +10,40 @@ set(DUORACE_HOMEPAGE "https://duorace.c-seed-1f9245ba.example" CACHE STRING
 set(DUORACE_APPSTREAM_PREFIX "example.c_seed_1f9245ba" CACHE STRING
     "The reversed domain name that starts the AppStream component ids")
 
-install(TARGETS duorace solorace RUNTIME DESTINATION ${DUORACE_INSTALL_GAMESDIR})
+install(TARGETS duorace solorace duorace-relay RUNTIME DESTINATION ${DUORACE_INSTALL_GAMESDIR})
 # The track authors' tools; the developers' generators in tools/dev are not installed.
 foreach(tool IN LISTS DUORACE_AUTHOR_TOOLS)
   install(TARGETS ${tool} RUNTIME DESTINATION ${DUORACE_INSTALL_GAMESDIR})
 endforeach()
 
+# The tileset for track authors who paint in Tiled: a map looks for it beside itself, so it is
+# copied from here; it is no game data, so it stays out of the game's data folder.
+install(FILES data/tiled/duorace.tsx data/tiled/duorace.png DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/duorace/tiled)
+
 install(FILES man/duorace.6 man/solorace.6 man/duorace-kspconvert.6 man/duorace-trackc.6 man/duorace-trackcheck.6
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+        man/duorace-relay.6 DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+
+# The relay: its service (shipped disabled, run as its own system user, which the package
+# makes) and the nginx site that puts TLS before it. Debian keeps units in /lib.
+if(CMAKE_INSTALL_PREFIX STREQUAL "/usr")
+  set(duorace_unit_dir /lib/systemd/system)
+else()
+  set(duorace_unit_dir lib/systemd/system)
+endif()
+set(DUORACE_INSTALL_UNITDIR ${duorace_unit_dir} CACHE STRING "Folder of the relay's systemd unit")
+install(FILES packaging/relay/nginx-duorace-relay.conf DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/duorace/relay)
+install(CODE "
+  file(READ \"${PROJECT_SOURCE_DIR}/packaging/relay/duorace-relay.service.in\" unit)
+  string(REPLACE \"@GAMESDIR@\" \"\${CMAKE_INSTALL_PREFIX}/${DUORACE_INSTALL_GAMESDIR}\" unit \"\${unit}\")
+  set(dir \"${DUORACE_INSTALL_UNITDIR}\")
+  if(NOT IS_ABSOLUTE \"\${dir}\")
+    set(dir \"\${CMAKE_INSTALL_PREFIX}/\${dir}\")
+  endif()
+  set(target \"\$ENV{DESTDIR}\${dir}/duorace-relay.service\")
+  message(STATUS \"Installing: \${target}\")
+  file(WRITE \"\${target}\" \"\${unit}\")
+  list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${target}\")
+")
 
 # The icons: each program's cars on a transparent ground, drawn from the built car pictures
 # by a small tool of ours in every hicolor size. duorace shows the two players' cars, solorace

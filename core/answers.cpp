@@ -4,6 +4,7 @@
 
 #include "core/edition.h"
 #include "platform/console.h"
+#include "platform/key_codes.h"
 
 Answers answers;
 
@@ -94,7 +95,7 @@ public:
         }
         if (keyPos_ < key_.size()) return static_cast<std::uint8_t>(key_[keyPos_++]);
         inKey_ = false;
-        return 13;
+        return keyEnter;
     }
 
 private:

@@ -6,7 +6,7 @@
 
 #include "core/world.h"
 
-bool cellOccupied(int x, int y) {
+bool cellOccupied(const World& world, int x, int y) {
     for (int k = 1; k <= 4; ++k) {
         if (world.cars[k].x == x && world.cars[k].y == y) return true;
     }
@@ -38,7 +38,7 @@ constexpr Limits limits[8] = {
 
 // Every refusal gives the same answer, so the cheap tests come first; the grid is read only
 // when the border limits allow the move and the target lies inside it.
-bool probeMove(std::int16_t x, std::int16_t y, std::int16_t heading) {
+bool probeMove(const World& world, std::int16_t x, std::int16_t y, std::int16_t heading) {
     if (heading < 0 || heading > 7) return true;
     const Limits& l = limits[heading];
     if (x <= l.xAbove || x >= l.xBelow || y <= l.yAbove || y >= l.yBelow) return true;
@@ -48,32 +48,32 @@ bool probeMove(std::int16_t x, std::int16_t y, std::int16_t heading) {
     // A cell outside the grid (a parked car's neighbour) counts as blocked and is never read.
     if (!insideGrid(tx, ty)) return true;
     if (!isPassable(world.track.grid[tx][ty])) return true;
-    return cellOccupied(tx, ty);
+    return cellOccupied(world, tx, ty);
 }
 
-void moveComputerCar(Car& car) {
-    if (probeMove(car.x, car.y, car.heading)) return;
+void moveComputerCar(World& world, Car& car) {
+    if (probeMove(world, car.x, car.y, car.heading)) return;
     const Step s = headingStep(car.heading);
     car.x = wrap16(car.x + s.dx);
     car.y = wrap16(car.y + s.dy);
 }
 
-bool playerMoveRefused(std::int16_t x, std::int16_t y, std::int16_t heading) {
+bool playerMoveRefused(const World& world, std::int16_t x, std::int16_t y, std::int16_t heading) {
     if (heading < 0 || heading > 7) return true;
     const Step s = headingStep(heading);
     const int tx = x + s.dx;
     const int ty = y + s.dy;
-    if (cellOccupied(tx, ty)) return true;
-    if (s.dy < 0 && y < 11) return true;
-    if (s.dy > 0 && y > 89) return true;
-    if (s.dx > 0 && x > 89) return true;
-    if (s.dx < 0 && x < 11) return true;
+    if (cellOccupied(world, tx, ty)) return true;
+    if (s.dy < 0 && y < playerBorder.low) return true;
+    if (s.dy > 0 && y > playerBorder.high) return true;
+    if (s.dx > 0 && x > playerBorder.high) return true;
+    if (s.dx < 0 && x < playerBorder.low) return true;
     if (!insideGrid(tx, ty)) return true;
     return !isPassable(world.track.grid[tx][ty]);
 }
 
-bool movePlayerCar(Car& car) {
-    if (playerMoveRefused(car.x, car.y, car.heading)) return false;
+bool movePlayerCar(World& world, Car& car) {
+    if (playerMoveRefused(world, car.x, car.y, car.heading)) return false;
     const Step s = headingStep(car.heading);
     car.x = wrap16(car.x + s.dx);
     car.y = wrap16(car.y + s.dy);

@@ -10,7 +10,7 @@ namespace {
 
 constexpr int maxAdvancesPerCall = 50;
 
-int coinFlip(int first, int second) { return randomBelow(2) == 0 ? first : second; }
+int coinFlip(std::uint32_t& seed, int first, int second) { return randomBelow(seed, 2) == 0 ? first : second; }
 
 // Aim heading from the bands of dx = car - waypoint and dy; 8 when a difference lies outside
 // -100..100 (a waypoint off the grid).
@@ -28,39 +28,39 @@ int aimHeading(int dx, int dy) {
 // First detour phase: guided by where the waypoint lies. West falls back to 5 or 3 (not 5 or
 // 7) when the waypoint is level with the car: every race ever recorded was driven with this
 // table, so its one lopsided entry stays as it is.
-int guidedDetour(int heading, const Car& car, const Cell& w) {
+int guidedDetour(int heading, const Car& car, const Cell& w, std::uint32_t& seed) {
     switch (heading) {
-        case 0: return w.x > car.x ? 1 : (w.x < car.x ? 7 : coinFlip(1, 7));
-        case 1: return coinFlip(0, 2);
-        case 2: return w.y > car.y ? 3 : (w.y < car.y ? 1 : coinFlip(1, 3));
-        case 3: return coinFlip(2, 4);
-        case 4: return w.x > car.x ? 3 : (w.x < car.x ? 5 : coinFlip(5, 3));
-        case 5: return coinFlip(4, 6);
-        case 6: return w.y > car.y ? 5 : (w.y < car.y ? 7 : coinFlip(5, 3));
-        case 7: return coinFlip(0, 6);
+        case 0: return w.x > car.x ? 1 : (w.x < car.x ? 7 : coinFlip(seed, 1, 7));
+        case 1: return coinFlip(seed, 0, 2);
+        case 2: return w.y > car.y ? 3 : (w.y < car.y ? 1 : coinFlip(seed, 1, 3));
+        case 3: return coinFlip(seed, 2, 4);
+        case 4: return w.x > car.x ? 3 : (w.x < car.x ? 5 : coinFlip(seed, 5, 3));
+        case 5: return coinFlip(seed, 4, 6);
+        case 6: return w.y > car.y ? 5 : (w.y < car.y ? 7 : coinFlip(seed, 5, 3));
+        case 7: return coinFlip(seed, 0, 6);
         default: return heading;
     }
 }
 
 // Second detour phase: a coin flip between the neighbours, except west, which again turns to
 // 5 or 3, the same lopsided entry.
-int randomDetour(int heading) {
+int randomDetour(int heading, std::uint32_t& seed) {
     switch (heading) {
-        case 0: return coinFlip(1, 7);
-        case 1: return coinFlip(0, 2);
-        case 2: return coinFlip(1, 3);
-        case 3: return coinFlip(2, 4);
-        case 4: return coinFlip(5, 3);
-        case 5: return coinFlip(4, 6);
-        case 6: return coinFlip(5, 3);
-        case 7: return coinFlip(0, 6);
+        case 0: return coinFlip(seed, 1, 7);
+        case 1: return coinFlip(seed, 0, 2);
+        case 2: return coinFlip(seed, 1, 3);
+        case 3: return coinFlip(seed, 2, 4);
+        case 4: return coinFlip(seed, 5, 3);
+        case 5: return coinFlip(seed, 4, 6);
+        case 6: return coinFlip(seed, 5, 3);
+        case 7: return coinFlip(seed, 0, 6);
         default: return heading;
     }
 }
 
 }  // namespace
 
-void steerComputerCar(Car& car) {
+void steerComputerCar(World& world, Car& car, std::uint32_t& seed) {
     const int n = routeLength(world.track);
     int aim = 8;
     int advances = 0;
@@ -88,10 +88,10 @@ void steerComputerCar(Car& car) {
 
     const Cell& w = world.track.waypoints[car.nextWaypoint];
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (probeMove(car.x, car.y, car.heading)) car.heading = wrap16(guidedDetour(car.heading, car, w));
+        if (probeMove(world, car.x, car.y, car.heading)) car.heading = wrap16(guidedDetour(car.heading, car, w, seed));
     }
     for (int attempt = 0; attempt < 3; ++attempt) {
-        if (probeMove(car.x, car.y, car.heading)) car.heading = wrap16(randomDetour(car.heading));
+        if (probeMove(world, car.x, car.y, car.heading)) car.heading = wrap16(randomDetour(car.heading, seed));
     }
     if (car.heading > 7) car.heading = 0;
 }

@@ -2,9 +2,12 @@
 // The computer driver: aims a car at its next waypoint and detours around blocked cells.
 #pragma once
 
-struct Car;
+#include <cstdint>
 
-// Sets the car's heading for its next move and its nextWaypoint; never moves the car.
-// Called by the race loop once a pass for cars 3 and 4 and for cars 1 and 2 when no player
-// drives them.
-void steerComputerCar(Car& car);
+struct Car;
+struct World;
+
+// Sets the heading for the next move and the nextWaypoint of the car, one of the world's;
+// never moves it. Its coin flips draw from seed, the race's random sequence. Called by
+// the race loop once a pass for cars 3 and 4 and for cars 1 and 2 when no player drives them.
+void steerComputerCar(World& world, Car& car, std::uint32_t& seed);

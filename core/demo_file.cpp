@@ -2,13 +2,11 @@
 // Reading and writing demo files.
 #include "core/demo_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstring>
+
+#include "platform/key_codes.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -105,6 +103,8 @@ public:
         if (record.empty()) return fail("holds nothing but blanks");
         if (record == "seeds") return seeds(line.substr(at));
         if (record == "keys") return keys(line.substr(at));
+        if (record == "laps") return laps(line.substr(at));
+        if (record == "time-trial") return timeTrial(line.substr(at));
         return fail("unknown record \"" + std::string(record.substr(0, 40)) + "\"");
     }
 
@@ -148,6 +148,24 @@ private:
         return true;
     }
 
+    // Demos older than the laps that end a race have no such line and end at their Esc.
+    bool laps(std::string_view rest) {
+        if (sawLaps_) return fail("a second \"laps\" line");
+        const auto w = words(rest);
+        std::uint64_t v;
+        if (w.size() != 1 || !parseUnsigned(w[0], 32767, v)) return fail("\"laps\" takes one number from 0 to 32767");
+        demo_.laps = static_cast<int>(v);
+        sawLaps_ = true;
+        return true;
+    }
+
+    bool timeTrial(std::string_view rest) {
+        if (demo_.timeTrial) return fail("a second \"time-trial\" line");
+        if (!words(rest).empty()) return fail("\"time-trial\" takes nothing after it");
+        demo_.timeTrial = true;
+        return true;
+    }
+
     // The codes are taken one word at a time: a line of millions of them costs no list of words.
     bool keys(std::string_view rest) {
         std::size_t at = 0;
@@ -163,7 +181,7 @@ private:
         for (std::string_view w = nextWord(rest, at); !w.empty(); w = nextWord(rest, at)) {
             std::uint64_t code;
             if (!parseUnsigned(w, 255, code)) return fail("a key code is a whole number from 0 to 255");
-            if (code == 27) sawEsc_ = true;
+            if (code == keyEscape) sawEsc_ = true;
             demo_.keys.push_back({static_cast<std::int64_t>(pass), static_cast<std::uint8_t>(code)});
         }
         return true;
@@ -173,76 +191,26 @@ private:
     std::string error_;
     int lineNo_ = 0;
     bool sawHeader_ = false;
+    bool sawLaps_ = false;
     bool sawSeeds_ = false;
     bool sawEsc_ = false;
 };
 
 }  // namespace
 
-bool parseDemo(const std::string& text, Demo& demo, std::string& error) {
-    DemoReader reader(demo);
-    for (std::size_t pos = 0; pos < text.size();) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        if (!reader.line(std::string_view(text.data() + pos, end - pos))) return reader.finish(error);
-        pos = end + 1;
-    }
-    return reader.finish(error);
-}
-
 bool readDemoFile(const std::string& path, Demo& demo, std::string& error) {
-    // Never blocks: a FIFO or a device is refused before it is read.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        error = std::string("cannot open it: ") + std::strerror(errno);
-        return false;
-    }
-    struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        error = "it is not a regular file";
-        return false;
-    }
-    if (info.st_size > maxDemoBytes) {
-        error = "it is larger than a demo can be (" + std::to_string(maxDemoBytes) + " bytes)";
-        return false;
-    }
     DemoReader reader(demo);
-    std::string pending;  // the line read so far
-    std::vector<char> buffer(1 << 16);
-    std::int64_t total = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            error = std::string("cannot read it: ") + std::strerror(errno);
-            return false;
-        }
-        if (n == 0) break;
-        // A file that grows while it is read is held to the same bound.
-        total += n;
-        if (total > maxDemoBytes) {
-            error = "it is larger than a demo can be (" + std::to_string(maxDemoBytes) + " bytes)";
-            return false;
-        }
-        std::string_view chunk(buffer.data(), static_cast<std::size_t>(n));
-        for (std::size_t end; (end = chunk.find('\n')) != std::string_view::npos; chunk.remove_prefix(end + 1)) {
-            bool ok;
-            if (pending.empty()) {
-                ok = reader.line(chunk.substr(0, end));
-            } else {
-                pending.append(chunk.substr(0, end));
-                ok = reader.line(pending);
-                pending.clear();
-            }
-            if (!ok) return reader.finish(error);
-        }
-        pending.append(chunk);
+    int cause = 0;
+    const std::string tooLarge = "it is larger than a demo can be (" + std::to_string(maxDemoBytes) + " bytes)";
+    switch (readFileLines(
+        path, maxDemoBytes, [&](std::string_view line) { return reader.line(line); }, cause)) {
+        case LinesRead::CannotOpen: error = std::string("cannot open it: ") + std::strerror(cause); return false;
+        case LinesRead::NotRegular: error = "it is not a regular file"; return false;
+        case LinesRead::TooLarge: error = tooLarge; return false;
+        case LinesRead::CannotRead: error = std::string("cannot read it: ") + std::strerror(cause); return false;
+        case LinesRead::AllRead:
+        case LinesRead::Stopped: break;
     }
-    if (!pending.empty() && !reader.line(pending)) return reader.finish(error);
     return reader.finish(error);
 }
 
@@ -250,6 +218,8 @@ std::string formatDemo(const Demo& demo) {
     std::string out = "demo 1\n";
     out += "seeds " + std::to_string(demo.seeds[0]) + " " + std::to_string(demo.seeds[1]) + "\n";
     for (const DemoAnswer& a : demo.answers) out += "answer " + escapeAnswer(a.text) + "\n";
+    if (demo.laps > 0) out += "laps " + std::to_string(demo.laps) + "\n";
+    if (demo.timeTrial) out += "time-trial\n";
     for (std::size_t i = 0; i < demo.keys.size();) {
         const std::int64_t pass = demo.keys[i].pass;
         out += "keys " + std::to_string(pass);

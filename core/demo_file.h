@@ -4,6 +4,8 @@
 //     seeds S1 S2
 //     answer TEXT
 //     keys PASS CODE [CODE ...]
+//     laps N      (optional: the race ended when a car completed N laps)
+//     time-trial  (optional: the player cars raced alone against the clock)
 #pragma once
 #include <cstdint>
 #include <string>
@@ -21,6 +23,8 @@ struct Demo {
     std::vector<DemoAnswer> answers;
     std::vector<DemoKey> keys;
     int lastLine;
+    int laps = 0;  // 0 when the demo has no "laps" line: Esc ended the race
+    bool timeTrial = false;
 };
 
 // A replay races at most this many passes: in the window at most a thousand passes a second,
@@ -30,10 +34,10 @@ constexpr std::int64_t maxDemoPass = 100'000'000;
 // is a few hundred kilobytes.
 constexpr std::int64_t maxDemoBytes = 16 << 20;
 
-// Parses a demo. On a fault returns false with "line N: what is wrong" in error.
-bool parseDemo(const std::string& text, Demo& demo, std::string& error);
-// Reads a demo file line by line: it must be a regular file of at most maxDemoBytes. On a fault
-// returns false with the reason ("line N: ..." for a fault of a line) in error.
+// Reads a demo file line by line: it must be a regular file of at most maxDemoBytes. A line
+// ends at "\n" or "\r\n", the last one at the end of the file too. On a fault returns false
+// with the reason ("line N: ..." for a fault of a line) in error. The one reader of demos: the
+// game, its tests and its fuzz target all read them here.
 bool readDemoFile(const std::string& path, Demo& demo, std::string& error);
-// The text of a demo, as parseDemo reads it back.
+// The text of a demo, as readDemoFile reads it back.
 std::string formatDemo(const Demo& demo);

@@ -46,15 +46,15 @@ std::string cellText(int x, int y) { return std::to_string(x) + "," + std::to_st
 
 }  // namespace
 
-void randomFill() {
+void randomFill(Track& track) {
     for (int x = 1; x <= gridSize; ++x)
-        for (int y = 1; y <= gridSize; ++y) world.track.grid[x][y] = 3;
+        for (int y = 1; y <= gridSize; ++y) track.grid[x][y] = 3;
     for (int x = 1; x <= gridSize; ++x)
         for (int y = 1; y <= gridSize; ++y)
-            if (randomBelow(5) == 3) world.track.grid[x][y] = 10;
+            if (randomBelow(5) == 3) track.grid[x][y] = 10;
     for (int i = 1; i <= 50; ++i) {
-        world.track.waypoints[i].x = static_cast<std::int16_t>(randomBelow(60) + 15);
-        world.track.waypoints[i].y = static_cast<std::int16_t>(randomBelow(60) + 15);
+        track.waypoints[i].x = static_cast<std::int16_t>(randomBelow(60) + 15);
+        track.waypoints[i].y = static_cast<std::int16_t>(randomBelow(60) + 15);
     }
 }
 
@@ -115,7 +115,7 @@ std::string checkTrack(const Track& t, int viewCars, int viewRowsAbove) {
     return {};
 }
 
-void readDefaultTrack() {
+void readDefaultTrack(Track& track) {
     TypedFile file;
     fileOpen(file, "zakl.ort", 2, false);
     for (int x = 1; x <= gridSize; ++x) {
@@ -124,19 +124,20 @@ void readDefaultTrack() {
             if (file.handle == nullptr) break;
             fileRead(file, word);
             if (ioResultPending()) break;
-            world.track.grid[x][y] = wordAt(word);
+            track.grid[x][y] = wordAt(word);
         }
     }
     fileClose(file);
     if (ioResult() != 0) quietExit(1);
     for (int x = 1; x <= gridSize; ++x)
         for (int y = 1; y <= gridSize; ++y)
-            if (world.track.grid[x][y] < 0 || world.track.grid[x][y] > 15)
+            if (track.grid[x][y] < 0 || track.grid[x][y] > 15)
                 fatalError(1, "zakl.ort: cell " + cellText(x, y) + " holds tile code " +
-                                  std::to_string(world.track.grid[x][y]) + ", outside 0..15");
+                                  std::to_string(track.grid[x][y]) + ", outside 0..15");
 }
 
-void readNamedTrack(const std::string& trackName, const bool carTakesStart[5], int viewCars, int viewRowsAbove) {
+void readNamedTrack(World& world, const std::string& trackName, const bool carTakesStart[5], int viewCars,
+                    int viewRowsAbove) {
     if (trackName.empty()) return;
     const std::string name = trackName + ".ort";
     // The track is skipped as it always was, but a mistyped name no longer races on the plain

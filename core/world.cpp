@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The one world instance.
+// The program's world.
 #include "core/world.h"
 
 World world;

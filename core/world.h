@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The world of one race: the track (grid, start cells, checkpoints, waypoints) and the four
-// cars. One program-wide instance; resetWorld rebuilds it to all zeros.
+// cars. The rules take the world they read and change; the program's own race is the one
+// program-wide instance, which resetWorld rebuilds to all zeros.
 #pragma once
 #include <cstdint>
 
@@ -53,6 +54,7 @@ struct World {
     Car cars[5];  // 1..4
 };
 
+// The program's race, filled by the set-up; a ghost, a test or a benchmark may hold others.
 extern World world;
 
 void resetWorld();

@@ -5,7 +5,6 @@
 // back before the car's first save, reaches past its cell.
 #include "display/car_drawing.h"
 
-#include "core/answers.h"
 #include "core/world.h"
 #include "display/pictures.h"
 
@@ -24,21 +23,21 @@ constexpr ArrowLine arrows[8][3] = {
 
 }  // namespace
 
-void drawCarSprite(int cx, int cy, int spriteHeading, int heading, int set) {
+void drawCarSprite(int cx, int cy, int spriteHeading, int heading, int set, bool arrow) {
     if (set >= 1 && set <= 3) {
         // No picture shows "no heading" (8): such a car is drawn facing north.
         const int slot = spriteHeading == 2 || spriteHeading == 4 || spriteHeading == 6 ? spriteHeading : 0;
         putImage(cx - 15, cy - 15, pictures.carSprites[set][slot]);
     }
     setColor(14);
-    if (!answers.showArrow) return;
+    if (!arrow) return;
     if (heading < 0 || heading > 7) return;
     for (const ArrowLine& l : arrows[heading]) drawLine(cx + l.x1, cy + l.y1, cx + l.x2, cy + l.y2);
 }
 
-CarSight sightOfCar(int k) {
+CarSight sightOfCar(const World& world, int k, bool showArrow) {
     const Car& c = world.cars[k];
-    return {k, c.x, c.y, edition->carSet[k], c.spriteHeading, c.heading};
+    return {k, c.x, c.y, edition->carSet[k], c.spriteHeading, c.heading, showArrow};
 }
 
 void carInView(CarAction action, const CarSight& car, const View& v, Cell viewer) {
@@ -54,7 +53,9 @@ void carInView(CarAction action, const CarSight& car, const View& v, Cell viewer
         case CarAction::restoreBackdrop:
             if (backdrop) putImage(X + 1, Y, *backdrop);
             break;
-        case CarAction::draw: drawCarSprite(X + v.carCentreX, Y + 20, car.spriteHeading, car.heading, car.set); break;
+        case CarAction::draw:
+            drawCarSprite(X + v.carCentreX, Y + 20, car.spriteHeading, car.heading, car.set, car.arrow);
+            break;
         case CarAction::saveBackdrop:
             if (backdrop) getImage(X + 1, Y, X + v.cellWidth - 1, Y + 39, *backdrop);
             break;

@@ -4,7 +4,6 @@
 
 #include <cstdint>
 
-#include "core/answers.h"
 #include "core/picture_names.h"
 #include "platform/files.h"
 
@@ -68,11 +67,11 @@ void loadTilePicture(int x, int y, const std::string& fileName) { paintPicture(x
 
 void loadCarPicture(int x, int y, const std::string& fileName) { paintPicture(x, y, fileName, carSide); }
 
-void loadPictures() {
+void loadPictures(char weather) {
     const int tileW = tileSide * edition->pixelWidth;
     bool filled[16] = {};
     // Each weather has its own tile pictures, their names starting with its letter.
-    const std::string weatherPrefix = answers.weather != 0 ? std::string(1, answers.weather) : std::string();
+    const std::string weatherPrefix = weather != 0 ? std::string(1, weather) : std::string();
     for (int k = 0; k < 11; ++k) {
         const ScreenPoint p = edition->tileStaging[k];
         loadTilePicture(p.x, p.y, weatherPrefix + tilePictures[k].name + ".ksp");

@@ -25,10 +25,11 @@ void allocatePicture(PictureBuffer& buf, const ScreenRect& rect);
 // Allocates the tile buffers, in TileCode order (all sixteen, or only the codes with a
 // picture in the wide edition).
 void allocateTileBuffers();
-// Paints and captures all 23 pictures in their order; a missing or short file ends the
-// program through the run-time error report. Then gives every code without a picture our
+// Paints and captures all 23 pictures in their order, the tiles of the weather given ('s',
+// 'w', 'o' or 'c'; 0: the tile files without a weather letter); a missing or short file ends
+// the program through the run-time error report. Then gives every code without a picture our
 // "no tile" picture.
-void loadPictures();
+void loadPictures(char weather);
 // Paints one picture file of n x n bytes, column by column, with its top-left pixel at (x, y);
 // each byte becomes pixelWidth pixels side by side.
 void loadTilePicture(int x, int y, const std::string& fileName);

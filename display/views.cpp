@@ -4,6 +4,8 @@
 // car pictures included, moves with it.
 #include "display/views.h"
 
+#include <cstddef>
+
 #include "core/world.h"
 #include "display/pictures.h"
 
@@ -11,34 +13,53 @@ namespace {
 
 // A cell outside the grid (only a view car placed out of bounds could show one) draws as a
 // code without a picture.
-const PictureBuffer& tileAt(int x, int y) {
-    const TileCode code = insideGrid(x, y) ? world.track.grid[x][y] : 15;
+const PictureBuffer& tileAt(const Track& track, int x, int y) {
+    const TileCode code = insideGrid(x, y) ? track.grid[x][y] : 15;
     return pictures.tileImages[code >= 0 && code <= 15 ? code : 15];
 }
 
-void drawTopRow(int x, int y, const View& v) {
-    for (int k = 0; k < viewColumns; ++k) putImage(v.left + v.cellWidth * k, v.top, tileAt(x - 4 + k, y - v.rowsAbove));
+void drawTopRow(const Track& track, int x, int y, const View& v) {
+    for (int k = 0; k < viewColumns; ++k)
+        putImage(v.left + v.cellWidth * k, v.top, tileAt(track, x - 4 + k, y - v.rowsAbove));
 }
 
-void drawBottomRow(int x, int y, const View& v) {
-    for (int k = 0; k < viewColumns; ++k) putImage(v.left + v.cellWidth * k, v.bottom - 39, tileAt(x - 4 + k, y + 2));
+void drawBottomRow(const Track& track, int x, int y, const View& v) {
+    for (int k = 0; k < viewColumns; ++k)
+        putImage(v.left + v.cellWidth * k, v.bottom - 39, tileAt(track, x - 4 + k, y + 2));
 }
 
-void drawLeftColumn(int x, int y, const View& v) {
-    for (int k = 0; k < viewRows; ++k) putImage(v.left, v.top + cellHeight * k, tileAt(x - 4, y - v.rowsAbove + k));
-}
-
-void drawRightColumn(int x, int y, const View& v) {
+void drawLeftColumn(const Track& track, int x, int y, const View& v) {
     for (int k = 0; k < viewRows; ++k)
-        putImage(v.right - (v.cellWidth - 1), v.top + cellHeight * k, tileAt(x + 3, y - v.rowsAbove + k));
+        putImage(v.left, v.top + cellHeight * k, tileAt(track, x - 4, y - v.rowsAbove + k));
+}
+
+void drawRightColumn(const Track& track, int x, int y, const View& v) {
+    for (int k = 0; k < viewRows; ++k)
+        putImage(v.right - (v.cellWidth - 1), v.top + cellHeight * k, tileAt(track, x + 3, y - v.rowsAbove + k));
+}
+
+// A picture put in a cell covers it when it is at least as large as the cell.
+bool coversCell(const PictureBuffer& p, const View& v) {
+    if (p.bytes.size() < 4) return false;
+    const int w = p.bytes[0] | (p.bytes[1] << 8);
+    const int h = p.bytes[2] | (p.bytes[3] << 8);
+    return w >= v.cellWidth && h >= cellHeight && p.bytes.size() >= 4 + static_cast<std::size_t>(w) * h;
+}
+
+// The grid column x drawn down the view covers every row of it.
+bool columnCovers(const Track& track, int x, int y, const View& v) {
+    for (int k = 0; k < viewRows; ++k)
+        if (!coversCell(tileAt(track, x, y - v.rowsAbove + k), v)) return false;
+    return true;
 }
 
 }  // namespace
 
-void drawView(int carX, int carY, const View& v) {
+void drawView(const Track& track, int carX, int carY, const View& v) {
     for (int i = 0; i < viewColumns; ++i)
         for (int j = 0; j < viewRows; ++j)
-            putImage(v.left + v.cellWidth * i, v.top + cellHeight * j, tileAt(carX - 4 + i, carY - v.rowsAbove + j));
+            putImage(v.left + v.cellWidth * i, v.top + cellHeight * j,
+                     tileAt(track, carX - 4 + i, carY - v.rowsAbove + j));
 }
 
 ScrollMove scrollMove(int heading, const View& v) {
@@ -50,15 +71,20 @@ ScrollMove scrollMove(int heading, const View& v) {
                       s.dy < 0 ? B - cellHeight : B, s.dx < 0 ? L + c : L,          s.dy < 0 ? T + cellHeight : T};
 }
 
-void scrollView(const View& v, int heading, int x, int y) {
+void scrollView(const Track& track, const View& v, int heading, int x, int y) {
     const Step s = headingStep(heading);
     // The part that stays moves first, in place: the strips drawn afterwards lie outside its
     // destination, so the order gives what capturing it, drawing the strips and putting it back
     // gave, with one copy instead of two.
+    // The new column is drawn over whatever the move leaves in it, so the move may leave
+    // anything there when the column's pictures cover their cells.
     const ScrollMove m = scrollMove(heading, v);
-    moveImage(m.x1, m.y1, m.x2, m.y2, m.toX, m.toY);
-    if (s.dx < 0) drawLeftColumn(x, y, v);
-    if (s.dy < 0) drawTopRow(x, y, v);
-    if (s.dx > 0) drawRightColumn(x, y, v);
-    if (s.dy > 0) drawBottomRow(x, y, v);
+    if (s.dx == 0 || columnCovers(track, s.dx < 0 ? x - 4 : x + 3, y, v))
+        moveImageOver(m.x1, m.y1, m.x2, m.y2, m.toX, m.toY);
+    else
+        moveImage(m.x1, m.y1, m.x2, m.y2, m.toX, m.toY);
+    if (s.dx < 0) drawLeftColumn(track, x, y, v);
+    if (s.dy < 0) drawTopRow(track, x, y, v);
+    if (s.dx > 0) drawRightColumn(track, x, y, v);
+    if (s.dy > 0) drawBottomRow(track, x, y, v);
 }

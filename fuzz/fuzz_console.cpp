@@ -124,7 +124,7 @@ void checkRecordingReplays(const std::uint8_t* data, std::size_t size) {
 
     Demo read{};
     std::string error;
-    if (!parseDemo(formatDemo(demo), read, error)) fuzzFault("a recorded demo is refused");
+    if (!readDemoText(formatDemo(demo), read, error)) fuzzFault("a recorded demo is refused");
     std::vector<ScriptedAnswer> script;
     for (const DemoAnswer& a : read.answers) script.push_back({a.text, a.line});
     resetConsole();

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Fuzzes the demo parser: a demo it takes must come back the same after writing it out and
-// reading it again, and a refusal must name a line of the file.
+// Fuzzes the game's demo reader over a file of the input's bytes: a demo it takes must come back
+// the same after writing it out and reading it again, and a refusal must name a line of the file.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     Demo demo;
     std::string error;
-    if (!parseDemo(text, demo, error)) {
+    if (!readDemoText(text, demo, error)) {
         const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
         if (error.rfind("line ", 0) != 0) fuzzFault("a refusal does not name its line");
         const long line = std::stol(error.substr(5));
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (demo.keys[i].pass < demo.keys[i - 1].pass) fuzzFault("the passes decrease");
     Demo again;
     std::string error2;
-    if (!parseDemo(formatDemo(demo), again, error2)) fuzzFault("a written demo is refused");
+    if (!readDemoText(formatDemo(demo), again, error2)) fuzzFault("a written demo is refused");
     if (!same(demo, again)) fuzzFault("a written demo reads back differently");
     return 0;
 }

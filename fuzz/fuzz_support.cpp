@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/demo_file.h"
 #include "core/edition.h"
 #include "core/picture_names.h"
 #include "core/track_files.h"
@@ -29,6 +30,12 @@ void writeBytes(const std::string& name, const std::uint8_t* data, std::size_t s
     if (!f) fuzzFault("cannot write into the fuzz directory");
     if (size > 0 && std::fwrite(data, 1, size, f) != size) fuzzFault("cannot write into the fuzz directory");
     std::fclose(f);
+}
+
+bool readDemoText(const std::string& text, Demo& demo, std::string& error) {
+    enterFuzzDirectory();
+    writeBytes("fuzz.demo", reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+    return readDemoFile("fuzz.demo", demo, error);
 }
 
 void enterFuzzDirectory() {

@@ -75,7 +75,7 @@ void raceOn(const std::uint8_t* data, std::size_t size, const Edition& ed, const
         const Place& s = track.startCells[k];
         if (c.x != s.x || c.y != s.y || c.heading != s.heading) fuzzFault("a car is not on its start cell");
     }
-    while (runPass()) {
+    while (runPass(programRace())) {
         // Only the cars that take turns move; solorace parks the other two outside the grid.
         for (int i = 0; i < ed.turnCarCount; ++i) {
             const Car& c = world.cars[ed.turnCars[i]];

@@ -2,6 +2,8 @@
 // The set-up and the results.
 #include "game/game_flow.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -13,7 +15,12 @@
 #include "display/car_drawing.h"
 #include "display/pictures.h"
 #include "display/views.h"
+#include "game/game_flow_answers.h"
+#include "game/ghost.h"
+#include "game/lap_times.h"
 #include "game/race_loop.h"
+#include "game/records.h"
+#include "game/time_trial.h"
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/files.h"
@@ -22,6 +29,7 @@
 #include "platform/keyboard.h"
 #include "platform/pace.h"
 #include "platform/random.h"
+#include "platform/runtime_error.h"
 #include "platform/terminal.h"
 #include "platform/text_screen.h"
 #include "platform/window_console.h"
@@ -31,6 +39,8 @@ void resetProgram(const Edition& ed) {
     resetWorld();
     resetPictures();
     resetRaceLoop();
+    timeTrialSettings = TimeTrialSettings{};
+    resetGhost();
     answers = Answers{};
     resetGraphics();
     resetKeyboard();
@@ -41,6 +51,7 @@ void resetProgram(const Edition& ed) {
     resetTextScreen();
     resetWindowConsole();
     resetBackend();
+    resetPassHooks();
     resetRaceSignal();
 }
 
@@ -48,6 +59,12 @@ void resetForNextRun() {
     resetWorld();
     resetPictures();
     resetRaceLoop();
+    // A ghost given for the program (--ghost) drives in every race of it, from its start; a
+    // record's or the last race's drives in its own race alone.
+    if (ghost.forEveryRace)
+        ghost.pass = 0;
+    else
+        resetGhost();
     answers = Answers{};
     resetKeyboard();
     resetRandom();
@@ -65,6 +82,11 @@ public:
     std::uint8_t readKey() override { return consoleReadKey(); }
 };
 
+bool trackFileThere(const std::string& name) {
+    std::error_code ec;
+    return name.find('\0') == std::string::npos && std::filesystem::is_regular_file(findGameFile(name + ".ort"), ec);
+}
+
 // The tracks a player can race: every track file in the folders the game looks in.
 std::vector<std::string> trackNames() {
     std::set<std::string> names;
@@ -77,20 +99,98 @@ std::vector<std::string> trackNames() {
     return {names.begin(), names.end()};
 }
 
-// What up and down step through at each question on the window's text screen.
-void offerChoices(Question q) {
-    if (!windowConsoleActive()) return;
+// The name of a track file that a name typed opens: the name itself when its file is there,
+// else a file's name that differs from it only in case, as the original's file system took
+// `Zakl` or `ZAKL` for zakl.ort. Only a name typed on the window's text screen is taken so:
+// the answer becomes the file's name, so a recording holds the name that opened, while a
+// terminal's line, a flag and a demo keep the file name as given (a replay races exactly as
+// its recording did).
+std::string settleTrackName(const std::string& typed) {
+    if (typed.empty() || trackFileThere(typed)) return typed;
+    const auto lower = [](std::string t) {
+        for (char& c : t) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return t;
+    };
+    for (const std::string& name : trackNames())
+        if (lower(name) == lower(typed)) return name;
+    return typed;
+}
+
+// "a, b, beach, zakl" cut to fit in `room` characters.
+std::string nameList(const std::vector<std::string>& names, std::size_t room) {
+    std::string list;
+    for (const std::string& n : names) {
+        const std::string next = list.empty() ? n : list + ", " + n;
+        if (next.size() + 5 > room) return list + ", ...";
+        list = next;
+    }
+    return list;
+}
+
+std::string lastAnswerHelp(const std::string& help, const std::string& last) {
+    if (last.empty()) return help;
+    const std::string more = help + "  (Up: " + last + ", as last time)";
+    return more.size() <= static_cast<std::size_t>(textColumns) ? more : help;
+}
+
+const char* const lineKeys = "Enter: take the answer   Backspace: rub out   Up/Down: step through the answers";
+
+// What each question shows on the window's text screen, and what up and down step through.
+WindowQuestion windowQuestion(Question q) {
+    WindowQuestion w;
+    w.keysLine = lineKeys;
     switch (q) {
-        case Question::PlayerCount: {
-            std::vector<std::string> counts;
-            for (int n = 0; n <= edition->maxPlayers; ++n) counts.push_back(std::to_string(n));
-            consoleOfferChoices(counts);
+        case Question::PlayerCount:
+            for (int n = 0; n <= edition->maxPlayers; ++n) w.choices.push_back(std::to_string(n));
+            w.help = "Players: how many people drive, 0 to " + std::to_string(edition->maxPlayers) +
+                     "; with 0 the computer drives every car";
+            w.numberOnly = true;
+            break;
+        case Question::Arrow:
+            w.choices = {"a", "n"};
+            w.help = "Arrow: a draws a yellow arrow on each car's heading (it helps on diagonals), n none";
+            break;
+        case Question::Track: {
+            w.choices = trackNames();
+            const std::string head = "Track: zakl for a first race; Enter alone: the plain grid, no laps";
+            w.help = head;
+            if (!w.choices.empty()) w.help = "Track: a name, zakl for a first race: " + nameList(w.choices, 40);
+            w.settle = settleTrackName;
             break;
         }
-        case Question::Arrow: consoleOfferChoices({"a", "n"}); break;
-        case Question::Track: consoleOfferChoices(trackNames()); break;
-        case Question::Speed: consoleOfferChoices({}, 10); break;
-        case Question::Weather: consoleOfferChoices({"s", "w", "o", "c"}); break;
+        case Question::Speed:
+            w.step = 10;
+            w.help = "Speed: the cars' delay, 100-200 for a first race; bigger is slower, 0 fastest";
+            w.numberOnly = true;
+            break;
+        case Question::Weather:
+            w.choices = {"s", "w", "o", "c"};
+            w.help = "Weather: one key, s summer, w winter, o autumn, c night";
+            w.keysLine = "A key answers at once   Up/Down: step through the answers, Enter takes the one shown";
+            break;
+    }
+    return w;
+}
+
+void offerChoices(Question q, const LastAnswers& last) {
+    if (!windowConsoleActive()) return;
+    WindowQuestion w = windowQuestion(q);
+    w.last = last.text(q);
+    w.help = lastAnswerHelp(w.help, w.last);
+    windowConsoleAsk(std::move(w));
+}
+
+// A track name that opens no file races on the plain grid: the text screen says so before the
+// race, with the names there are (a terminal has the line on standard error).
+void noteUnknownTrack(const std::string& name) {
+    if (!windowConsoleActive() || name.empty() || trackFileThere(name)) return;
+    const std::string note = "no track " + name + ": the plain grid has no laps";
+    const std::vector<std::string> names = trackNames();
+    if (names.empty()) {
+        windowConsoleNote(note);
+    } else {
+        windowConsoleNote(note.substr(0, 79));
+        windowConsoleNote("the tracks: " + nameList(names, 67));
     }
 }
 
@@ -98,10 +198,10 @@ void offerChoices(Question q) {
 // a typed answer would be and recorded as one (the weather key is read without echo).
 class GivenFirst final : public AnswerSource {
 public:
-    explicit GivenFirst(const GivenAnswers& given) : given_(given) {}
+    GivenFirst(const GivenAnswers& given, const LastAnswers& last) : given_(given), last_(last) {}
     void asking(Question q) override {
         question_ = q;
-        offerChoices(q);
+        offerChoices(q, last_);
     }
     void write(std::string_view text) override { console_.write(text); }
     void writeLn() override { console_.writeLn(); }
@@ -118,13 +218,15 @@ public:
         if (question_ == Question::Arrow && given_.showArrow) {
             text = *given_.showArrow ? "a" : "n";
             given_.showArrow.reset();
+            take(text, true);
         } else if (question_ == Question::Track && given_.trackName) {
             text = *given_.trackName;
             given_.trackName.reset();
+            take(text, true);
         } else {
-            return console_.readLine();
+            text = console_.readLine();
         }
-        take(text, true);
+        if (question_ == Question::Track) noteUnknownTrack(text);
         return text;
     }
     std::uint8_t readKey() override {
@@ -142,8 +244,56 @@ private:
     }
     ConsoleSource console_;
     GivenAnswers given_;
+    const LastAnswers& last_;
     Question question_ = Question::PlayerCount;
 };
+
+// The laps that end the race, asked on the window's text screen alone after the five
+// questions: standard output stays as the original's dialogue wrote it. Enter alone, or 0,
+// leaves the race to Esc, as the original's was. A "t" before the number (or alone) makes the
+// race a time trial of that many laps (3 with none): one question more would cost every
+// player who knows the dialogue a keystroke.
+struct LapsAnswer {
+    std::int16_t laps;
+    bool timeTrial;
+};
+
+bool readLapsAnswer(const std::string& line, bool timeTrialGiven, LapsAnswer& out) {
+    std::string_view rest = line;
+    while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+    out.timeTrial = timeTrialGiven;
+    if (!rest.empty() && (rest.front() == 't' || rest.front() == 'T')) {
+        out.timeTrial = true;
+        rest.remove_prefix(1);
+    }
+    std::int16_t laps = 0;
+    bool bad = false;
+    if (!parseWholeNumber(rest, laps, bad) || bad || laps < 0) {
+        // Blanks alone: no number given.
+        if (rest.find_first_not_of(' ') != std::string_view::npos) return false;
+        laps = 0;
+    }
+    out.laps = laps;
+    return true;
+}
+
+LapsAnswer askLaps(const LastAnswers& last, bool timeTrialGiven) {
+    WindowQuestion w;
+    w.help =
+        lastAnswerHelp(timeTrialGiven ? "Laps: the time trial ends when your car completes this many; Enter alone: 3"
+                                      : "Laps: the race ends at this many; t 3: a time trial of 3; Enter alone: at Esc",
+                       last.laps);
+    w.keysLine = lineKeys;
+    w.step = 1;
+    w.last = last.laps;
+    windowConsoleAsk(std::move(w));
+    LapsAnswer answer{};
+    for (;;) {
+        if (textScreen.column != 0) windowConsoleWrite("\n");
+        windowConsoleWrite(timeTrialGiven ? "Laps (Enter: 3) : " : "Laps (Enter: Esc ends it) : ");
+        if (readLapsAnswer(windowConsoleReadLine(), timeTrialGiven, answer)) return answer;
+    }
+}
 
 }  // namespace
 
@@ -177,7 +327,9 @@ std::string giveAnswer(const Edition& ed, Question q, std::string_view text, Giv
         case Question::Speed: {
             std::optional<std::int16_t> speed;
             if (std::string why = number(speed); !why.empty()) return why;
-            given.speed = speedAccepted(*speed);
+            // Taken as typed: the dialogue makes a negative speed 0, and a recording keeps
+            // the number given.
+            given.speed = speed;
             return "";
         }
         case Question::Weather:
@@ -200,8 +352,23 @@ GivenAnswers givenAll(const Answers& a) {
 }
 
 void askQuestions(const GivenAnswers& given) {
-    GivenFirst source(given);
+    // Only a dialogue typed on the window's text screen offers the last answers and keeps its
+    // own; a terminal's, a flag's and a demo's are as they always were.
+    const bool typedInWindow = windowConsoleActive() && !consoleScripted();
+    const LastAnswers last = typedInWindow ? readLastAnswers(edition->programName) : LastAnswers{};
+    GivenFirst source(given, last);
     answers = askAnswers(*edition, source);
+    raceLoop.timeTrial = given.timeTrial.value_or(false);
+    raceLoop.lapsToWin = given.laps.value_or(0);
+    if (!given.laps && typedInWindow) {
+        const LapsAnswer a = askLaps(last, raceLoop.timeTrial);
+        raceLoop.lapsToWin = a.laps;
+        raceLoop.timeTrial = a.timeTrial;
+    }
+    // A time trial ends by itself.
+    if (raceLoop.timeTrial && raceLoop.lapsToWin <= 0) raceLoop.lapsToWin = timeTrialLaps;
+    if (windowConsoleActive()) windowConsoleEndQuestions();
+    if (typedInWindow) rememberAnswers(edition->programName, answers, raceLoop.lapsToWin, raceLoop.timeTrial);
 }
 
 namespace {
@@ -224,24 +391,48 @@ void placeCars() {
     }
 }
 
-void drawFirstPicture() {
+// The view of a car left out of a time trial would show the nothing beyond the grid: it is
+// black instead, and no car is ever drawn in it.
+void blankViewsOfAbsentCars() {
     for (int v = 0; v < edition->viewCount; ++v) {
         const View& view = edition->views[v];
-        const Car& car = world.cars[view.viewCar];
-        drawView(car.x, car.y, view);
+        if (!raceLoop.absent[view.viewCar]) continue;
+        for (int y = view.top; y <= view.bottom; ++y)
+            for (int x = view.left; x <= view.right; ++x) putPixel(x, y, 0);
+    }
+}
+
+// A time trial races against the ghost of its record's total, when the record has a race.
+void ghostOfTheRecord() {
+    if (!timeTrialSettings.keepRecords) return;
+    const std::optional<RecordKey> key = currentRecordKey();
+    if (!key) return;
+    std::vector<std::string> notes;
+    const std::optional<Record> record = loadRecord(*key, RecordKind::Total, notes);
+    if (!record || record->demo.empty()) return;
+    std::string why;
+    if (!loadGhost(record->demo, record->car, why)) reportError("the record's ghost cannot drive: " + why);
+}
+
+void drawFirstPicture(const Race& race) {
+    const World& w = race.world;
+    for (int v = 0; v < edition->viewCount; ++v) {
+        const View& view = edition->views[v];
+        const Car& car = w.cars[view.viewCar];
+        drawView(w.track, car.x, car.y, view);
     }
     for (int i = 0; i < edition->firstSaveCount; ++i) {
-        const CarSight car = sightOfCar(edition->firstSaveCars[i]);
+        const CarSight car = sightOfCar(w, edition->firstSaveCars[i], race.showArrow);
         for (int v = 0; v < edition->viewCount; ++v) {
             const View& view = edition->views[v];
-            const Car& viewer = world.cars[view.viewCar];
+            const Car& viewer = w.cars[view.viewCar];
             carInView(CarAction::saveBackdrop, car, view, {viewer.x, viewer.y});
         }
     }
     for (int v = 0; v < edition->viewCount; ++v) {
         const View& view = edition->views[v];
-        const Car& car = world.cars[view.viewCar];
-        carInView(CarAction::saveBackdrop, sightOfCar(view.viewCar), view, {car.x, car.y});
+        const Car& car = w.cars[view.viewCar];
+        carInView(CarAction::saveBackdrop, sightOfCar(w, view.viewCar, race.showArrow), view, {car.x, car.y});
     }
     setLineStyle(0, 0, 1);
 }
@@ -250,21 +441,35 @@ void drawFirstPicture() {
 
 void setUpRace(const GivenAnswers& given) {
     randomize();
-    randomFill();
+    randomFill(world.track);
     askQuestions(given);
     // The dialogue is all out before the race, even when no read had to wait for it.
     std::fflush(stdout);
     initGraph();
     allocateTileBuffers();
-    loadPictures();
-    readDefaultTrack();
+    loadPictures(answers.weather);
+    readDefaultTrack(world.track);
     placeCars();
-    readNamedTrack(answers.trackName, edition->takesStartCell, edition->viewCount, edition->views[0].rowsAbove);
+    readNamedTrack(world, answers.trackName, edition->takesStartCell, edition->viewCount, edition->views[0].rowsAbove);
+    if (raceLoop.timeTrial) leaveOnlyPlayerCars(world, raceLoop, answers.playerCount);
     if (edition->switchesToModeZero) setGraphMode(0);
     allocatePicture(pictures.scrollBuffer, edition->scrollBufferRect);
     randomize();
-    drawFirstPicture();
+    drawFirstPicture(programRace());
+    if (raceLoop.timeTrial) blankViewsOfAbsentCars();
+    if (raceLoop.timeTrial && !ghostDrives()) ghostOfTheRecord();
+    showGhost();
 }
+
+namespace {
+
+std::string placeText(int place) {
+    static const char* const ordinals[] = {"", "1st", "2nd", "3rd", "4th"};
+    const std::string text = std::string("    ") + ordinals[place] + " place";
+    return place == 1 ? text + ", the winner" : text;
+}
+
+}  // namespace
 
 void printResults() {
     closeGraph();
@@ -272,9 +477,23 @@ void printResults() {
     // a line of their own there. The window's text screen is clear already.
     if (!consoleAtLineStart() && stdoutIsTerminal()) consoleEndStdoutLine();
     const char* labels[4] = {" Prvni hrac : ", " Druhy hrac : ", " Pocitac    : ", " Pocitac    : "};
+    const std::vector<int> places = raceWon(world, raceLoop) ? racePlaces(world, raceLoop) : std::vector<int>{};
     for (int k = 1; k <= 4; ++k) {
         consoleWrite(labels[k - 1]);
         consoleWrite(std::to_string(world.cars[k].laps));
+        // A race that a car won: its place beside each racing car's laps, on the text screen
+        // alone (standard output keeps the original's four lines).
+        const auto at = std::find(places.begin(), places.end(), k);
+        if (at != places.end()) windowConsoleWrite(placeText(static_cast<int>(at - places.begin()) + 1));
         consoleWriteLn();
+    }
+    if (raceLoop.timeTrial) {
+        showTimeTrialResults();
+        return;
+    }
+    // The lap times on the text screen alone, below the four lines.
+    if (windowConsoleActive()) {
+        for (const std::string& line : lapTimesScreenLines(raceLoop.times, racingCars(raceLoop), textColumns - 1))
+            windowConsoleWrite(line + "\n");
     }
 }

@@ -19,7 +19,16 @@ struct GivenAnswers {
     std::optional<std::string> trackName;
     std::optional<std::int16_t> speed;
     std::optional<char> weather;
+    // The laps that end the race (0: Esc ends it): --laps, or a demo's "laps" line. Asked on
+    // the window's text screen when not given; never asked on a terminal.
+    std::optional<std::int16_t> laps;
+    // A time trial (--time-trial, a demo's "time-trial" line): the player cars race alone until
+    // one completes the laps (3 when none are given). Asked on the window's text screen.
+    std::optional<bool> timeTrial;
 };
+
+// The laps of a time trial when none are given.
+constexpr std::int16_t timeTrialLaps = 3;
 
 // Takes text as the answer to a question, read as the dialogue reads it. Empty when taken;
 // otherwise why the dialogue would refuse it.

@@ -5,17 +5,23 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
 #include "core/answers.h"
 #include "core/demo_file.h"
 #include "core/edition.h"
+#include "core/world.h"
 #include "game/game_flow.h"
+#include "game/ghost.h"
 #include "game/program_outputs.h"
 #include "game/race_loop.h"
+#include "game/race_start.h"
+#include "game/time_trial.h"
 #include "platform/backend.h"
 #include "platform/console.h"
+#include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/output_file.h"
 #include "platform/random.h"
@@ -30,9 +36,10 @@
 namespace {
 
 struct Options {
-    std::string replay, record, trace, screenshot;
+    std::string replay, record, trace, screenshot, times, ghost;
     bool headless = false;
     bool windowConsole = false;
+    bool noCountdown = false;
     GivenAnswers given;
 };
 
@@ -46,6 +53,7 @@ struct Options {
 [[noreturn]] void printUsage(const Edition& ed, const ProgramExtension& ext) {
     std::printf(
         "Usage: %s [--replay FILE] [--record FILE] [--headless] [--trace FILE] [--screenshot FILE]\n"
+        "       [--times FILE] [--time-trial] [--ghost DEMO]\n"
         "\n"
         "Asks its questions on the console, races in a window until Esc, prints the laps.\n"
         "Started without a terminal (from a desktop icon) it does all of that in its window.\n"
@@ -59,8 +67,12 @@ struct Options {
         "  --trace FILE       one line per race pass: PASS and x,y,heading,spriteHeading,delay,\n"
         "                     tick,laps,checkpointSeen,nextWaypoint of each car\n"
         "  --screenshot FILE  the screen as a PNG when the race has ended\n"
+        "  --times FILE       the lap times: CAR LAP PASS MS a line, MS the race time at the end\n"
+        "                     of that pass (1 ms a pass and 6 ms a car turn so far)\n"
         "  --window-console   the questions and the laps on a text screen in the window, as\n"
         "                     when started with no terminal (from a desktop icon)\n"
+        "  --no-countdown     the race starts at once, without the track and 3, 2, 1 before it\n"
+        "                     (DUORACE_COUNTDOWN=off in the environment does the same)\n"
         "\n"
         "Answers for the set-up dialogue, taken as if typed (the others are asked):\n"
         "  --players N        how many people race (0 to %d)\n"
@@ -68,6 +80,11 @@ struct Options {
         "  --track NAME       the track file NAME.ort (empty: the plain default track)\n"
         "  --speed N          the cars' first delay (0 is fastest; start with 100 to 200)\n"
         "  --weather s|w|o|c  the pictures of a season\n"
+        "  --laps N           the race ends when a car completes N laps (0: at Esc)\n"
+        "  --time-trial       the player cars race alone until one completes the laps (3 unless\n"
+        "                     --laps says); with 0 players the computer's car 1 does\n"
+        "  --no-records       a time trial neither reads nor keeps records\n"
+        "  --ghost DEMO       car 1 of that demo's race drives along as a ghost (a ring of dots)\n"
         "\n"
         "  -h, --help         this help\n"
         "  --version          the version and the licence\n"
@@ -133,11 +150,29 @@ Options parseOptions(const Edition& ed, int argc, char** argv, const ProgramExte
             value(o.trace);
         else if (arg == "--screenshot")
             value(o.screenshot);
+        else if (arg == "--times")
+            value(o.times);
+        else if (arg == "--ghost")
+            value(o.ghost, "a demo file");
         else if (arg == "--headless")
             o.headless = true;
         else if (arg == "--window-console")
             o.windowConsole = true;
-        else if (const auto q = answerFlag(arg)) {
+        else if (arg == "--time-trial")
+            o.given.timeTrial = true;
+        else if (arg == "--no-records")
+            timeTrialSettings.keepRecords = false;
+        else if (arg == "--no-countdown")
+            o.noCountdown = true;
+        else if (arg == "--laps") {
+            std::string text;
+            value(text, "a number of laps");
+            std::int16_t laps = 0;
+            bool bad = false;
+            if (!parseWholeNumber(text, laps, bad) || bad || laps < 0 || text.find(' ') != std::string::npos)
+                fatalError(2, "--laps \"" + text + "\" is not a number of laps from 0 to 32767");
+            o.given.laps = laps;
+        } else if (const auto q = answerFlag(arg)) {
             // An answer may be empty (the track's); the dialogue's own rules judge it.
             std::string text;
             if (attached) {
@@ -166,7 +201,7 @@ Options parseOptions(const Edition& ed, int argc, char** argv, const ProgramExte
     return o;
 }
 
-void loadDemo(const std::string& path) {
+void loadDemo(const std::string& path, GivenAnswers& given) {
     Demo demo;
     std::string error;
     if (!readDemoFile(path, demo, error)) {
@@ -176,6 +211,22 @@ void loadDemo(const std::string& path) {
     consoleUseScript(std::move(demo.answers), path, demo.lastLine);
     keyboardUseScript(std::move(demo.keys));
     randomUseSeeds({demo.seeds[0], demo.seeds[1]});
+    // A demo without a "laps" line was raced until Esc (unless --laps asks for an end now).
+    if (demo.laps > 0 || !given.laps) given.laps = static_cast<std::int16_t>(demo.laps);
+    if (demo.timeTrial) given.timeTrial = true;
+}
+
+// --ghost DEMO: car 1 of its race, worked out before anything else runs.
+void loadGhostDemo(const std::string& path) {
+    Demo demo;
+    std::string error;
+    if (!readDemoFile(path, demo, error)) {
+        if (error.rfind("line ", 0) == 0) fatalError(2, "the ghost " + path + ": " + error);
+        fatalError(2, "cannot open the ghost's demo \"" + path + "\": " + error);
+    }
+    if (!loadGhost(formatDemo(demo), 1, error))
+        fatalError(2, "the ghost's demo \"" + path + "\" does not replay: " + error);
+    ghost.forEveryRace = true;
 }
 
 // The window's console is there for a player to answer the dialogue. A replay's demo answers
@@ -189,6 +240,16 @@ void startWindowConsole(const Options& o) {
         fatalError(4, "cannot open a window for --window-console; run without it on a terminal");
 }
 
+// The track and 3, 2, 1 before a race a player drives here. A replay's keys are the demo's and
+// a headless run shows nothing, so neither waits; a network race starts when both sides are
+// ready, at once.
+bool wantsCountdown(const Options& o, const ProgramExtension& ext) {
+    if (o.headless || !o.replay.empty() || o.noCountdown || ext.beforeSetUp) return false;
+    const char* setting = std::getenv("DUORACE_COUNTDOWN");
+    const std::string value = setting ? setting : "";
+    return value != "off" && value != "0" && value != "no";
+}
+
 }  // namespace
 
 int runProgram(const Edition& ed, int argc, char** argv, const Backend* window, const ProgramExtension* extension) {
@@ -198,19 +259,34 @@ int runProgram(const Edition& ed, int argc, char** argv, const Backend* window, 
     const ProgramExtension ext = extension ? *extension : ProgramExtension{};
     Options o = parseOptions(ed, argc, argv, ext);
     installTerminalGuards();
-    if (!o.headless && window) installBackend(*window);
+    const bool windowed = !o.headless && window;
+    if (windowed) installBackend(*window);
+    const PassHooks& passes = windowed ? windowPasses : headlessPasses;
+    installPassHooks(ext.wrapPasses ? ext.wrapPasses(passes) : passes);
     backendSetTitle(ed.programName);
-    checkOutputs({o.record, o.trace, o.screenshot, o.replay});
-    if (!o.replay.empty()) loadDemo(o.replay);
+    checkOutputs({o.record, o.trace, o.screenshot, o.times, o.replay});
+    if (!o.replay.empty()) loadDemo(o.replay, o.given);
+    if (!o.ghost.empty()) loadGhostDemo(o.ghost);
     startWindowConsole(o);
     startOutputs();
+    // Network play ends at Esc, unless the host asks for a time trial: then its laps are part
+    // of the set-up the sides agree on.
+    if (ext.beforeSetUp) {
+        // A time trial's laps are the host's, and go to the guest with its set-up.
+        if (o.given.laps.value_or(0) > 0 && !o.given.timeTrial)
+            usageError("--laps is for a race on one machine, or a network time trial");
+        if (!o.given.timeTrial) o.given.laps = 0;
+        if (o.given.timeTrial && !o.given.laps) o.given.laps = timeTrialLaps;
+    }
     if (ext.beforeSetUp) ext.beforeSetUp(!o.replay.empty(), o.given);
     GivenAnswers given = o.given;
+    const bool countdown = wantsCountdown(o, ext);
     int code = 0;
     for (;;) {
         setUpRace(given);
         setDisplayLostEnd(finishRun);
         signalsEndTheRace(true);
+        if (countdown) showRaceStart();
         runRace();
         signalsEndTheRace(false);
         code = std::max(code, finishRun());
@@ -223,6 +299,8 @@ int runProgram(const Edition& ed, int argc, char** argv, const Backend* window, 
         if (ext.raceAgain) {
             if (!ext.raceAgain()) break;
             given = givenAll(answers);
+            given.laps = raceLoop.lapsToWin;
+            given.timeTrial = raceLoop.timeTrial;
             resetForNextRun();
             restartOutputs();
             if (ext.beforeSetUp) ext.beforeSetUp(false, given);
@@ -230,12 +308,30 @@ int runProgram(const Edition& ed, int argc, char** argv, const Backend* window, 
         }
         // A signal ends the program after its race's results, as without the console.
         if (signalThatEndedTheRace() != 0) break;
-        const std::uint8_t key =
-            windowConsoleAskKey("Enter: play again   R: race again with the same answers   Esc: end");
-        if (key == 27) return code;
+        const std::uint8_t key = windowConsoleAskKey(
+            "Enter: play again   R: the same answers again   G: against its ghost   Esc: end", true);
+        if (key == keyEscape) return code;
+        // G: the same answers, and the race just run drives along as a ghost (its winner's car).
+        if (key == 'g') {
+            const std::string demo = raceRecordingText();
+            const std::vector<int> places = racePlaces(world, raceLoop);
+            const int car = places.empty() ? 1 : places.front();
+            given = givenAll(answers);
+            given.laps = raceLoop.lapsToWin;
+            given.timeTrial = raceLoop.timeTrial;
+            resetForNextRun();
+            restartOutputs();
+            std::string why;
+            if (!loadGhost(demo, car, why)) reportError("the race's ghost cannot drive: " + why);
+            continue;
+        }
         // Enter asks every question anew; R gives the last answers as if they were typed. The
         // files the flags name are written again for each race: they hold the last one.
         given = key == 'r' ? givenAll(answers) : GivenAnswers{};
+        if (key == 'r') {
+            given.laps = raceLoop.lapsToWin;
+            given.timeTrial = raceLoop.timeTrial;
+        }
         resetForNextRun();
         restartOutputs();
     }

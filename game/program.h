@@ -6,6 +6,7 @@
 struct Backend;
 struct Edition;
 struct GivenAnswers;
+struct PassHooks;
 
 // What a program's entry adds around the race (duorace's network play); every member may be
 // empty. The entry takes its own flags out of argv before runProgram.
@@ -14,6 +15,9 @@ struct ProgramExtension {
     const char* usage = nullptr;
     // The race's keys come from elsewhere: --headless needs no --replay.
     bool keysFromElsewhere = false;
+    // The hooks of the race's passes, given the race's own (game/race_loop.h) once the backend
+    // is installed: those that every pass of every race of the run calls instead.
+    PassHooks (*wrapPasses)(const PassHooks& race) = nullptr;
     // After the backend is installed, the demo loaded and the recording begun, before the
     // set-up, with the answers given by flags (which it may add to). replaying: a demo was given.
     void (*beforeSetUp)(bool replaying, GivenAnswers& given) = nullptr;

@@ -9,9 +9,11 @@
 
 #include "core/demo_file.h"
 #include "game/game_flow.h"
+#include "game/lap_times.h"
 #include "game/race_loop.h"
 #include "platform/console.h"
 #include "platform/game_folders.h"
+#include "platform/key_codes.h"
 #include "platform/keyboard.h"
 #include "platform/output_file.h"
 #include "platform/png_file.h"
@@ -53,22 +55,26 @@ void check(const std::string& what, const std::string& path) {
     if (sameFile(path, findGameFile(defaultTrack))) refuse(what, path, "it is the default track the game reads");
 }
 
-std::string recordingText() {
+std::string recordingText() { return raceRecordingText(); }
+
+}  // namespace
+
+std::string raceRecordingText() {
     Demo demo{};
     const auto& seeds = randomSeedsUsed();
     for (std::size_t i = 0; i < 2 && i < seeds.size(); ++i) demo.seeds[i] = seeds[i];
     for (const std::string& a : consoleRecording()) demo.answers.push_back({a, 0});
+    demo.laps = raceLoop.lapsToWin;
+    demo.timeTrial = raceLoop.timeTrial;
     for (const RecordedKey& k : keyboardRecording()) demo.keys.push_back({k.pass, k.code});
     // A race that ended without its Esc read (the window's display went away) ends with one
     // in the recording, at the pass it reached, so the recording replays.
-    if (demo.keys.empty() || demo.keys.back().code != 27) {
+    if (demo.keys.empty() || demo.keys.back().code != keyEscape) {
         const std::int64_t last = demo.keys.empty() ? 1 : demo.keys.back().pass;
-        demo.keys.push_back({std::max(raceLoop.pass, last), 27});
+        demo.keys.push_back({std::max(raceLoop.pass, last), keyEscape});
     }
     return formatDemo(demo);
 }
-
-}  // namespace
 
 void checkOutputs(const RequestedOutputs& requested) {
     outputs = Outputs{};
@@ -77,18 +83,20 @@ void checkOutputs(const RequestedOutputs& requested) {
     check("the trace", r.trace);
     check("the screenshot", r.screenshot);
     check("the demo", r.record);
-    if (sameOutput(r.trace, r.screenshot) || sameOutput(r.trace, r.record))
+    check("the lap times", r.times);
+    if (sameOutput(r.trace, r.screenshot) || sameOutput(r.trace, r.record) || sameOutput(r.trace, r.times))
         fatalError(2, "the trace " + quoted(r.trace) + " is named as another output too");
-    if (sameOutput(r.screenshot, r.record))
+    if (sameOutput(r.screenshot, r.record) || sameOutput(r.screenshot, r.times))
         fatalError(2, "the screenshot " + quoted(r.screenshot) + " is named as another output too");
+    if (sameOutput(r.record, r.times))
+        fatalError(2, "the demo " + quoted(r.record) + " is named as another output too");
 }
 
 void startOutputs() {
     const RequestedOutputs& r = outputs.requested;
-    if (!r.record.empty()) {
-        consoleStartRecording();
-        keyboardStartRecording();
-    }
+    // Always: a time trial keeps its demo with its record.
+    consoleStartRecording();
+    keyboardStartRecording();
     if (!r.trace.empty()) {
         if (!outputOpen(outputs.trace, r.trace)) refuse("the trace", r.trace, outputs.trace.error);
         raceLoop.trace = outputStream(outputs.trace);
@@ -130,6 +138,13 @@ int finishRun() {
         std::string why;
         if (!writeOutputFile(r.record, recordingText(), why)) {
             report("the demo", r.record, why);
+            code = exitOutputFailed;
+        }
+    }
+    if (!r.times.empty()) {
+        std::string why;
+        if (!writeOutputFile(r.times, lapTimesFileText(raceLoop.times), why)) {
+            report("the lap times", r.times, why);
             code = exitOutputFailed;
         }
     }

@@ -7,7 +7,8 @@
 
 struct RequestedOutputs {
     std::string record, trace, screenshot;
-    std::string demo;  // the demo a replay reads, which no output may name
+    std::string times;  // the lap times, one line a lap
+    std::string demo;   // the demo a replay reads, which no output may name
 };
 
 // The exit code of a run whose outputs (or stdout) failed.
@@ -22,5 +23,8 @@ void startOutputs();
 // The results on stdout, then every output. Returns 0, or 2 when an output or stdout failed;
 // each failure has its line on stderr. Only the first call does anything.
 int finishRun();
+// The demo of the race run so far, as --record writes it. Every run records its answers and
+// keys, so a time trial's record has its demo whether --record was given or not.
+std::string raceRecordingText();
 // The outputs again for the next run in the same program: started anew, finished once more.
 void restartOutputs();

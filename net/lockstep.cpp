@@ -61,14 +61,20 @@ bool appendKeys(KeyLog& log, const KeysMessage& m) {
 }
 
 bool acceptKeys(Lockstep& ls, const KeysMessage& m) {
-    if (m.ack > ls.own.through) return false;
+    if (m.ack > ls.own.through || m.through > ls.own.through + maxPeerLead) return false;
     ls.peerAck = std::max(ls.peerAck, m.ack);
     appendKeys(ls.peer, m);
     return true;
 }
 
+void forgetKeys(KeyLog& log, std::int64_t through) {
+    if (through <= log.forgotten) return;
+    log.entries.erase(log.entries.begin(), firstFrom(log, through + 1));
+    log.forgotten = through;
+}
+
 std::int64_t delayInPasses(int delayMs, double msPerPass) {
     if (delayMs <= 0) return 1;
     const double per = std::max(msPerPass, 1.0);
-    return std::clamp<std::int64_t>(static_cast<std::int64_t>(std::ceil(delayMs / per)), 1, 10'000);
+    return std::clamp<std::int64_t>(static_cast<std::int64_t>(std::ceil(delayMs / per)), 1, maxDelayPasses);
 }

@@ -8,10 +8,19 @@
 
 #include "net/messages.h"
 
-// One side's keys: every pass up to `through` is settled; only passes with keys are stored.
+// The most passes an input delay covers: --net-delay's 10 s of race time at 1 ms a pass.
+constexpr std::int64_t maxDelayPasses = 10'000;
+// How far past our own settled passes the peer's settled passes may reach. It settles at most
+// the delay past the pass it is about to run (one pass more for a key typed when that pass was
+// settled already), and it runs no pass before it holds our keys of the pass before.
+constexpr std::int64_t maxPeerLead = maxDelayPasses + 2;
+
+// One side's keys: every pass up to `through` is settled; only passes with keys are stored,
+// and of those only the ones after `forgotten` (the passes both sides have run may go).
 struct KeyLog {
     std::vector<PassKeys> entries;  // passes in increasing order
     std::int64_t through = 0;
+    std::int64_t forgotten = 0;
 };
 
 // The keys of a settled pass (none for most passes).
@@ -32,11 +41,15 @@ KeysMessage keysFrom(const KeyLog& log, NetSide side, std::int64_t first);
 KeysMessage nextKeysMessage(const Lockstep& ls);
 // Takes in a key message of the peer's. Passes already held are kept as they were; a message
 // that starts past a gap (the one before it was lost) gives only its acknowledgement. Returns
-// false when the message acknowledges passes we never sent.
+// false when the message acknowledges passes we never sent, or settles passes further ahead
+// of ours than any input delay would.
 bool acceptKeys(Lockstep& ls, const KeysMessage& m);
 // Appends a received message's keys to a log that must hold every pass before them (the
 // spectator's copy of a player's stream): false when the message starts past a gap.
 bool appendKeys(KeyLog& log, const KeysMessage& m);
+
+// Drops the keys of the passes through `through`: a message or keysAt may no longer ask for them.
+void forgetKeys(KeyLog& log, std::int64_t through);
 
 // How many passes the input delay covers, from what recent passes cost in race time.
 std::int64_t delayInPasses(int delayMs, double msPerPass);

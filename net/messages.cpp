@@ -15,7 +15,8 @@ enum class Kind : std::uint8_t {
     Keys = 5,
     State = 6,
     Leave = 7,
-    Rematch = 8
+    Rematch = 8,
+    Hidden = 9
 };
 
 struct Writer {
@@ -103,6 +104,8 @@ void write(Writer& w, const SetupMessage& m) {
     w.text(m.answers.trackName);
     w.u16(static_cast<std::uint16_t>(m.answers.speed));
     w.u8(static_cast<std::uint8_t>(m.answers.weather));
+    w.u8(m.timeTrial ? 1 : 0);
+    w.u16(static_cast<std::uint16_t>(m.laps));
     w.u8(m.trackPresent ? 1 : 0);
     w.u16(static_cast<std::uint16_t>(m.trackBytes.size()));
     w.bytes.insert(w.bytes.end(), m.trackBytes.begin(), m.trackBytes.end());
@@ -143,6 +146,11 @@ void write(Writer& w, const RematchMessage& m) {
     w.u32(m.race);
 }
 
+void write(Writer& w, const HiddenMessage& m) {
+    w.u8(static_cast<std::uint8_t>(Kind::Hidden));
+    w.u8(m.hidden ? 1 : 0);
+}
+
 void write(Writer& w, const LeaveMessage& m) {
     w.u8(static_cast<std::uint8_t>(Kind::Leave));
     w.u8(static_cast<std::uint8_t>(m.reason));
@@ -178,6 +186,11 @@ void read(Reader& r, SetupMessage& m) {
     a.showArrow = arrow == 1;
     if (a.speed < 0) r.fail("the speed is negative");
     if (!weatherAccepted(static_cast<unsigned char>(a.weather))) r.fail("the weather is out of range");
+    const std::uint8_t trial = r.u8("time trial flag");
+    m.laps = static_cast<std::int16_t>(r.u16("laps"));
+    if (trial > 1) r.fail("the time trial flag is out of range");
+    m.timeTrial = trial == 1;
+    if (m.timeTrial ? m.laps <= 0 : m.laps != 0) r.fail("the laps do not fit the race");
     const std::uint8_t present = r.u8("track flag");
     if (present > 1) r.fail("the track flag is out of range");
     m.trackPresent = present == 1;
@@ -256,6 +269,12 @@ void read(Reader& r, RematchMessage& m) {
     if (r.ok() && m.race < 2) r.fail("a rematch asks for race 2 or later");
 }
 
+void read(Reader& r, HiddenMessage& m) {
+    const std::uint8_t hidden = r.u8("hidden flag");
+    if (r.ok() && hidden > 1) r.fail("the hidden flag is not 0 or 1");
+    m.hidden = hidden == 1;
+}
+
 template <typename M>
 bool readAs(Reader& r, NetMessage& message) {
     M m;
@@ -285,6 +304,7 @@ bool decodeMessage(const std::uint8_t* data, std::size_t size, NetMessage& messa
         case Kind::State: ok = readAs<StateMessage>(r, message); break;
         case Kind::Leave: ok = readAs<LeaveMessage>(r, message); break;
         case Kind::Rematch: ok = readAs<RematchMessage>(r, message); break;
+        case Kind::Hidden: ok = readAs<HiddenMessage>(r, message); break;
         default:
             if (r.ok()) r.fail("the message is of an unknown kind");
             break;

@@ -11,8 +11,9 @@
 #include "core/answers.h"
 
 // Raised whenever a message changes its form: a host and a guest of different forms refuse
-// each other before the race.
-constexpr std::uint16_t netProtocolVersion = 2;
+// each other before the race. 3: a page says when the browser hides it. 4: the set-up says
+// whether the race is a time trial, and of how many laps.
+constexpr std::uint16_t netProtocolVersion = 4;
 
 // Passes far beyond any race that could be run, so a hostile pass number is refused.
 constexpr std::int64_t maxNetPass = 1'000'000'000'000LL;
@@ -54,6 +55,10 @@ struct SetupMessage {
     // The dialogue's answers. A network race has two players: a player count other than 2 is
     // refused, as are an arrow, speed or weather the dialogue would not take.
     Answers answers;
+    // A time trial of this many laps: the two players' cars race alone until one completes
+    // them. Any other network race ends at Esc (laps 0).
+    bool timeTrial = false;
+    std::int16_t laps = 0;
     bool trackPresent = false;  // the named track's file opened on the host
     std::vector<std::uint8_t> trackBytes;
     std::uint64_t dataHash = 0;  // the pictures and the default track
@@ -103,8 +108,14 @@ struct RematchMessage {
     std::uint32_t race = 2;  // the race asked for
 };
 
+// A player's page to the other player: the browser hid it (another tab), so its timers are
+// throttled and it cannot keep the pace; or it shows again.
+struct HiddenMessage {
+    bool hidden = true;
+};
+
 using NetMessage = std::variant<HelloMessage, SetupMessage, ReadyMessage, StartMessage, KeysMessage, StateMessage,
-                                LeaveMessage, RematchMessage>;
+                                LeaveMessage, RematchMessage, HiddenMessage>;
 
 std::vector<std::uint8_t> encodeMessage(const NetMessage& message);
 // Reads one whole message. A message that is short, long, of an unknown kind or holds a value

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The network race. It wraps the installed backend: at the start of every pass it takes this
+// The network race. It wraps the race's passes: at the start of every pass it takes this
 // side's keys out of the keyboard buffer, settles them for a pass some race time ahead, sends
 // them, waits for the other side's keys of this pass and puts the keys of both into the
 // buffer in the same order on both machines. Every 32 passes both sides compare a hash of the
@@ -16,18 +16,30 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
+#include <memory>
 #include <thread>
 
 #include "core/answers.h"
+#include "core/edition.h"
 #include "core/track_files.h"
 #include "game/game_flow.h"
 #include "game/program.h"
 #include "game/race_loop.h"
+#include "game/time_trial.h"
+#ifndef __EMSCRIPTEN__
+#include "net/local_addresses.h"
+#endif
 #include "net/lockstep.h"
 #include "net/messages.h"
 #include "net/race_hash.h"
+#include "net/relay_client.h"
+#include "net/relay_protocol.h"
+#ifndef __EMSCRIPTEN__
+#include "net/site_server.h"
+#endif
 #include "net/transport.h"
 #include "platform/backend.h"
 #include "platform/console.h"
@@ -49,6 +61,9 @@ using Clock = std::chrono::steady_clock;
 using std::chrono::milliseconds;
 
 constexpr auto silenceLimit = std::chrono::seconds(5);
+// A player whose page the browser hides cannot keep the pace (its timers are throttled): the
+// race waits for it to show again this long, then ends as for a lost player.
+constexpr auto hiddenLimit = std::chrono::seconds(30);
 constexpr auto connectTimeoutMs = 10000;
 constexpr auto keysEvery = milliseconds(4);
 constexpr auto spectatorsEvery = milliseconds(20);
@@ -56,7 +71,19 @@ constexpr auto frameEvery = milliseconds(16);
 constexpr auto lingerLimit = std::chrono::seconds(2);
 constexpr auto rematchAnswerLimit = std::chrono::seconds(10);
 constexpr std::int64_t hashEvery = 32;
+constexpr std::size_t maxQueuedKeys = 1000;
+// Our oldest hash the other side has not answered may be this far behind: race time runs at
+// most a pass a ms, so these are more than half a minute of racing past the largest delay,
+// longer than ENet resends a hash before it gives the link up.
+constexpr std::int64_t hashLagLimit = maxDelayPasses + 1024 * hashEvery;
+// A key log this long drops the passes both sides have run (a spectator joining later is
+// refused then: it would need them all). Below it, a race of hours keeps everything.
+constexpr std::size_t keptKeyEntries = 1 << 16;
+// A guest told the set-up must say it is ready within this, or its seat goes to the next one.
+constexpr auto readyLimit = std::chrono::seconds(10);
 constexpr int maxSpectators = 8;
+// Messages waiting for one spectator, about three seconds of its feed.
+constexpr std::size_t maxSpectatorBacklog = 150;
 // ENet peers: the guest, the spectators and a few more to refuse politely.
 constexpr int peerSlots = 1 + maxSpectators + 4;
 
@@ -72,8 +99,11 @@ struct Session {
     NetOptions opt;
     Role role = Role::Host;
     Backend inner{};
+    PassHooks passes{};  // the race's own, which these wrap
     Lockstep ls;
-    int peer = -1;  // the other player; a spectator's host
+    int peer = -1;                   // the other player; a spectator's host
+    Clock::time_point readyBy{};     // the host: when its guest's seat goes to the next one
+    std::vector<int> waitingGuests;  // the host: said hello while the seat was taken
     Clock::time_point lastHeard{};
     bool setUp = false;  // the host: its set-up is done, setup holds it
     bool started = false;
@@ -86,10 +116,14 @@ struct Session {
     KeyLog watched[2];                            // a spectator's copies of both players' streams
     std::int64_t hostEnded = 0;                   // a spectator: the pass at which the host's race ended
     std::deque<std::vector<std::uint8_t>> queue;  // agreed keys not yet delivered, one a pass
-    bool pendingZero = false;                     // a local extended key cut after its 0
+    // Local keys that reached the buffer while a pass waited for the other side's keys (a
+    // window closed then puts its Esc there): they are the next pass's own keys.
+    std::vector<std::uint8_t> held;
+    bool pendingZero = false;  // a local extended key cut after its 0
     std::map<std::int64_t, std::uint64_t> ownHashes, peerHashes;
     bool ending = false;    // the race ends at the next pass (desync, lost peer, bad message)
     bool failed = false;    // exit code 5 at the end
+    std::string failure;    // why, for the text screen after the results
     bool over = false;      // the race has ended: the other side may leave
     bool peerGone = false;  // the other side left during the race
     double msPerPass = paceMsPerPass + 4 * paceMsPerTurn;
@@ -106,7 +140,10 @@ struct Session {
     bool peerQuit = false;      // the other player ended the game after the results
     bool choosing = false;
     bool choiceGiven = false;
-    bool nextSetUp = false;  // the guest, a spectator: the host's set-up of the next race is in
+    bool nextSetUp = false;   // the guest, a spectator: the host's set-up of the next race is in
+    bool ownHidden = false;   // this page is hidden, and the other player was told
+    bool peerHidden = false;  // the other player's page is hidden
+    Clock::time_point hiddenSince{};
 };
 
 Session s;
@@ -133,6 +170,7 @@ void endRace(const std::string& message) {
     if (s.ending) return;
     s.ending = true;
     s.failed = true;
+    s.failure = message;
     std::fflush(stdout);
     std::fprintf(stderr, "%s: %s\n", programName(), message.c_str());
 }
@@ -163,13 +201,31 @@ std::vector<std::uint8_t> trackBytes(const std::string& name, bool& present) {
     return bytes;
 }
 
+// The named track's bytes as this side's set-up would take them: "" when they make a track,
+// else what is wrong with them (as readNamedTrack says it).
+std::string trackFault(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() < static_cast<std::size_t>(trackFileBytes))
+        return "it is shorter than a track's " + std::to_string(trackFileBytes) + " bytes";
+    auto track = std::make_unique<Track>();
+    decodeTrack(bytes.data(), bytes.size(), *track);
+    return checkTrack(*track, edition->viewCount, edition->views[0].rowsAbove);
+}
+
 void buildSetup() {
     SetupMessage& m = s.setup;
     m.programVersion = DUORACE_VERSION;
     const auto& seeds = randomSeedsUsed();
     for (std::size_t i = 0; i < 2 && i < seeds.size(); ++i) m.seeds[i] = seeds[i];
     m.answers = answers;
+    m.timeTrial = raceLoop.timeTrial;
+    m.laps = raceLoop.timeTrial ? raceLoop.lapsToWin : std::int16_t{0};
     if (!answers.trackName.empty()) m.trackBytes = trackBytes(answers.trackName + ".ort", m.trackPresent);
+    // A track this side refused (it races on the default track) is one the guest must not
+    // have either: the guest refuses a host's track it cannot use.
+    if (m.trackPresent && !trackFault(m.trackBytes).empty()) {
+        m.trackPresent = false;
+        m.trackBytes.clear();
+    }
     m.dataHash = startHash();
     s.setUp = true;
 }
@@ -188,8 +244,11 @@ void dropRefused() {
     });
 }
 
+// A long race has dropped keys a spectator joining now would need.
+bool keysForgotten() { return s.ls.own.forgotten > 0 || s.ls.peer.forgotten > 0; }
+
 void welcomeSpectator(int peer) {
-    if (static_cast<int>(s.spectators.size()) >= maxSpectators) {
+    if (static_cast<int>(s.spectators.size()) >= maxSpectators || keysForgotten()) {
         refuse(peer, LeaveReason::Refused);
         return;
     }
@@ -213,6 +272,13 @@ void feedSpectators(bool now) {
     if (!now && t - s.lastSpectators < spectatorsEvery) return;
     s.lastSpectators = t;
     const KeyLog* logs[2] = {&s.ls.own, &s.ls.peer};
+    // A spectator that does not read what it is sent (stopped, or its link too slow) costs
+    // its own feed only: what waits for it is bounded, and past that it is dropped.
+    std::erase_if(s.spectators, [](const Spectator& v) {
+        if (transportWaiting(v.peer) <= maxSpectatorBacklog) return false;
+        transportForget(v.peer);
+        return true;
+    });
     for (Spectator& v : s.spectators) {
         if (!v.ready) continue;
         for (int side = 0; side < 2; ++side) {
@@ -224,6 +290,36 @@ void feedSpectators(bool now) {
             }
         }
     }
+}
+
+// The seat's guest gets the set-up and a deadline to say it is ready.
+void offerSetup() {
+    send(s.peer, s.setup, true);
+    s.readyBy = Clock::now() + readyLimit;
+}
+
+void seatGuest(int peer) {
+    s.peer = peer;
+    s.lastHeard = Clock::now();
+    if (s.setUp) offerSetup();
+}
+
+void seatNextGuest() {
+    if (s.started || s.peer >= 0 || s.waitingGuests.empty()) return;
+    const int next = s.waitingGuests.front();
+    s.waitingGuests.erase(s.waitingGuests.begin());
+    seatGuest(next);
+}
+
+// A guest that is not ready in time (a stalled or hostile program) would hold the seat for
+// ever: it is dropped, and the next guest waiting takes its place.
+void checkReady() {
+    if (s.started || s.peer < 0 || Clock::now() < s.readyBy) return;
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: the guest was not ready within 10 s; its seat goes to the next player\n", programName());
+    transportDrop(s.peer);
+    s.peer = -1;
+    seatNextGuest();
 }
 
 // ---- messages
@@ -255,6 +351,25 @@ void compareHashes() {
         s.ownHashes.erase(s.ownHashes.begin(), std::next(own));
         it = s.peerHashes.erase(it);
     }
+}
+
+// A peer whose hashes fall far behind ours is never checked: that is a desync as well.
+void checkHashLag(std::int64_t pass) {
+    if (s.ending || s.ownHashes.empty() || pass - s.ownHashes.begin()->first <= hashLagLimit) return;
+    const std::int64_t oldest = s.ownHashes.begin()->first;
+    endRace(std::string(sideName()) + "'s race hashes fall far behind; desync at pass " + std::to_string(oldest));
+    send(s.peer, LeaveMessage{LeaveReason::Desync, oldest}, true);
+}
+
+// A long race drops the keys both sides have run and every spectator has been sent: ours once
+// the other side holds them, the other side's once run here.
+void forgetRunKeys(std::int64_t pass) {
+    std::int64_t through[2] = {std::min(pass, s.ls.peerAck), pass};
+    for (const Spectator& v : s.spectators)
+        for (int side = 0; side < 2 && v.ready; ++side) through[side] = std::min(through[side], v.sent[side]);
+    KeyLog* logs[2] = {&s.ls.own, &s.ls.peer};
+    for (int i = 0; i < 2; ++i)
+        if (logs[i]->entries.size() > keptKeyEntries) forgetKeys(*logs[i], through[i]);
 }
 
 void fromPlayer(const NetMessage& message) {
@@ -291,6 +406,16 @@ void fromPlayer(const NetMessage& message) {
         }
         send(s.peer, StartMessage{}, true);
         s.started = true;
+        for (int g : s.waitingGuests) refuse(g, LeaveReason::Refused);
+        s.waitingGuests.clear();
+    } else if (const auto* hidden = std::get_if<HiddenMessage>(&message)) {
+        if (hidden->hidden == s.peerHidden) return;
+        s.peerHidden = hidden->hidden;
+        s.hiddenSince = Clock::now();
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s: %s\n", programName(),
+                     s.peerHidden ? "the other player's page is hidden; the race waits for it (30 s at most)"
+                                  : "the other player's page shows again; the race goes on");
     } else if (const auto* again = std::get_if<RematchMessage>(&message)) {
         if (again->race == s.race + 1) s.rematchAsked = true;
     } else if (std::holds_alternative<StartMessage>(message) && s.role != Role::Host) {
@@ -323,9 +448,11 @@ void fromOther(int peer, const NetMessage& message) {
         if (h->protocol != netProtocolVersion) {
             refuse(peer, LeaveReason::Mismatch);
         } else if (h->role == NetRole::Guest && s.peer < 0) {
-            s.peer = peer;
-            s.lastHeard = Clock::now();
-            if (s.setUp) send(peer, s.setup, true);
+            seatGuest(peer);
+        } else if (h->role == NetRole::Guest && !s.started && s.race == 1 && !spectatorAt(peer)) {
+            // The seat's guest is not ready yet: this one is next should it never be.
+            if (std::find(s.waitingGuests.begin(), s.waitingGuests.end(), peer) == s.waitingGuests.end())
+                s.waitingGuests.push_back(peer);
         } else if (h->role == NetRole::Spectator && !spectatorAt(peer)) {
             // After a race the next one's set-up is what a new spectator needs.
             if (s.setUp && !s.over)
@@ -338,6 +465,11 @@ void fromOther(int peer, const NetMessage& message) {
     } else if (const auto* r = std::get_if<ReadyMessage>(&message)) {
         Spectator* v = spectatorAt(peer);
         if (!v || v->ready) return;
+        if (keysForgotten()) {
+            refuse(peer, LeaveReason::Refused);
+            dropSpectator(peer);
+            return;
+        }
         std::string why;
         if (!matches(r->programVersion, r->dataHash, s.setup.dataHash, why)) {
             refuse(peer, LeaveReason::Mismatch);
@@ -361,8 +493,10 @@ void handle(const TransportEvent& e) {
             // race at a pass this side has not reached); it ends at the first pass without them.
             // A guest that leaves before the race leaves its place to the next one.
             s.peerGone = s.started;
+            if (s.role == Role::Host) seatNextGuest();
         } else {
             dropSpectator(e.peer);
+            std::erase(s.waitingGuests, e.peer);
         }
         return;
     }
@@ -390,8 +524,17 @@ void handle(const TransportEvent& e) {
 }
 
 // Takes every event waiting, waiting at most waitMs for the first.
+// A page the browser hides (never a native program) tells the other player, and again when
+// it shows.
+void tellHidden() {
+    if (s.role == Role::Spectator || s.peer < 0 || pageHidden() == s.ownHidden) return;
+    s.ownHidden = !s.ownHidden;
+    send(s.peer, HiddenMessage{s.ownHidden}, true);
+}
+
 void service(int waitMs) {
     dropRefused();
+    tellHidden();
     TransportEvent e;
     while (transportPoll(e, waitMs)) {
         handle(e);
@@ -408,7 +551,8 @@ void keepWindow() {
     s.inner.present();
 }
 
-bool silent() { return s.hostEnded == 0 && Clock::now() - s.lastHeard > silenceLimit; }
+// A hidden page is not silent: it is slow, within its own limit.
+bool silent() { return s.hostEnded == 0 && !s.peerHidden && Clock::now() - s.lastHeard > silenceLimit; }
 
 // ---- keys
 
@@ -425,7 +569,10 @@ void sendKeys(bool now) {
 // This side's keys: the arrows and Esc, nothing else reaches the other side.
 std::vector<NetKey> localKeys() {
     std::vector<NetKey> keys;
-    for (std::uint8_t code : keyboardTakeWaiting()) {
+    std::vector<std::uint8_t> codes = std::move(s.held);
+    s.held.clear();
+    for (std::uint8_t code : keyboardTakeWaiting()) codes.push_back(code);
+    for (std::uint8_t code : codes) {
         if (s.pendingZero) {
             s.pendingZero = false;
             if (code == 75) keys.push_back(NetKey::Left);
@@ -449,9 +596,15 @@ std::vector<std::uint8_t> codesOf(NetSide side, NetKey key) {
 
 // The agreed keys of a pass join the queue, the host's first; the buffer gets one key a pass,
 // as a window delivers them, so two keys of one pass are both read.
+// A player cannot press keys faster than one a pass for long; a peer that sends up to four a
+// pass, pass after pass, would grow the queue without end. Every side holds the same queue,
+// so every side ends the race at the same pass.
 void deliver(std::int64_t pass, const KeyLog& host, const KeyLog& guest) {
     for (NetKey k : keysAt(host, pass)) s.queue.push_back(codesOf(NetSide::Host, k));
     for (NetKey k : keysAt(guest, pass)) s.queue.push_back(codesOf(NetSide::Guest, k));
+    if (s.queue.size() > maxQueuedKeys)
+        endRace("the players' keys come faster than one a pass (" + std::to_string(s.queue.size()) +
+                " wait); the race ends");
     if (s.queue.empty()) return;
     for (std::uint8_t c : s.queue.front()) keyboardPutKey(c);
     s.queue.pop_front();
@@ -459,14 +612,23 @@ void deliver(std::int64_t pass, const KeyLog& host, const KeyLog& guest) {
 
 // ---- the pass
 
+// The host's pump ends with its dialogue, or with the program when the set-up ends it: a
+// thread still running at the exit would abort the program.
+void stopPump() {
+    s.pumping = false;
+    if (s.pump.joinable()) s.pump.join();
+}
+
 void handshake() {
     if (s.role == Role::Host) {
+        stopPump();
         if (answers.playerCount != 2)
             fatalError(2, "a network race has two players: the first answer (the player count) must be 2");
-        s.pumping = false;
-        if (s.pump.joinable()) s.pump.join();
         buildSetup();
-        if (s.race > 1) send(s.peer, s.setup, true);
+        // The guest and the spectators record the set-up's answers (the dialogue's answers as
+        // it took them, without the ones it read again); the host's recording holds the same.
+        consoleRecordAnswersAs(answerLines(s.setup.answers));
+        if (s.race > 1) offerSetup();
         for (const TransportEvent& e : s.pumped) handle(e);
         s.pumped.clear();
         for (int v : s.waitingSpectators) welcomeSpectator(v);
@@ -475,8 +637,10 @@ void handshake() {
             service(5);
             keepWindow();
             if (keyboardQuitRequested()) failNow("closed before a player joined");
+            if (relayRoomGone()) failNow("the relay ended the room before a player joined; no race");
             if (s.race > 1 && s.peer < 0) failNow("the guest left before the next race");
             if (s.ending) quitBeforeRace();
+            checkReady();
         }
     } else {
         std::string why;
@@ -505,7 +669,7 @@ void handshake() {
 }
 
 void beginPass(std::int64_t pass) {
-    s.inner.beginPass(pass);
+    s.passes.begin(pass);
     if (pass == 1) handshake();
     const std::vector<NetKey> keys = localKeys();
     if (s.role == Role::Spectator) {
@@ -540,12 +704,21 @@ void beginPass(std::int64_t pass) {
             transportForget(s.peer);
             s.peer = -1;
         }
+        if (s.peerHidden && Clock::now() - s.hiddenSince > hiddenLimit) {
+            endRace("the other player's page stayed hidden for 30 s; the race ends at pass " + std::to_string(pass));
+            transportForget(s.peer);
+            s.peer = -1;
+        }
     }
     if (s.ending || !have()) {
         keyboardTakeWaiting();
         keyboardPutKey(27);
         return;
     }
+    // What the window brought while this pass waited is not for this pass: read now, on this
+    // side alone, it would race apart from the other side.
+    if (waited)
+        for (std::uint8_t code : keyboardTakeWaiting()) s.held.push_back(code);
     if (s.role == Role::Spectator)
         deliver(pass, s.watched[0], s.watched[1]);
     else if (s.role == Role::Host)
@@ -565,13 +738,15 @@ void endPass(int turns) {
         s.ownHashes[pass] = h;
         send(s.peer, StateMessage{pass, h}, true);
         compareHashes();
+        checkHashLag(pass);
     }
+    if (s.role != Role::Spectator) forgetRunKeys(pass);
     // A spectator far behind races the passes it missed unpaced and unseen.
     if (s.role == Role::Spectator) {
         const std::int64_t ahead = std::min(s.watched[0].through, s.watched[1].through) - pass;
         if (ahead > 2 * s.delay + 8) return;
     }
-    s.inner.endPass(turns);
+    s.passes.end(turns);
 }
 
 // While the results wait for R or Esc, the other player's choice counts as a key typed here;
@@ -596,7 +771,14 @@ bool waitEvents(int ms) {
 
 // ---- before and after
 
-void pumpDuringDialogue() {
+// What the host waits for from a new connection before it counts as a guest's or spectator's.
+bool saysHello(const std::uint8_t* data, std::size_t size) {
+    NetMessage m;
+    std::string error;
+    return decodeMessage(data, size, m, error) && std::holds_alternative<HelloMessage>(m);
+}
+
+[[maybe_unused]] void pumpDuringDialogue() {
     while (s.pumping) {
         TransportEvent e;
         if (transportPoll(e, 10)) s.pumped.push_back(std::move(e));
@@ -605,7 +787,72 @@ void pumpDuringDialogue() {
 
 void takeSetup(GivenAnswers& given);
 
+PassHooks wrapPasses(const PassHooks& race) {
+    s.passes = race;
+    return {.begin = beginPass, .end = endPass};
+}
+
+#ifndef __EMSCRIPTEN__
+// The host's text screen says where it waits and what its guest joins.
+void showHosting() {
+    if (!windowConsoleActive()) return;
+    windowConsoleNote("hosting on port " + std::to_string(transportPort()) + ", waiting for a player");
+    std::string addresses;
+    for (const std::string& a : localAddresses()) addresses += (addresses.empty() ? "" : "  ") + a;
+    windowConsoleNote("this machine: " + (addresses.empty() ? std::string("no network address") : addresses));
+}
+#endif
+
+// The guest's text screen counts the connect's seconds down; it tries a second at a time
+// then. Without the window's console it is one try of the whole time, as it always was.
+int connectShowingTheWait(const std::string& where) {
+    if (!windowConsoleActive()) return transportConnect(s.opt.host, s.opt.port, connectTimeoutMs);
+    windowConsoleNote("connecting to " + where);
+    int peer = -1;
+    for (int left = connectTimeoutMs / 1000; left > 0 && peer < 0; --left) {
+        windowConsoleStatus("connecting to " + where + ", " + std::to_string(left) + " s left");
+        peer = transportConnect(s.opt.host, s.opt.port, 1000);
+    }
+    windowConsoleStatus("");
+    return peer;
+}
+
+std::string relayName() { return s.opt.relay + ":" + std::to_string(s.opt.relayPort); }
+
+// The host's room on the relay: its code on stderr and on the text screen, for a friend.
+void openRelayRoom() {
+    std::string code, error;
+    if (!relayOpenRoom(s.opt.relay, s.opt.relayPort, s.opt.room, saysHello, connectTimeoutMs, code, error))
+        failNow(error);
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: hosting a race on the relay %s; the room's code is %s\n", programName(),
+                 relayName().c_str(), code.c_str());
+    const std::string line = "room code " + code + ": a friend joins with duorace --join " + code + " --relay " +
+                             relayName() + ", or on the page with the code";
+    std::fprintf(stderr, "%s: %s\n", programName(), line.c_str());
+    if (windowConsoleActive()) windowConsoleNote(line);
+}
+
+// The host's dialogue, its link pumped meanwhile. The host is not asked the player count: a
+// network race has two.
+void hostDialogue(bool replaying, GivenAnswers& given) {
+    if (given.playerCount && *given.playerCount != 2) fatalError(2, "a network race has two players");
+    if (!replaying) given.playerCount = 2;
+#ifndef __EMSCRIPTEN__
+    // A thread pumps the link meanwhile. The page has none: what comes waits in its link, and
+    // is read after.
+    s.pumping = true;
+    s.pump = std::thread(pumpDuringDialogue);
+    std::atexit(stopPump);
+#endif
+}
+
 void beforeSetUp(bool replaying, GivenAnswers& given) {
+    // Each side keeps the records of its own car; a spectator keeps none.
+    if (s.role == Role::Spectator)
+        timeTrialSettings.keepRecords = false;
+    else
+        timeTrialSettings.ownCar = s.role == Role::Host ? 1 : 2;
     if (s.race > 1) {
         // Racing again on the same connection: the guest and the spectators wait for the
         // host's new set-up.
@@ -614,32 +861,55 @@ void beforeSetUp(bool replaying, GivenAnswers& given) {
             service(5);
             keepWindow();
             if (s.peer < 0) failNow("the host left before the next race");
+            if (s.ending) quitBeforeRace();
         }
         takeSetup(given);
         return;
     }
     s.inner = installedBackend();
     Backend b = s.inner;
-    b.beginPass = beginPass;
-    b.endPass = endPass;
     b.waitEvents = waitEvents;
     b.pumpEvents = pumpEvents;
     installBackend(b);
+    if (s.role == Role::Host && !s.opt.relay.empty()) {
+        openRelayRoom();
+        hostDialogue(replaying, given);
+        return;
+    }
     if (s.role == Role::Host) {
-        if (!transportListen(s.opt.port, peerSlots)) failNow("cannot listen on port " + std::to_string(s.opt.port));
+#ifdef __EMSCRIPTEN__
+        failNow("a page cannot host a race: run duorace --host on a machine and join it here");
+#else
+        const std::string site = findSiteFolder(s.opt.site);
+        transportServeSite(site);
+#endif
+        if (!transportListen(s.opt.port, peerSlots, saysHello))
+            failNow("cannot listen on port " + std::to_string(s.opt.port));
         std::fflush(stdout);
         std::fprintf(stderr, "%s: hosting a race on port %u; waiting for a player to join\n", programName(),
                      transportPort());
-        // The host is not asked the player count: a network race has two.
-        if (given.playerCount && *given.playerCount != 2) fatalError(2, "a network race has two players");
-        if (!replaying) given.playerCount = 2;
-        s.pumping = true;
-        s.pump = std::thread(pumpDuringDialogue);
+#ifndef __EMSCRIPTEN__
+        showHosting();
+        // The link a friend opens in a browser, on stderr and on the text screen.
+        const std::string link = siteAddress(transportPort());
+        const std::string line =
+            site.empty() ? "the page is missing (no site folder); a page served elsewhere joins with ws://" +
+                               link.substr(std::strlen("http://"))
+                         : "a browser joins at " + link;
+        std::fprintf(stderr, "%s: %s\n", programName(), line.c_str());
+        if (windowConsoleActive()) windowConsoleNote(line);
+#endif
+        hostDialogue(replaying, given);
         return;
     }
-    const std::string where = s.opt.host + ":" + std::to_string(s.opt.port);
-    s.peer = transportConnect(s.opt.host, s.opt.port, connectTimeoutMs);
-    if (s.peer < 0) failNow("cannot reach a race at " + where);
+    const bool relayed = !s.opt.relay.empty();
+    const std::string where =
+        relayed ? "room " + s.opt.room + " on the relay " + relayName() : s.opt.host + ":" + std::to_string(s.opt.port);
+    std::string refused;
+    s.peer = relayed ? relayJoinRoom(s.opt.relay, s.opt.relayPort, s.opt.room, s.role == Role::Spectator,
+                                     connectTimeoutMs, refused)
+                     : connectShowingTheWait(where);
+    if (s.peer < 0) failNow(relayed ? refused + " (" + where + ")" : "cannot reach a race at " + where);
     send(s.peer, HelloMessage{netProtocolVersion, s.role == Role::Guest ? NetRole::Guest : NetRole::Spectator}, true);
     std::fflush(stdout);
     std::fprintf(stderr, "%s: %s %s; waiting for the host's set-up\n", programName(),
@@ -647,6 +917,8 @@ void beforeSetUp(bool replaying, GivenAnswers& given) {
     while (!s.setUp) {
         service(20);
         if (s.peer < 0) failNow("the host at " + where + " closed the connection");
+        // A set-up that cannot be read was reported when it came: none will follow.
+        if (s.ending) quitBeforeRace();
     }
     takeSetup(given);
 }
@@ -656,6 +928,8 @@ void takeSetup(GivenAnswers& given) {
     if (s.setup.protocol != netProtocolVersion) failNow("the host speaks another protocol version; no race");
     // The host's answers, whatever was given here.
     given = GivenAnswers{};
+    given.timeTrial = s.setup.timeTrial;
+    given.laps = s.setup.laps;
     std::vector<ScriptedAnswer> lines;
     for (const std::string& line : answerLines(s.setup.answers)) lines.push_back({line, 0});
     consoleUseScript(std::move(lines), "the host's set-up", 0);
@@ -664,7 +938,19 @@ void takeSetup(GivenAnswers& given) {
     if (const char* wrong = std::getenv("DUORACE_TEST_WRONG_SEED"); wrong && *wrong) seeds[1] ^= 1;
     randomUseSeeds({seeds[0], seeds[1]});
     const std::string& track = s.setup.answers.trackName;
-    if (!track.empty()) fileProvide(track + ".ort", s.setup.trackPresent, s.setup.trackBytes);
+    if (track.empty()) return;
+    // The host's track is the host's: bytes the set-up would refuse, or none under the name
+    // of the default track (zakl.ort, which the set-up reads first), are the host's fault.
+    std::string fault;
+    if (s.setup.trackPresent)
+        fault = trackFault(s.setup.trackBytes);
+    else if (track == "zakl")
+        fault = "it is not there";
+    if (!fault.empty()) {
+        send(s.peer, LeaveMessage{LeaveReason::Malformed, 0}, true);
+        failNow("the host's track " + track + " cannot be used (" + fault + "); no race");
+    }
+    fileProvide(track + ".ort", s.setup.trackPresent, s.setup.trackBytes);
 }
 
 // The race has ended on this side: the spectators are told, and the other side gets the keys
@@ -697,6 +983,7 @@ void startAgain() {
     s.setUp = s.nextSetUp;
     s.nextSetUp = s.started = s.ending = s.over = s.peerGone = false;
     s.queue.clear();
+    s.held.clear();
     s.pendingZero = false;
     s.ownHashes.clear();
     s.peerHashes.clear();
@@ -726,7 +1013,11 @@ bool watchAgain() {
 // the same answers and the host's new seeds; Esc on either side ends both.
 bool raceAgain() {
     raceOver();
-    if (s.failed) return false;
+    if (s.failed) {
+        // The results and why the race ended stay on the text screen until a key.
+        windowConsolePause(s.failure);
+        return false;
+    }
     if (s.role == Role::Spectator) return watchAgain();
     s.choosing = true;
     bool again = s.rematchAsked;
@@ -790,6 +1081,8 @@ NetOptions takeNetFlags(int& argc, char** argv) {
     setProgramName("duorace");
     NetOptions o;
     o.port = defaultNetPort;
+    std::string relayText;
+    bool relayNamed = false;
     int out = 1;
     bool ended = false;
     for (int i = 1; i < argc; ++i) {
@@ -806,9 +1099,17 @@ NetOptions takeNetFlags(int& argc, char** argv) {
             arg.resize(eq);
             attached = true;
         }
-        const bool known = arg == "--host" || arg == "--join" || arg == "--watch" || arg == "--net-delay";
+        const bool known = arg == "--host" || arg == "--join" || arg == "--watch" || arg == "--net-delay" ||
+                           arg == "--site" || arg == "--relay" || arg == "--room";
         if (!known) {
             argv[out++] = argv[i];
+            continue;
+        }
+        if (arg == "--relay") {
+            // The address is optional: without it the relay set up for this player.
+            if (!attached && i + 1 < argc && std::strncmp(argv[i + 1], "--", 2) != 0) value = argv[++i];
+            relayText = value;
+            relayNamed = true;
             continue;
         }
         if (arg == "--host") {
@@ -823,13 +1124,27 @@ NetOptions takeNetFlags(int& argc, char** argv) {
                 if (i + 1 >= argc) flagError(arg + " needs a value");
                 value = argv[++i];
             }
+            if (arg == "--site") {
+                if (value.empty()) flagError("--site takes a folder");
+                o.site = value;
+                continue;
+            }
             if (arg == "--net-delay") {
                 std::uint16_t ms = 0;
                 if (!portOf(value, ms) || ms > 10000) flagError("--net-delay takes race time in ms, 0 to 10000");
                 o.delayMs = ms;
                 continue;
             }
-            if (!splitAddress(value, o.host, o.port)) flagError(arg + " takes HOST or HOST:PORT");
+            if (arg == "--room") {
+                o.room = normalRoomCode(value);
+                if (o.room.empty()) flagError("--room takes a code of three and three letters or digits, like K7Q-4MX");
+                continue;
+            }
+            // A room's code joins through a relay; anything else is the host's address.
+            if (const std::string code = normalRoomCode(value); !code.empty())
+                o.room = code;
+            else if (!splitAddress(value, o.host, o.port))
+                flagError(arg + " takes HOST or HOST:PORT, or a room's code");
         }
         if (o.on) flagError("only one of --host, --join and --watch");
         o.on = true;
@@ -838,6 +1153,27 @@ NetOptions takeNetFlags(int& argc, char** argv) {
     }
     argc = out;
     argv[argc] = nullptr;
+    if (!o.on && (relayNamed || !o.room.empty())) flagError("--relay and --room go with --host, --join or --watch");
+    // Through a relay: a host that names one or asks for a code, a guest given a code.
+    const bool relayed = o.on && (o.hosting ? relayNamed || !o.room.empty() : !o.room.empty());
+    if (o.on && !o.hosting && relayNamed && o.room.empty())
+        flagError("with --relay, " + std::string(o.watching ? "--watch" : "--join") +
+                  " takes a room's code like K7Q-4MX");
+    if (relayed) {
+        if (relayText.empty()) relayText = configuredRelay();
+        if (relayText.empty())
+            flagError("a relay must be named: --relay HOST[:PORT], DUORACE_RELAY, or relay=HOST in " +
+                      relaySettingsFile());
+        // wss://HOST[:PORT]: the relay behind a server that speaks TLS, on 443 unless named.
+        const bool tls = relayText.rfind(secureWebSocketScheme, 0) == 0;
+        const std::string address = tls ? relayText.substr(std::strlen(secureWebSocketScheme)) : relayText;
+        if (!splitAddress(address, o.relay, o.relayPort))
+            flagError("--relay takes HOST, HOST:PORT, ws://HOST[:PORT] or wss://HOST[:PORT]");
+        // Without a port, the relay's own.
+        const std::size_t scheme = o.relay.rfind(webSocketScheme, 0) == 0 ? std::strlen(webSocketScheme) : 0;
+        if (address.find(':', scheme) == std::string::npos) o.relayPort = tls ? 443 : defaultRelayPort;
+        if (tls) o.relay = secureWebSocketScheme + o.relay;
+    }
     return o;
 }
 
@@ -845,17 +1181,26 @@ ProgramExtension netExtension(const NetOptions& options) {
     ProgramExtension ext;
     ext.usage =
         "\n"
-        "Network play (two players on two machines, over UDP):\n"
-        "  --host [PORT]           host a race on PORT (default 47100); you steer car 1\n"
+        "Network play (two players on two machines, over UDP, or WebSocket over TCP):\n"
+        "  --host [PORT]           host a race on UDP and TCP PORT (default 47100); you steer\n"
+        "                          car 1; a browser joins at http://THIS-MACHINE:PORT/\n"
         "  --join HOST[:PORT]      join the race a host runs; you steer car 2 with the arrows\n"
         "  --watch HOST[:PORT]     watch a running race\n"
+        "                          (ws://HOST[:PORT] for either: over WebSocket, TCP only)\n"
+        "  --relay [HOST[:PORT]]   with --host: host on a relay (default port 47101), which\n"
+        "                          gives a code for a friend; without HOST the one in\n"
+        "                          DUORACE_RELAY or relay= in ~/.config/duorace/settings\n"
+        "  --room CODE             with --host --relay: ask for this code (taken when free)\n"
+        "  --join CODE, --watch CODE  join or watch the room of CODE (like K7Q-4MX) on the relay\n"
         "  --net-delay MS          input delay in race time (default 100)\n"
+        "  --site DIR              the host serves the browser edition from DIR\n"
         "With --replay, the demo gives this side's keys only (a host's demo its answers too).\n";
     if (!options.on) return ext;
     s.opt = options;
     s.role = options.hosting ? Role::Host : options.watching ? Role::Spectator : Role::Guest;
     s.ls.ownSide = s.role == Role::Guest ? NetSide::Guest : NetSide::Host;
     ext.keysFromElsewhere = s.role == Role::Spectator;
+    ext.wrapPasses = wrapPasses;
     ext.beforeSetUp = beforeSetUp;
     ext.afterResults = afterResults;
     ext.raceAgain = raceAgain;

@@ -15,9 +15,17 @@ struct NetOptions {
     std::string host;       // whom to join or watch
     std::uint16_t port = 0;
     int delayMs = 100;  // input delay in race time
+    std::string site;   // --site DIR: the page's folder a host serves
+    // A race through a relay: its address ("" none), and the room's code (a host's own wish,
+    // or the room a guest or spectator joins).
+    std::string relay;
+    std::uint16_t relayPort = 0;
+    std::string room;
 };
 
-// Takes --host [PORT], --join HOST[:PORT], --watch HOST[:PORT] and --net-delay MS out of
+// Takes --host [PORT], --join HOST[:PORT], --watch HOST[:PORT] (ws://HOST[:PORT] for the
+// WebSocket link; a room's code instead of the address through a relay), --relay [HOST[:PORT]],
+// --room CODE, --net-delay MS and --site DIR out of
 // argv (argc shrinks); a flag that is wrong ends the program with exit code 2.
 NetOptions takeNetFlags(int& argc, char** argv);
 

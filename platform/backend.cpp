@@ -9,8 +9,6 @@ namespace {
 void nothing() {}
 bool noKey() { return false; }
 bool noKeyCanCome(int) { return false; }
-void noPass(std::int64_t) {}
-void unpaced(int) {}
 void sleepUntil(std::chrono::steady_clock::time_point when) { std::this_thread::sleep_until(when); }
 void noText(const std::string&) {}
 int sixtyHz() { return 60; }
@@ -31,8 +29,6 @@ const Backend headlessBackend = {
     .pumpEvents = nothing,
     .deliverKey = noKey,
     .waitEvents = noKeyCanCome,
-    .beginPass = noPass,
-    .endPass = unpaced,
     .sleepUntil = sleepUntil,
     .setTitle = noText,
     .showStanding = noText,
@@ -61,8 +57,6 @@ void installBackend(const Backend& backend) {
     fill(b.pumpEvents, h.pumpEvents);
     fill(b.deliverKey, h.deliverKey);
     fill(b.waitEvents, h.waitEvents);
-    fill(b.beginPass, h.beginPass);
-    fill(b.endPass, h.endPass);
     fill(b.sleepUntil, h.sleepUntil);
     fill(b.setTitle, h.setTitle);
     fill(b.showStanding, h.showStanding);
@@ -108,14 +102,6 @@ bool backendDeliverKey() { return state.open && state.backend.deliverKey(); }
 
 bool backendWaitEvents(int ms) { return state.open && state.backend.waitEvents(ms); }
 
-void backendBeginPass(std::int64_t pass) {
-    if (state.open) state.backend.beginPass(pass);
-}
-
-void backendEndPass(int turns) {
-    if (state.open) state.backend.endPass(turns);
-}
-
 void backendSleepUntil(std::chrono::steady_clock::time_point when) { state.backend.sleepUntil(when); }
 
 void backendSetTitle(const std::string& programName) { state.backend.setTitle(programName); }
@@ -127,3 +113,9 @@ void backendShowStanding(const std::string& text) {
 }
 
 int backendRefreshRate() { return state.open ? state.backend.refreshRate() : 60; }
+
+bool backendShowsPictures() { return state.open && state.backend.showPicture != nullptr; }
+
+void backendShowPicture(const std::uint8_t* pixels, int width, int height) {
+    if (backendShowsPictures()) state.backend.showPicture(pixels, width, height);
+}

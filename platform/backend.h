@@ -21,12 +21,8 @@
 //   blocks: it waits at most ms, pumps and delivers. It returns false when no key can ever
 //   come (headless), and the waiting read then ends the race as Esc. A browser backend
 //   yields to the page here (with Asyncify, emscripten_sleep).
-// - beginPass runs at the start of every race pass, after a replay has put its keys of the
-//   pass into the buffer and before the pass polls it: a lockstep layer exchanges the
-//   players' keys of the pass here and pushes them in the same order on both machines.
-// - endPass runs after every race pass with the car turns taken in it. The window's endPass
-//   is pacePass (platform/pace.h), which presents, pumps, delivers and sleeps through
-//   sleepUntil; headless runs unpaced.
+// - A race's passes are the race's own, not a backend's: in a window the race pumps and
+//   delivers before a pass reads its keys, and paces (platform/pace.h) after it.
 // - sleepUntil is how the pace sleeps; a browser backend yields to the page instead.
 // - Members left empty when a backend is installed take the headless ones.
 #pragma once
@@ -44,8 +40,6 @@ struct Backend {
     void (*pumpEvents)() = nullptr;
     bool (*deliverKey)() = nullptr;
     bool (*waitEvents)(int ms) = nullptr;
-    void (*beginPass)(std::int64_t pass) = nullptr;
-    void (*endPass)(int turns) = nullptr;
     void (*sleepUntil)(std::chrono::steady_clock::time_point when) = nullptr;
     // The program's name, the window's title when nothing else is shown.
     void (*setTitle)(const std::string& programName) = nullptr;
@@ -55,6 +49,11 @@ struct Backend {
     int (*refreshRate)() = nullptr;
     // Opens as open does; false, with nothing left open, when no window can be had.
     bool (*tryOpen)() = nullptr;
+    // Shows a picture of width x height colours (reading order) in place of the surface, such as
+    // the track before the start with 3, 2, 1 over it; nullptr shows the surface again. Only
+    // the presenter draws it: never the surface, its screenshots or traces. Left empty (the
+    // headless backend), nothing is shown and the race does not wait for it.
+    void (*showPicture)(const std::uint8_t* pixels, int width, int height) = nullptr;
 };
 
 // The headless backend's members, for a backend that keeps some of them or wraps them.
@@ -79,11 +78,12 @@ void backendPresent();
 void backendPumpEvents();
 bool backendDeliverKey();
 bool backendWaitEvents(int ms);
-void backendBeginPass(std::int64_t pass);
-void backendEndPass(int turns);
 void backendSleepUntil(std::chrono::steady_clock::time_point when);
 void backendSetTitle(const std::string& programName);
 void backendShowStanding(const std::string& text);
 // Whether the installed backend shows the standing at all (the race builds its text only then).
 bool backendShowsStanding();
 int backendRefreshRate();
+// Whether the installed backend shows pictures in place of the surface at all.
+bool backendShowsPictures();
+void backendShowPicture(const std::uint8_t* pixels, int width, int height);

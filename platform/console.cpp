@@ -331,6 +331,8 @@ void consoleUseScript(std::vector<ScriptedAnswer> answers, std::string demoName,
     con.lastLine = lastLine;
 }
 
+bool consoleScripted() { return con.scripted; }
+
 void consoleEndScript() {
     con.scripted = false;
     con.script.clear();
@@ -347,6 +349,12 @@ void consoleStartRecording() {
 const std::vector<std::string>& consoleRecording() {
     flushRecordedKeys();
     return con.recorded;
+}
+
+void consoleRecordAnswersAs(const std::vector<std::string>& lines) {
+    if (!con.recording) return;
+    con.recorded = lines;
+    con.recordedKeys.clear();
 }
 
 void resetConsole() { con = ConsoleState{}; }

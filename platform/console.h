@@ -43,12 +43,17 @@ bool stdoutIsTerminal();
 
 // Replay: answers come from the demo. demoName names the file in messages.
 void consoleUseScript(std::vector<ScriptedAnswer> answers, std::string demoName, int lastLine);
+// True while the answers come from a demo.
+bool consoleScripted();
 // The demo's answers are done with: the next dialogue is read from the player.
 void consoleEndScript();
 // Recording: every answer as the game used it is kept: each line read, each number read (as
 // the number), and the single keys up to each Enter as one answer.
 void consoleStartRecording();
 const std::vector<std::string>& consoleRecording();
+// While recording, the answers recorded so far become these lines: a network host records
+// the answers of the set-up it sent, which are all its guest and spectators have.
+void consoleRecordAnswersAs(const std::vector<std::string>& lines);
 
 // Parses the whole-number token of a line the way consoleReadInt does: returns false for a
 // line with nothing but blanks, throws nothing; sets *bad when the token is not a number.

@@ -2,8 +2,6 @@
 // File access over stdio.
 #include "platform/files.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #ifdef _WIN32
 #include <io.h>
@@ -13,6 +11,7 @@
 #include <vector>
 
 #include "platform/game_folders.h"
+#include "platform/regular_file.h"
 #include "platform/runtime_error.h"
 
 namespace {
@@ -74,14 +73,9 @@ void fileOpen(TypedFile& file, const std::string& name, int recordSize, bool str
     // Only a regular file is a file to read. A folder, a FIFO or a device is not found, as a
     // track or picture name that names a folder would be on DOS: opened without waiting, so a
     // FIFO nobody writes never blocks the game, and refused before anything is read.
-    const int fd = ::open(findGameFile(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    struct stat info {};
-    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-#ifndef _WIN32
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-#endif
-        file.handle = ::fdopen(fd, "rb");
-    }
+    bool notRegular = false;
+    const int fd = openRegularFile(findGameFile(name), notRegular);
+    if (fd >= 0) file.handle = ::fdopen(fd, "rb");
     if (file.handle == nullptr && fd >= 0) ::close(fd);
     if (file.handle == nullptr) fail(file, 2, "opening");
 }

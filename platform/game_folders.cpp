@@ -64,6 +64,16 @@ fs::path picturesFromUserDirs(const fs::path& home) {
 
 }  // namespace
 
+fs::path gameStateFolder() {
+    const fs::path state = xdgBase("XDG_STATE_HOME", ".local/state");
+    return state.empty() ? fs::path() : state / "duorace";
+}
+
+fs::path recordsFolder() {
+    const fs::path data = xdgBase("XDG_DATA_HOME", ".local/share");
+    return data.empty() ? fs::path() : data / "duorace" / "records";
+}
+
 std::vector<fs::path> gameFileFolders() {
     std::vector<fs::path> folders{fs::path(".")};
     if (const fs::path data = xdgBase("XDG_DATA_HOME", ".local/share"); !data.empty())

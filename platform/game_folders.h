@@ -18,6 +18,14 @@ std::vector<std::filesystem::path> gameFileFolders();
 std::string findGameFile(const std::string& name, const std::vector<std::filesystem::path>& folders);
 std::string findGameFile(const std::string& name);
 
+// Where the game keeps what it remembers between runs (the last answers):
+// $XDG_STATE_HOME/duorace, by default ~/.local/state/duorace. Empty without a home.
+std::filesystem::path gameStateFolder();
+
+// Where the game keeps the records of its time trials: $XDG_DATA_HOME/duorace/records, by
+// default ~/.local/share/duorace/records. Empty without a home.
+std::filesystem::path recordsFolder();
+
 // The player's pictures folder: XDG_PICTURES_DIR from the environment or from
 // ~/.config/user-dirs.dirs (as xdg-user-dir reads it), else ~/Pictures. It is created when
 // missing; when it cannot be, the home folder. Empty without a home.

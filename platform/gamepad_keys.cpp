@@ -4,6 +4,8 @@
 
 #include <initializer_list>
 
+#include "platform/key_codes.h"
+
 PadDirection padDirection(const PadState& state) {
     const bool left = state.dpadLeft || state.stickX <= -padStickThreshold;
     const bool right = state.dpadRight || state.stickX >= padStickThreshold;
@@ -14,7 +16,7 @@ PadDirection padDirection(const PadState& state) {
 std::vector<std::uint8_t> padSteeringCodes(int pad, PadDirection direction) {
     if (direction == PadDirection::None) return {};
     const bool left = direction == PadDirection::Left;
-    if (pad == 0) return {0, static_cast<std::uint8_t>(left ? 75 : 77)};
+    if (pad == 0) return {keyExtended, left ? scanLeft : scanRight};
     if (pad == 1) return {static_cast<std::uint8_t>(left ? 'a' : 'd')};
     return {};
 }
@@ -22,7 +24,7 @@ std::vector<std::uint8_t> padSteeringCodes(int pad, PadDirection direction) {
 void padUpdate(PadTracker& tracker, int pad, const PadState& state, std::uint32_t nowMs,
                std::vector<std::uint8_t>& codes) {
     const bool escape = state.back || state.start;
-    if (escape && !tracker.escapeHeld) codes.push_back(27);
+    if (escape && !tracker.escapeHeld) codes.push_back(keyEscape);
     tracker.escapeHeld = escape;
 
     const PadDirection direction = padDirection(state);
@@ -52,8 +54,8 @@ void padDialogueUpdate(PadTracker& tracker, const PadState& state, std::vector<s
         if (down && !held) codes.insert(codes.end(), keys);
         held = down;
     };
-    press(state.dpadUp, tracker.upHeld, {0, 72});
-    press(state.dpadDown, tracker.downHeld, {0, 80});
-    press(state.south, tracker.southHeld, {13});
+    press(state.dpadUp, tracker.upHeld, {keyExtended, 72});
+    press(state.dpadDown, tracker.downHeld, {keyExtended, 80});
+    press(state.south, tracker.southHeld, {keyEnter});
     press(state.west, tracker.westHeld, {'r'});
 }

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <vector>
 
-// A held direction repeats as the PC keyboard's typematic default does: the first key at
-// once, the second after half a second, then thirty a second.
-constexpr int padRepeatDelayMs = 500;
-constexpr int padRepeatIntervalMs = 33;
+#include "platform/typed_keys.h"
+
+// A held direction repeats as a held key does: the first key at once, the second after half a
+// second, then about eleven a second.
+constexpr int padRepeatDelayMs = typematicDelayMs;
+constexpr int padRepeatIntervalMs = typematicIntervalMs;
 // The stick must be pushed about half way before it steers, so a worn stick at rest does not.
 constexpr int padStickThreshold = 16384;
 

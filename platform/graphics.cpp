@@ -5,11 +5,10 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 #include "platform/backend.h"
+#include "platform/block_move.h"
+#include "platform/row_copy.h"
 #include "platform/runtime_error.h"
 #include "platform/text_screen.h"
 
@@ -24,154 +23,6 @@ void allocateSurface(int width, int height, int rows) {
     screen.pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(rows), 0);
     screen.colour = 15;
     screen.changed = true;
-}
-
-// Copies one row of pixels. Tile cells, backdrops and wide car pictures have rows of 32 to 96
-// bytes, too short for a library call to pay off: those are copied with a few fixed-size moves,
-// the last one overlapping the one before (source and destination never overlap each other).
-inline void copyRow(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
-    if (n >= 32 && n <= 96) {
-        std::memcpy(dst, src, 32);
-        if (n > 64) std::memcpy(dst + 32, src + 32, 32);
-        std::memcpy(dst + n - 32, src + n - 32, 32);
-    } else {
-        std::memcpy(dst, src, n);
-    }
-}
-
-#if defined(__x86_64__)
-// One row of 32 bytes or more: one piece, then pieces stored on whole 32-byte lines of the
-// destination for a long row, the last piece overlapping the one before.
-__attribute__((target("avx2"), always_inline)) inline void copyRowAvx2(std::uint8_t* dst, const std::uint8_t* src,
-                                                                       std::size_t n) {
-    std::size_t i = 0;
-    if (n >= 128) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)));
-        i = 32 - (reinterpret_cast<std::uintptr_t>(dst) & 31);
-        for (; i + 64 <= n; i += 64) {
-            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
-            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i + 32));
-            _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i), a);
-            _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i + 32), b);
-        }
-        for (; i + 32 <= n; i += 32)
-            _mm256_store_si256(reinterpret_cast<__m256i*>(dst + i),
-                               _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
-    }
-    for (; i + 32 <= n; i += 32)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i)));
-    if (i < n)
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + n - 32),
-                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + n - 32)));
-}
-// Copies `rows` rows of n bytes, stepping from row to row by the steps given; no destination
-// row overlaps a source row that is still to be read. Long rows (280 to 640 bytes) and the
-// tiles' (40 or 80) go in 32-byte pieces, the last one overlapping the one before, all in one
-// loop, much faster than a call per row, where the processor has AVX2.
-__attribute__((target("avx2"))) void copyRowsAvx2(std::uint8_t* dst, std::ptrdiff_t dstStep, const std::uint8_t* src,
-                                                  std::ptrdiff_t srcStep, std::size_t n, int rows) {
-    // A tile's rows of 33 to 48 bytes: one piece and a short tail.
-    if (n > 32 && n <= 48) {
-        for (int r = 0; r < rows; ++r, dst += dstStep, src += srcStep) {
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
-                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)));
-            if (n <= 40)
-                std::memcpy(dst + n - 8, src + n - 8, 8);
-            else
-                std::memcpy(dst + n - 16, src + n - 16, 16);
-        }
-        return;
-    }
-    for (int r = 0; r < rows; ++r, dst += dstStep, src += srcStep) copyRowAvx2(dst, src, n);
-}
-// Moves rows onto the rows d away (rowStep is one row up or down the surface, the way the part
-// moves), rows d apart in a chain: each row goes onto the one it was read for, and the row that
-// was moved from there follows at once, while those lines are still in the first-level cache.
-// Row after row through the whole part, a row's lines were read d rows earlier and had often
-// been evicted by the time they were written over.
-__attribute__((target("avx2"))) void moveRowChainsAvx2(std::uint8_t* dst, const std::uint8_t* src,
-                                                       std::ptrdiff_t rowStep, int d, std::size_t n, int rows) {
-    const std::ptrdiff_t chainStep = rowStep * d;
-    for (int j = 0; j < d && j < rows; ++j) {
-        std::uint8_t* to = dst + rowStep * j;
-        const std::uint8_t* from = src + rowStep * j;
-        for (int r = j; r < rows; r += d, to += chainStep, from += chainStep) copyRowAvx2(to, from, n);
-    }
-}
-// The same for rows moved within themselves by 32 bytes or more: towards their start front to
-// back, towards their end back to front, so that no piece overwrites bytes still to be read.
-__attribute__((target("avx2"))) void shiftRowsAvx2(std::uint8_t* dst, const std::uint8_t* src, std::ptrdiff_t step,
-                                                   std::size_t n, int rows) {
-    if (dst < src) {
-        // Front to back every piece is read before the pieces stored over it.
-        copyRowsAvx2(dst, step, src, step, n, rows);
-        return;
-    }
-    for (int r = 0; r < rows; ++r, dst += step, src += step) {
-        std::size_t i = n;
-        // Four pieces read, then stored, a time: the stores reach no byte of the pieces still
-        // to be read, which lie below them. About a tenth faster than a piece a time.
-        for (; i >= 128; i -= 128) {
-            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i - 32));
-            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i - 64));
-            const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i - 96));
-            const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i - 128));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i - 32), a);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i - 64), b);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i - 96), c);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i - 128), d);
-        }
-        for (; i >= 64; i -= 64) {
-            const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i - 32));
-            const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i - 64));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i - 32), a);
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i - 64), b);
-        }
-        for (; i >= 32; i -= 32)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i - 32),
-                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i - 32)));
-        if (i > 0)
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst),
-                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)));
-    }
-}
-const bool hasAvx2 = __builtin_cpu_supports("avx2");
-#endif
-
-// Rows moved within themselves (they overlap their sources).
-void shiftRows(std::uint8_t* dst, const std::uint8_t* src, std::ptrdiff_t step, std::size_t n, int rows) {
-#if defined(__x86_64__)
-    const std::ptrdiff_t by = dst > src ? dst - src : src - dst;
-    if (n >= 32 && by >= 32 && hasAvx2) {
-        shiftRowsAvx2(dst, src, step, n, rows);
-        return;
-    }
-#endif
-    for (int r = 0; r < rows; ++r, dst += step, src += step) std::memmove(dst, src, n);
-}
-
-void copyRows(std::uint8_t* dst, std::ptrdiff_t dstStep, const std::uint8_t* src, std::ptrdiff_t srcStep, std::size_t n,
-              int rows) {
-#if defined(__x86_64__)
-    if (n >= 32 && hasAvx2) {
-        copyRowsAvx2(dst, dstStep, src, srcStep, n, rows);
-        return;
-    }
-#endif
-    for (int r = 0; r < rows; ++r, dst += dstStep, src += srcStep) copyRow(dst, src, n);
-}
-
-// Rows moved onto the rows d away, in chains (see moveRowChainsAvx2).
-void moveRowChains(std::uint8_t* dst, const std::uint8_t* src, std::ptrdiff_t rowStep, int d, std::size_t n, int rows) {
-#if defined(__x86_64__)
-    if (n >= 32 && hasAvx2) {
-        moveRowChainsAvx2(dst, src, rowStep, d, n, rows);
-        return;
-    }
-#endif
-    for (int j = 0; j < d && j < rows; ++j)
-        for (int r = j; r < rows; r += d) copyRow(dst + rowStep * r, src + rowStep * r, n);
 }
 
 int pictureWidth(const PictureBuffer& buf) { return buf.bytes[0] | (buf.bytes[1] << 8); }
@@ -347,6 +198,26 @@ void moveImage(int x1, int y1, int x2, int y2, int toX, int toY) {
     }
 }
 
+void moveImageOver(int x1, int y1, int x2, int y2, int toX, int toY) {
+    if (x2 < x1) std::swap(x1, x2);
+    if (y2 < y1) std::swap(y1, y2);
+    const int w = x2 - x1 + 1;
+    const int h = y2 - y1 + 1;
+    // From the part's first pixel to its last, and from its destination's first to its last,
+    // lie the rows and, between them, only columns the part uncovers.
+    if (std::min(x1, toX) == 0 && std::max(x2, toX + w - 1) == screen.width - 1 && y1 >= 0 && toY >= 0 &&
+        y2 < screen.rows && toY + h <= screen.rows) {
+        const auto width = static_cast<std::size_t>(screen.width);
+        std::uint8_t* const pixels = screen.pixels.data();
+        screen.changed = true;
+        moveBytes(pixels + static_cast<std::size_t>(toY) * width + static_cast<std::size_t>(toX),
+                  pixels + static_cast<std::size_t>(y1) * width + static_cast<std::size_t>(x1),
+                  static_cast<std::size_t>(h - 1) * width + static_cast<std::size_t>(w));
+        return;
+    }
+    moveImage(x1, y1, x2, y2, toX, toY);
+}
+
 void putPixel(int x, int y, int colour) {
     if (x < 0 || y < 0 || x >= screen.width || y >= screen.rows) return;
     screen.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(screen.width) + static_cast<std::size_t>(x)] =
@@ -387,4 +258,27 @@ void setColor(int colour) { screen.colour = static_cast<std::uint8_t>(colour & 0
 // Only the solid, one-pixel style exists on this surface; the call is kept for the set-up's order.
 void setLineStyle(int, int, int) {}
 
-void resetGraphics() { screen = Surface{}; }
+namespace {
+
+SurfaceOverlay overlay = nullptr;
+std::vector<std::uint8_t> overlaid;
+
+}  // namespace
+
+void resetGraphics() {
+    screen = Surface{};
+    overlay = nullptr;
+}
+
+void setSurfaceOverlay(SurfaceOverlay o) {
+    overlay = o;
+    screen.changed = true;
+}
+
+const std::uint8_t* shownPixels() {
+    // Never over the text screen, which is drawn into the surface while graphics are off.
+    if (!overlay || screen.pixels.empty() || (screen.textMode && !screen.graphicsOn)) return screen.pixels.data();
+    overlaid.assign(screen.pixels.begin(), screen.pixels.end());
+    overlay(overlaid.data(), screen.width, screen.rows);
+    return overlaid.data();
+}

@@ -71,6 +71,11 @@ void putImage(int x, int y, const PictureBuffer& buf);
 // would, but touching every pixel once and needing no buffer: the rows are taken in the order
 // in which none is overwritten before it has been read.
 void moveImage(int x1, int y1, int x2, int y2, int toX, int toY);
+// The same for a caller that draws over the columns the part uncovers at once (the scroll's
+// new column): on the destination rows those columns may be left with any colours. A part
+// that with its destination spans whole rows then moves as one run of bytes, rows and the
+// gaps between them together, faster than row by row.
+void moveImageOver(int x1, int y1, int x2, int y2, int toX, int toY);
 // A colour above 15 uses its low four bits, as the hardware does.
 void putPixel(int x, int y, int colour);
 int getPixel(int x, int y);
@@ -80,3 +85,12 @@ void setLineStyle(int style, int pattern, int thickness);
 
 // Resets the surface to the state before initGraph (tests).
 void resetGraphics();
+
+// What is drawn over the surface for the eyes alone (a ghost car): over a copy, for the window,
+// the page and the screenshots, so that the surface, which the race captures and puts back,
+// never holds it. The overlay paints into the copy's rows * width colour numbers.
+using SurfaceOverlay = void (*)(std::uint8_t* pixels, int width, int rows);
+// Sets the overlay (nullptr: none, the surface shown as it is); the surface counts as changed.
+void setSurfaceOverlay(SurfaceOverlay overlay);
+// The pixels to show: the surface's own, or with an overlay the copy with it drawn over them.
+const std::uint8_t* shownPixels();

@@ -117,8 +117,9 @@ void keyboardBeginPass(std::int64_t pass) {
         keyboardRequestQuit();
 }
 
+// A signal's quit is taken at the start of a pass, not here: a network race's backend takes
+// the keys of the pass right after that, and hands the quit on to the other side as Esc.
 bool keyPressed() {
-    takeSignalQuit();
     if (kb.count > 0) return true;
     if (kb.scripted && kb.nextScripted < kb.script.size() && kb.script[kb.nextScripted].pass <= kb.pass) {
         put(kb.script[kb.nextScripted++].code);

@@ -31,7 +31,8 @@ void keyboardPush(std::uint8_t code);
 // Closing the window: the race ends as Esc does.
 void keyboardRequestQuit();
 bool keyboardQuitRequested();
-// Safe in a signal handler: the next look at the keyboard requests the quit.
+// Safe in a signal handler: the start of the next pass (or a wait for a key, or a look at
+// keyboardQuitRequested) requests the quit.
 void keyboardQuitFromSignal();
 
 // Called by the race loop at the start of every pass: a replay puts the keys of this pass

@@ -24,6 +24,7 @@ struct PaceState {
     Clock::time_point raceTime{};
     Clock::time_point nextFrame{};
     bool begun = false;
+    bool keyGiven = false;  // a key went into the buffer for the next pass
 };
 
 PaceState pace;
@@ -49,16 +50,23 @@ void pacePass(int turns) {
     if (!pace.begun) paceBegin();
     pace.raceTime += Ms(paceMsPerPass + paceMsPerTurn * std::max(0, turns));
     Clock::time_point now = Clock::now();
-    if (now >= pace.nextFrame) {
+    // The pass that read a key shows what the key did at once, between two display frames if
+    // need be: a player sees the turn within a pass of pressing.
+    if (now >= pace.nextFrame || pace.keyGiven) {
         frame(now);
         now = Clock::now();
     }
-    backendDeliverKey();
+    pace.keyGiven = backendDeliverKey();
     if (now - pace.raceTime > maxLag) {
         pace.raceTime = now;
         return;
     }
-    if (pace.raceTime - now >= sleepBatch) backendSleepUntil(pace.raceTime);
+    if (pace.raceTime - now >= sleepBatch) {
+        backendSleepUntil(pace.raceTime);
+        // A key pressed while the race slept goes to the next pass, not to the one after it.
+        backendPumpEvents();
+        if (backendDeliverKey()) pace.keyGiven = true;
+    }
 }
 
 void resetPace() { pace = PaceState{}; }

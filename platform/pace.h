@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The pace of the race in the window: a virtual machine of the original's time. A pass costs
 // 1 ms of race time plus 6 ms for every car turn taken in it; the loop runs passes until race
-// time catches up with real time, presents the screen and sleeps. It is the window's endPass
-// (platform/backend.h): headless runs are unpaced.
+// time catches up with real time, presents the screen and sleeps. A race in a window runs it
+// after every pass; headless runs are unpaced.
 #pragma once
 
 constexpr int paceMsPerPass = 1;

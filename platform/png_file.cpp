@@ -121,5 +121,5 @@ bool writeScreenshot(const std::string& path, std::string& error) {
         error = "there is no screen";
         return false;
     }
-    return writePng(path, screen.width, screen.height, screen.pixels.data(), error);
+    return writePng(path, screen.width, screen.height, shownPixels(), error);
 }

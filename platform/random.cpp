@@ -24,11 +24,13 @@ void randomize() {
     used.push_back(randSeed);
 }
 
-int randomBelow(int n) {
-    randSeed = randSeed * 134775813u + 1u;
+int randomBelow(std::uint32_t& seed, int n) {
+    seed = seed * 134775813u + 1u;
     if (n <= 0) return 0;
-    return static_cast<int>((static_cast<std::uint64_t>(randSeed) * static_cast<std::uint64_t>(n)) >> 32);
+    return static_cast<int>((static_cast<std::uint64_t>(seed) * static_cast<std::uint64_t>(n)) >> 32);
 }
+
+int randomBelow(int n) { return randomBelow(randSeed, n); }
 
 void randomUseSeeds(std::vector<std::uint32_t> seeds) {
     scripted = true;

@@ -5,11 +5,15 @@
 #include <cstdint>
 #include <vector>
 
+// The program's sequence: the one the set-up and the program's race draw from.
 extern std::uint32_t randSeed;
 
 void randomize();
-// A whole number from 0 to n - 1 (0 when n is 0).
+// A whole number from 0 to n - 1 (0 when n is 0), the next of the program's sequence.
 int randomBelow(int n);
+// The same generator over a sequence of the caller's own: a race that is not the program's
+// draws from its own seed, and so races as it would alone.
+int randomBelow(std::uint32_t& seed, int n);
 
 // Replay: the seeds randomize gives, in order.
 void randomUseSeeds(std::vector<std::uint32_t> seeds);

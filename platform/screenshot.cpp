@@ -20,9 +20,10 @@ std::vector<std::uint8_t> screenshotPixels(int& width, int& height) {
     height = screen.width * aspectY / aspectX;
     if (screen.pixels.empty() || screen.height <= 0 || width <= 0) return {};
     std::vector<std::uint8_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    const std::uint8_t* shown = shownPixels();
     for (int y = 0; y < height; ++y) {
         const int from = y * screen.height / height;
-        std::copy_n(screen.pixels.begin() + static_cast<std::ptrdiff_t>(from) * width, width,
+        std::copy_n(shown + static_cast<std::ptrdiff_t>(from) * width, width,
                     out.begin() + static_cast<std::ptrdiff_t>(y) * width);
     }
     return out;

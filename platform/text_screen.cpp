@@ -21,8 +21,10 @@ void scrollUp() {
     std::fill(textScreen.cells.end() - textColumns, textScreen.cells.end(), blank);
 }
 
+int lastTextRow() { return textRows - 1 - textScreen.reservedRows; }
+
 void lineFeed() {
-    if (textScreen.row + 1 < textRows) {
+    if (textScreen.row < lastTextRow()) {
         ++textScreen.row;
     } else {
         scrollUp();
@@ -81,11 +83,37 @@ void textScreenRubOut() {
 
 std::uint8_t textScreenAt(int column, int row) { return textScreen.cells[cellIndex(column, row)]; }
 
+void textScreenReserveRows(int rows) {
+    textScreen.reservedRows = std::clamp(rows, 0, textRows - 1);
+    while (textScreen.row > lastTextRow()) {
+        scrollUp();
+        --textScreen.row;
+    }
+}
+
+namespace {
+
+// Our line over a row: a character of it shows only in a blank cell.
+std::uint8_t helpAt(int column, int row) {
+    const std::string* line = nullptr;
+    if (row == textRows - 1 && !textScreen.keysLine.empty()) {
+        line = &textScreen.keysLine;
+    } else if (row == textScreen.row + 1) {
+        line = &textScreen.help;
+    }
+    if (!line || column >= static_cast<int>(line->size()) || textScreenAt(column, row) != blank) return 0;
+    return static_cast<std::uint8_t>((*line)[static_cast<std::size_t>(column)]);
+}
+
+}  // namespace
+
 void drawTextScreen(Surface& surface, bool cursorShown) {
     if (surface.width < textScreenWidth || surface.height < textScreenHeight) return;
     for (int row = 0; row < textRows; ++row) {
         for (int column = 0; column < textColumns; ++column) {
-            const Glyph& glyph = consoleFont[textScreenAt(column, row)];
+            const std::uint8_t help = helpAt(column, row);
+            const Glyph& glyph = consoleFont[help != 0 ? help : textScreenAt(column, row)];
+            const std::uint8_t ink = help != 0 ? textHelpColour : textForeground;
             const bool cursorHere = cursorShown && column == textScreen.column && row == textScreen.row;
             for (int y = 0; y < glyphHeight; ++y) {
                 std::uint8_t bits = glyph[static_cast<std::size_t>(y)];
@@ -94,7 +122,7 @@ void drawTextScreen(Surface& surface, bool cursorShown) {
                     surface.pixels.data() +
                     static_cast<std::size_t>(row * glyphHeight + y) * static_cast<std::size_t>(surface.width) +
                     static_cast<std::size_t>(column * glyphWidth);
-                for (int x = 0; x < glyphWidth; ++x) out[x] = (bits & (0x80 >> x)) ? textForeground : textBackground;
+                for (int x = 0; x < glyphWidth; ++x) out[x] = (bits & (0x80 >> x)) ? ink : textBackground;
             }
         }
     }

@@ -8,6 +8,12 @@
 #include <deque>
 #include <vector>
 
+// A held key repeats as the PC keyboard's typematic default made it (the rate the game was
+// played at): after half a second, then 10.9 times a second. The window's keys and the pads'
+// held directions both repeat so.
+constexpr int typematicDelayMs = 500;
+constexpr int typematicIntervalMs = 92;
+
 struct TypedKeys {
     std::deque<std::vector<std::uint8_t>> keys;
     int codes = 0;  // codes waiting, at most the keyboard buffer's 15

@@ -34,6 +34,9 @@ struct WindowConsole {
     Clock::time_point nextBlink{};
     std::vector<std::string> choices;
     int step = 0;
+    bool numberOnly = false;
+    std::string last;
+    std::function<std::string(const std::string&)> settle;
     bool askingKey = false;
 };
 
@@ -125,7 +128,62 @@ void windowConsoleOfferChoices(std::vector<std::string> choices, int step) {
     wc.step = step;
 }
 
+void windowConsoleAsk(WindowQuestion question) {
+    wc.choices = std::move(question.choices);
+    wc.step = question.step;
+    wc.numberOnly = question.numberOnly;
+    wc.last = std::move(question.last);
+    wc.settle = std::move(question.settle);
+    if (!wc.active) return;
+    textScreen.help = std::move(question.help);
+    textScreen.keysLine = std::move(question.keysLine);
+    // The help under the question and the keys line below it need two rows of their own.
+    textScreenReserveRows(2);
+    redraw();
+}
+
+void windowConsoleEndQuestions() {
+    wc.choices.clear();
+    wc.step = 0;
+    wc.numberOnly = false;
+    wc.last.clear();
+    wc.settle = nullptr;
+    textScreen.help.clear();
+    textScreen.keysLine.clear();
+    textScreenReserveRows(0);
+    redraw();
+}
+
+void windowConsoleNote(std::string_view line) {
+    if (!wc.active) return;
+    if (textScreen.column != 0) echo("\n");
+    echo(line);
+    echo("\n");
+}
+
+bool numberLineTakes(std::string_view line, bool complete) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    std::size_t i = 0;
+    while (i < line.size() && blank(line[i])) ++i;
+    if (i == line.size()) return true;
+    const bool negative = line[i] == '-';
+    if (line[i] == '+' || line[i] == '-') ++i;
+    long magnitude = 0;
+    bool digits = false;
+    for (; i < line.size() && !blank(line[i]); ++i) {
+        if (line[i] < '0' || line[i] > '9') return false;
+        magnitude = magnitude * 10 + (line[i] - '0');
+        if (magnitude > (negative ? 32768 : 32767)) return false;
+        digits = true;
+    }
+    // After the number only blanks: the read would drop anything else unseen.
+    for (; i < line.size(); ++i)
+        if (!blank(line[i])) return false;
+    return digits || !complete;
+}
+
 std::string windowConsoleStepChoice(const std::string& current, int dir) {
+    if (current.empty() && !wc.last.empty() && dir > 0) return wc.last;
     if (wc.step > 0) {
         std::int16_t value = 0;
         bool bad = false;
@@ -144,7 +202,10 @@ std::string windowConsoleReadLine() {
     std::string line;
     for (;;) {
         const std::uint8_t code = readCode();
-        if (code == keyEnter) break;
+        if (code == keyEnter) {
+            if (wc.numberOnly && !numberLineTakes(line, true)) continue;
+            break;
+        }
         if (code == 0) {
             const int dir = direction(readCode());
             if (dir == 0) continue;
@@ -158,7 +219,19 @@ std::string windowConsoleReadLine() {
             rubOut(1);
         } else if (code >= 32 && code < 127 && line.size() < maxTextLength) {
             line.push_back(static_cast<char>(code));
+            if (wc.numberOnly && !numberLineTakes(line, false)) {
+                line.pop_back();
+                continue;
+            }
             echo(std::string_view(line).substr(line.size() - 1));
+        }
+    }
+    if (wc.settle) {
+        std::string answer = wc.settle(line).substr(0, maxTextLength);
+        if (answer != line) {
+            rubOut(line.size());
+            line = std::move(answer);
+            echo(line);
         }
     }
     echo("\n");
@@ -186,7 +259,7 @@ std::uint8_t windowConsoleReadKey() {
     }
 }
 
-std::uint8_t windowConsoleAskKey(std::string_view line) {
+std::uint8_t windowConsoleAskKey(std::string_view line, bool takesG) {
     if (!wc.active) return keyEscape;
     // Keys typed before the line showed (a second Esc after the race) choose nothing.
     backendPumpEvents();
@@ -211,6 +284,10 @@ std::uint8_t windowConsoleAskKey(std::string_view line) {
             answer = 'r';
             break;
         }
+        if (takesG && (code == 'g' || code == 'G')) {
+            answer = 'g';
+            break;
+        }
     }
     wc.askingKey = false;
     // Our line leaves the screen as it was: only what standard output holds stays on it.
@@ -220,6 +297,28 @@ std::uint8_t windowConsoleAskKey(std::string_view line) {
     restartBlink();
     redraw();
     return answer;
+}
+
+void windowConsoleStatus(std::string_view line) {
+    if (!wc.active) return;
+    textScreen.keysLine = std::string(line);
+    textScreenReserveRows(line.empty() ? 0 : 1);
+    redraw();
+    // Shown while the program waits for the network, away from any read's own presents.
+    backendPumpEvents();
+    backendPresent();
+}
+
+void windowConsolePause(std::string_view lines) {
+    if (!wc.active) return;
+    // The race's end went back to the text mode already; a wait in the graphics gives way to it.
+    closeGraph();
+    if (!textShown()) return;
+    windowConsoleStatus("");
+    windowConsoleNote(lines);
+    windowConsoleNote("Press a key.");
+    std::uint8_t code = 0;
+    waitCode(code);
 }
 
 void windowConsoleShowError(std::string_view report) {

@@ -2,7 +2,6 @@
 // The SDL2 window backend's record.
 #include "platform_sdl/sdl_backend.h"
 
-#include "platform/pace.h"
 #include "platform_sdl/sdl_state.h"
 
 const Backend sdlBackend = {
@@ -13,11 +12,10 @@ const Backend sdlBackend = {
     .pumpEvents = sdlPumpEvents,
     .deliverKey = sdlDeliverKey,
     .waitEvents = sdlWaitEvents,
-    .beginPass = sdlBeginPass,
-    .endPass = pacePass,
     .sleepUntil = nullptr,
     .setTitle = sdlSetProgramName,
     .showStanding = sdlShowStanding,
     .refreshRate = sdlRefreshRate,
     .tryOpen = sdlTryOpenWindow,
+    .showPicture = sdlShowPicture,
 };

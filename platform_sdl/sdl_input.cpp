@@ -11,8 +11,52 @@
 
 namespace {
 
+// A held key repeats at the PC keyboard's rate (platform/typed_keys.h), whatever the desktop's
+// own repeat is set to. Only the key pressed last repeats, as on the PC.
+constexpr Uint32 keyRepeatDelayMs = typematicDelayMs;
+constexpr Uint32 keyRepeatIntervalMs = typematicIntervalMs;
+
+struct HeldKey {
+    SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
+    std::vector<std::uint8_t> codes;  // what each repeat types; a text key's come with its text
+    bool textKey = false;             // its codes come from the text event after the key event
+    Uint32 nextRepeatMs = 0;
+};
+
+HeldKey held;
+// The desktop's repeat of a text key also comes as a text event, right after its key event.
+bool dropNextText = false;
+
+void holdKey(SDL_Scancode sc, std::vector<std::uint8_t> codes) {
+    held = HeldKey{};
+    held.scancode = sc;
+    held.textKey = codes.empty();
+    held.codes = std::move(codes);
+    held.nextRepeatMs = SDL_GetTicks() + keyRepeatDelayMs;
+}
+
+void releaseKey(SDL_Scancode sc) {
+    if (sc == held.scancode) held = HeldKey{};
+}
+
+void repeatHeldKey() {
+    if (held.scancode == SDL_SCANCODE_UNKNOWN || held.codes.empty()) return;
+    const Uint32 now = SDL_GetTicks();
+    if (static_cast<Sint32>(now - held.nextRepeatMs) < 0) return;
+    typeCodes(sdl.typed, held.codes);
+    // A pump that comes late gives one repeat, never a burst.
+    held.nextRepeatMs += keyRepeatIntervalMs;
+    if (static_cast<Sint32>(now - held.nextRepeatMs) >= 0) held.nextRepeatMs = now + keyRepeatIntervalMs;
+}
+
+void type(SDL_Scancode sc, std::vector<std::uint8_t> codes) {
+    typeKey(sdl.typed, codes);
+    holdKey(sc, std::move(codes));
+}
+
 void requestQuit() {
     forgetTypedKeys(sdl.typed);
+    held = HeldKey{};
     keyboardRequestQuit();
 }
 
@@ -69,32 +113,50 @@ void onKeyDown(const SDL_KeyboardEvent& key) {
         if (!key.repeat) sdlToggleStandingStrip();
         return;
     }
+    // The desktop's repeats are dropped: the held key repeats at the PC's rate (repeatHeldKey).
+    if (key.repeat) {
+        dropNextText = held.textKey && sc == held.scancode;
+        return;
+    }
+    dropNextText = false;
     // Printable characters arrive as text events, with the case and layout typed.
     switch (sc) {
-        case SDL_SCANCODE_ESCAPE: typeKey(sdl.typed, {27}); return;
+        case SDL_SCANCODE_ESCAPE: type(sc, {27}); return;
         case SDL_SCANCODE_RETURN:
-        case SDL_SCANCODE_KP_ENTER: typeKey(sdl.typed, {13}); return;
-        case SDL_SCANCODE_BACKSPACE: typeKey(sdl.typed, {8}); return;
+        case SDL_SCANCODE_KP_ENTER: type(sc, {13}); return;
+        case SDL_SCANCODE_BACKSPACE: type(sc, {8}); return;
         case SDL_SCANCODE_TAB:
             if ((mod & KMOD_SHIFT) != 0) {
-                typeKey(sdl.typed, {0, 15});
+                type(sc, {0, 15});
             } else {
-                typeKey(sdl.typed, {9});
+                type(sc, {9});
             }
             return;
         default: break;
     }
     const int ext = extendedScanCode(sc, mod);
     if (ext >= 0) {
-        typeKey(sdl.typed, {0, static_cast<std::uint8_t>(ext)});
+        type(sc, {0, static_cast<std::uint8_t>(ext)});
+    } else {
+        // A key of text (or of nothing): its text event, if any, says what it types.
+        holdKey(sc, {});
     }
 }
 
 void onText(const char* text) {
+    if (dropNextText) {
+        dropNextText = false;
+        return;
+    }
+    std::vector<std::uint8_t> codes;
     for (const char* p = text; *p; ++p) {
         const auto c = static_cast<unsigned char>(*p);
-        if (c >= 32 && c <= 126) typeKey(sdl.typed, {c});
+        if (c >= 32 && c <= 126) {
+            typeKey(sdl.typed, {c});
+            codes.push_back(c);
+        }
     }
+    if (held.textKey && held.codes.empty()) held.codes = std::move(codes);
 }
 
 Pad* padById(SDL_JoystickID id) {
@@ -174,7 +236,11 @@ void onPadAxis(const SDL_ControllerAxisEvent& e) {
 void onWindowEvent(const SDL_WindowEvent& e) {
     switch (e.event) {
         case SDL_WINDOWEVENT_CLOSE: requestQuit(); break;
-        case SDL_WINDOWEVENT_FOCUS_LOST: releasePads(); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            // A key whose release the window will not hear must not repeat on.
+            held = HeldKey{};
+            releasePads();
+            break;
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESIZED:
@@ -190,6 +256,7 @@ void handleEvent(const SDL_Event& e) {
         case SDL_QUIT: requestQuit(); break;
         case SDL_WINDOWEVENT: onWindowEvent(e.window); break;
         case SDL_KEYDOWN: onKeyDown(e.key); break;
+        case SDL_KEYUP: releaseKey(e.key.keysym.scancode); break;
         case SDL_TEXTINPUT: onText(e.text.text); break;
         case SDL_CONTROLLERDEVICEADDED: openPad(e.cdevice.which); break;
         case SDL_CONTROLLERDEVICEREMOVED:
@@ -207,8 +274,9 @@ void handleEvent(const SDL_Event& e) {
     }
 }
 
-// After the events: held pad directions repeat, and a title message runs out.
+// After the events: a held key and held pad directions repeat, and a title message runs out.
 void afterEvents() {
+    repeatHeldKey();
     for (Pad& p : sdl.pads)
         if (p.controller) updatePad(p);
     sdlExpireMessage();
@@ -220,7 +288,10 @@ void sdlClosePads() {
     for (Pad& p : sdl.pads) closePad(p);
 }
 
-void sdlForgetTypedKeys() { forgetTypedKeys(sdl.typed); }
+void sdlForgetTypedKeys() {
+    forgetTypedKeys(sdl.typed);
+    held = HeldKey{};
+}
 
 void sdlPumpEvents() {
     if (!sdl.window) return;
@@ -236,13 +307,6 @@ bool sdlWaitEvents(int ms) {
     sdlPumpEvents();
     sdlDeliverKey();
     return true;
-}
-
-void sdlBeginPass(std::int64_t /*pass*/) {
-    // The window's events just before the pass reads its keys: a key pressed while the race
-    // slept after the pass before is seen now, not a pass later.
-    sdlPumpEvents();
-    sdlDeliverKey();
 }
 
 bool sdlDeliverKey() { return deliverTypedKey(sdl.typed); }

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "platform/gamepad_keys.h"
+#include "platform/picture_scaler.h"
 #include "platform/typed_keys.h"
-#include "platform_sdl/picture_scaler.h"
 
 constexpr int padSlots = 4;
 
@@ -51,6 +51,11 @@ struct SdlState {
     bool exitHandlerSet = false;
     std::array<Pad, padSlots> pads{};
     TypedKeys typed;  // keys received, reaching the keyboard buffer one a pass
+    // A picture shown in place of the surface (the race's start); empty: the surface.
+    std::vector<std::uint8_t> picture;
+    int pictureWidth = 0;
+    int pictureHeight = 0;
+    int frameWidth = 0;
 };
 
 extern SdlState sdl;
@@ -67,6 +72,8 @@ void sdlModeChanged();
 // Presents the surface when it changed, or the window needs it (resized, exposed).
 void sdlPresent();
 void sdlShowStanding(const std::string& text);
+// Shows the picture in place of the surface, or (nullptr) the surface again.
+void sdlShowPicture(const std::uint8_t* pixels, int width, int height);
 // The display's refresh rate in Hz, 60 when the display does not say.
 int sdlRefreshRate();
 void sdlToggleFullscreen();
@@ -85,8 +92,6 @@ void sdlPumpEvents();
 bool sdlWaitEvents(int ms);
 // Moves the next key received into the keyboard buffer when that is empty.
 bool sdlDeliverKey();
-// At the start of every race pass: pumps the events and hands the pass the next key.
-void sdlBeginPass(std::int64_t pass);
 void sdlClosePads();
 void sdlForgetTypedKeys();
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform_sdl/picture_scaler.h"
+#include "platform/picture_scaler.h"
 
 bool sdlWindowOpen();
 bool sdlFullscreen();

@@ -57,14 +57,29 @@ void applyTitle() {
     std::setlocale(LC_CTYPE, saved.c_str());
 }
 
+// What the window shows: the surface's visible rows, or a picture shown in its place.
+struct Shown {
+    const std::uint8_t* pixels;
+    int width;
+    int height;
+};
+
+Shown shown() {
+    if (!sdl.picture.empty()) return {sdl.picture.data(), sdl.pictureWidth, sdl.pictureHeight};
+    // The surface with what is drawn over it for the eyes alone (a ghost car).
+    return {screen.pixels.empty() ? nullptr : shownPixels(), screen.width, screen.height};
+}
+
 bool makeFrameTexture() {
     sdlDestroyTextures();
-    if (screen.width <= 0 || screen.height <= 0) return false;
-    sdl.frame = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, screen.width,
-                                  screen.height);
+    const Shown s = shown();
+    if (s.width <= 0 || s.height <= 0) return false;
+    sdl.frame =
+        SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, s.width, s.height);
     if (!sdl.frame) return false;
     SDL_SetTextureScaleMode(sdl.frame, SDL_ScaleModeNearest);
-    sdl.frameHeight = screen.height;
+    sdl.frameWidth = s.width;
+    sdl.frameHeight = s.height;
     return true;
 }
 
@@ -85,12 +100,12 @@ void uploadVisibleRows() {
     int pitch = 0;
     if (SDL_LockTexture(sdl.frame, nullptr, &texels, &pitch) != 0) return;
     // Only the visible rows: the hidden strip of mode 0 is never shown.
-    for (int y = 0; y < screen.height; ++y) {
+    const Shown s = shown();
+    for (int y = 0; y < s.height; ++y) {
         auto* out = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(texels) +
                                                      static_cast<std::ptrdiff_t>(y) * pitch);
-        const std::uint8_t* in =
-            screen.pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(screen.width);
-        for (int x = 0; x < screen.width; ++x) out[x] = paletteArgb[in[x] & 15];
+        const std::uint8_t* in = s.pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(s.width);
+        for (int x = 0; x < s.width; ++x) out[x] = paletteArgb[in[x] & 15];
     }
     SDL_UnlockTexture(sdl.frame);
 }
@@ -99,18 +114,19 @@ void uploadVisibleRows() {
 void renderOverlay(int outW, int outH, const PictureLayout& picture);
 
 bool renderPicture() {
-    if (!sdl.renderer || screen.pixels.empty() || screen.height <= 0) return false;
-    if (!sdl.frame || sdl.frameHeight != screen.height) {
+    const Shown s = shown();
+    if (!sdl.renderer || !s.pixels || s.height <= 0) return false;
+    if (!sdl.frame || sdl.frameHeight != s.height || sdl.frameWidth != s.width) {
         if (!makeFrameTexture()) return false;
     }
     uploadVisibleRows();
     int outW = 0;
     int outH = 0;
     SDL_GetRendererOutputSize(sdl.renderer, &outW, &outH);
-    const PictureLayout layout = pictureLayout(outW, outH, screen.width, screen.height);
+    const PictureLayout layout = pictureLayout(outW, outH, s.width, s.height);
     const SDL_Rect dst{layout.x, layout.y, layout.width, layout.height};
-    const int upW = screen.width * layout.multipleX;
-    const int upH = screen.height * layout.multipleY;
+    const int upW = s.width * layout.multipleX;
+    const int upH = s.height * layout.multipleY;
     const bool direct = (upW == layout.width && upH == layout.height);
     if (!direct) makeUpscaled(upW, upH);
     SDL_SetRenderTarget(sdl.renderer, nullptr);
@@ -146,7 +162,7 @@ SDL_Surface* usableSurface() {
 
 // The laps in full screen, where the title cannot be seen, during the race only.
 StandingOverlay currentOverlay(int outW, int outH, const PictureLayout& picture) {
-    if (!sdl.fullscreen || !screen.graphicsOn || sdl.standing.empty()) return {};
+    if (!sdl.fullscreen || !screen.graphicsOn || sdl.standing.empty() || !sdl.picture.empty()) return {};
     return standingOverlay(outW, outH, picture, sdl.standing, sdl.standingStripShown);
 }
 
@@ -185,7 +201,8 @@ void renderOverlay(int outW, int outH, const PictureLayout& picture) {
 // size, otherwise only the rows whose surface rows changed. False when there is nothing to show.
 bool drawInSurface(bool everything) {
     sdl.written.clear();
-    if (screen.pixels.empty() || screen.height <= 0) return false;
+    const Shown shownNow = shown();
+    if (!shownNow.pixels || shownNow.height <= 0) return false;
     SDL_Surface* s = usableSurface();
     if (!s) return false;
     if (s != sdl.lastSurface) everything = true;
@@ -197,7 +214,7 @@ bool drawInSurface(bool everything) {
         colours[i] = SDL_MapRGB(s->format, c.r, c.g, c.b);
     }
     const OutputPixels out{static_cast<std::uint32_t*>(s->pixels), static_cast<std::size_t>(s->pitch) / 4, s->w, s->h};
-    sdl.scaler.draw(screen.pixels.data(), screen.width, screen.height, out, colours, everything, sdl.written);
+    sdl.scaler.draw(shownNow.pixels, shownNow.width, shownNow.height, out, colours, everything, sdl.written);
     drawOverlay(out, sdl.scaler.layout(), colours, sdl.written);
     if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
     return true;
@@ -248,6 +265,7 @@ void closeEverything() {
     // The next window starts titled with the program's name.
     sdl.message.clear();
     sdl.standing.clear();
+    sdl.picture.clear();
     sdlForgetTypedKeys();
     SDL_Quit();
 }
@@ -327,6 +345,7 @@ void sdlDestroyTextures() {
     if (sdl.frame) SDL_DestroyTexture(sdl.frame);
     sdl.upscaled = nullptr;
     sdl.frame = nullptr;
+    sdl.frameWidth = 0;
     sdl.frameHeight = 0;
     sdl.upscaledWidth = 0;
     sdl.upscaledHeight = 0;
@@ -457,6 +476,18 @@ void sdlModeChanged() {
 }
 
 void sdlPresent() { present(); }
+
+void sdlShowPicture(const std::uint8_t* pixels, int width, int height) {
+    if (pixels && width > 0 && height > 0)
+        sdl.picture.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    else
+        sdl.picture.clear();
+    sdl.pictureWidth = sdl.picture.empty() ? 0 : width;
+    sdl.pictureHeight = sdl.picture.empty() ? 0 : height;
+    // The whole window gets the new picture (or the surface back) at once.
+    sdl.mustPresent = true;
+    present();
+}
 
 void sdlShowStanding(const std::string& text) {
     // In full screen the laps are drawn beside the picture: the next present draws them anew.

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform_sdl/picture_scaler.h"
+#include "platform/picture_scaler.h"
 
 struct StandingOverlay {
     std::vector<std::string> lines;  // empty: nothing to draw

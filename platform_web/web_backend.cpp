@@ -20,8 +20,8 @@
 
 #include "platform/gamepad_keys.h"
 #include "platform/graphics.h"
+#include "platform/key_codes.h"
 #include "platform/keyboard.h"
-#include "platform/pace.h"
 #include "platform/palette.h"
 #include "platform/png_file.h"
 #include "platform/screenshot.h"
@@ -69,6 +69,10 @@ struct WebState {
     std::array<PadTracker, padSlots> pads{};
     bool gamepadsAvailable = true;
     double lastYield = 0;
+    // A picture shown in place of the surface (the race's start); empty: the surface.
+    std::vector<std::uint8_t> picture;
+    int pictureWidth = 0;
+    int pictureHeight = 0;
 };
 
 WebState web;
@@ -95,8 +99,9 @@ int extendedCode(const char* key) {
     static const struct {
         const char* name;
         int code;
-    } keys[] = {{"ArrowUp", 72}, {"ArrowDown", 80}, {"ArrowLeft", 75}, {"ArrowRight", 77}, {"Home", 71},
-                {"End", 79},     {"PageUp", 73},    {"PageDown", 81},  {"Insert", 82},     {"Delete", 83}};
+    } keys[] = {{"ArrowUp", 72}, {"ArrowDown", 80}, {"ArrowLeft", scanLeft}, {"ArrowRight", scanRight},
+                {"Home", 71},    {"End", 79},       {"PageUp", 73},          {"PageDown", 81},
+                {"Insert", 82},  {"Delete", 83}};
     for (const auto& k : keys)
         if (std::strcmp(key, k.name) == 0) return k.code;
     if (key[0] == 'F' && key[1] >= '1' && key[1] <= '9') {
@@ -120,9 +125,9 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* e, void*) {
     // The browser's own shortcuts stay the browser's.
     if (e->ctrlKey || e->metaKey || e->altKey) return EM_FALSE;
     if (std::strcmp(key, "Escape") == 0) {
-        typeKey(web.typed, {27});
+        typeKey(web.typed, {keyEscape});
     } else if (std::strcmp(key, "Enter") == 0) {
-        typeKey(web.typed, {13});
+        typeKey(web.typed, {keyEnter});
     } else if (std::strcmp(key, "Backspace") == 0) {
         typeKey(web.typed, {8});
     } else if (std::strcmp(key, "Tab") == 0) {
@@ -212,6 +217,7 @@ void webClose() {
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, nullptr);
     web.open = false;
     forgetTypedKeys(web.typed);
+    web.picture.clear();
     pageOpen(0);
 }
 
@@ -219,15 +225,36 @@ void webModeChanged() { web.mustPresent = true; }
 
 void webPresent() {
     if (!screen.changed && !web.mustPresent) return;
+    if (!web.picture.empty()) {
+        pageDraw(web.picture.data(), web.pictureWidth, web.pictureHeight);
+        screen.changed = false;
+        web.mustPresent = false;
+        return;
+    }
     if (screen.pixels.empty() || screen.height <= 0) return;
     // Only the visible rows: the hidden strip of mode 0 is never shown.
-    pageDraw(screen.pixels.data(), screen.width, screen.height);
+    pageDraw(shownPixels(), screen.width, screen.height);
     screen.changed = false;
     web.mustPresent = false;
 }
 
-// The key events came in while the game waited; the pads are read now.
-void webPumpEvents() { pollPads(); }
+void webShowPicture(const std::uint8_t* pixels, int width, int height) {
+    if (pixels && width > 0 && height > 0)
+        web.picture.assign(pixels, pixels + static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    else
+        web.picture.clear();
+    web.pictureWidth = web.picture.empty() ? 0 : width;
+    web.pictureHeight = web.picture.empty() ? 0 : height;
+    web.mustPresent = true;
+    webPresent();
+}
+
+// The key events came in while the game waited; the pads are read now. A race that runs
+// behind its pace never sleeps: it gives the browser its turn here, at the start of a pass.
+void webPumpEvents() {
+    pollPads();
+    if (emscripten_get_now() - web.lastYield > maxBusyMs) yieldFor(0);
+}
 
 bool webDeliverKey() { return deliverTypedKey(web.typed); }
 
@@ -237,11 +264,6 @@ bool webWaitEvents(int ms) {
     webPumpEvents();
     webDeliverKey();
     return true;
-}
-
-void webEndPass(int turns) {
-    pacePass(turns);
-    if (emscripten_get_now() - web.lastYield > maxBusyMs) yieldFor(0);
 }
 
 void webSleepUntil(std::chrono::steady_clock::time_point when) {
@@ -278,11 +300,10 @@ const Backend webBackend = {
     .pumpEvents = webPumpEvents,
     .deliverKey = webDeliverKey,
     .waitEvents = webWaitEvents,
-    .beginPass = nullptr,
-    .endPass = webEndPass,
     .sleepUntil = webSleepUntil,
     .setTitle = webSetTitle,
     .showStanding = webShowStanding,
     .refreshRate = webRefreshRate,
     .tryOpen = webTryOpen,
+    .showPicture = webShowPicture,
 };

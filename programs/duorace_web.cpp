@@ -6,6 +6,7 @@
 
 #include "editions/split.h"
 #include "game/program.h"
+#include "net/session.h"
 #include "platform_web/web_backend.h"
 
 int main(int argc, char** argv) {
@@ -14,5 +15,7 @@ int main(int argc, char** argv) {
     ::umask(022);
     // The program ends through exit() even when main returns: after the race has yielded to
     // the browser, main's return reaches no caller that would end the run.
-    std::exit(runProgram(splitEdition, argc, argv, &webBackend));
+    // The network flags as the native program takes them: a page joins or watches over WebSocket.
+    const ProgramExtension network = netExtension(takeNetFlags(argc, argv));
+    std::exit(runProgram(splitEdition, argc, argv, &webBackend, &network));
 }

@@ -4,7 +4,7 @@
 # Usage: scripts/deps.sh play|web|windows|test (web: the browser edition; windows: the Windows
 # edition; test: everything)
 set -eu
-packages="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev console-setup-linux libenet-dev"
+packages="cmake ninja-build g++ pkg-config libsdl2-dev libpng-dev zlib1g-dev console-setup-linux libenet-dev libwebsockets-dev"
 # Debian's emscripten and binaryen build the browser edition; dpkg-dev unpacks the Debian
 # source packages of zlib and libpng it is built with.
 web="emscripten binaryen dpkg-dev"
@@ -14,8 +14,9 @@ windows="g++-mingw-w64-x86-64 dpkg-dev zip"
 case "${1:-play}" in
   web) packages="$packages $web" ;;
   windows) packages="$packages $windows" ;;
-  test) packages="$packages libgtest-dev libbenchmark-dev xvfb xauth xdotool clang clang-format clang-tidy libclang-rt-dev man-db $web $windows wine wine64 unzip chromium build-essential debhelper fakeroot lintian appstream desktop-file-utils git" ;;
+  test) packages="$packages libgtest-dev libbenchmark-dev xvfb xauth xdotool clang clang-format clang-tidy libclang-rt-dev man-db $web $windows wine wine64 unzip chromium build-essential debhelper fakeroot lintian appstream desktop-file-utils git nginx ssl-cert openssl" ;;
 esac
+# nginx, ssl-cert and openssl: the relay behind TLS, on loopback with a certificate of its own.
 # xwd reads the window back in the tests that type into it with xdotool.
 [ "${1:-play}" = test ] && packages="$packages x11-apps"
 missing=""

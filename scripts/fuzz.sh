@@ -8,7 +8,7 @@ set -eu
 seconds=${1:-60}
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-fuzz"
-targets="fuzz_track fuzz_picture fuzz_console fuzz_demo fuzz_net"
+targets="fuzz_track fuzz_picture fuzz_console fuzz_demo fuzz_net fuzz_websocket fuzz_relay"
 
 if ! command -v clang++ >/dev/null 2>&1; then
   echo "fuzz.sh: clang++ is needed (apt-get install clang)" >&2

@@ -5,29 +5,31 @@
 #include <cstdio>
 #include <sstream>
 
+#include "core/cell_moves.h"
 #include "core/track_files.h"
 
 namespace {
 
 std::string cell(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
 
+const std::string playerBand = std::to_string(playerBorder.low) + ".." + std::to_string(playerBorder.high);
+
 // The rules of a track that the game itself does not enforce but a good track keeps.
 std::vector<std::string> authorFaults(const Track& t) {
     std::vector<std::string> faults;
-    auto within = [](int v) { return v >= 11 && v <= 89; };
     for (int k = 1; k <= 2; ++k) {
         const Place& s = t.startCells[k];
-        if (!within(s.x) || !within(s.y))
-            faults.push_back("start cell " + std::to_string(k) + " at " + cell(s.x, s.y) +
-                             " lies outside 11..89, where a view car can be started");
+        if (!withinPlayerBorder(s.x) || !withinPlayerBorder(s.y))
+            faults.push_back("start cell " + std::to_string(k) + " at " + cell(s.x, s.y) + " lies outside " +
+                             playerBand + ", where a view car can be started");
     }
     if (t.waypointCount < 2 || t.waypointCount > 50)
         faults.push_back("the waypoint count " + std::to_string(t.waypointCount) + " lies outside 2..50");
     const int count = routeLength(t);
     for (int k = 1; k <= count; ++k) {
         const Cell& w = t.waypoints[k];
-        if (!within(w.x) || !within(w.y))
-            faults.push_back("waypoint " + std::to_string(k) + " at " + cell(w.x, w.y) + " lies outside 11..89");
+        if (!withinPlayerBorder(w.x) || !withinPlayerBorder(w.y))
+            faults.push_back("waypoint " + std::to_string(k) + " at " + cell(w.x, w.y) + " lies outside " + playerBand);
         else if (!isPassable(t.grid[w.x][w.y]))
             faults.push_back("waypoint " + std::to_string(k) + " at " + cell(w.x, w.y) + " stands on a blocking cell");
     }

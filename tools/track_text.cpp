@@ -2,6 +2,7 @@
 // Track sources: parsing and formatting.
 #include "tools/track_text.h"
 
+#include <charconv>
 #include <cstring>
 #include <sstream>
 #include <vector>
@@ -15,15 +16,15 @@ constexpr struct {
               {'T', 10}, {'~', 11}, {'O', 12}, {'P', 13}, {'B', 14}};
 
 bool parseInt16(const std::string& word, std::int16_t& value) {
-    if (word.empty()) return false;
-    std::size_t used = 0;
+    // from_chars, not stol: the page's build of this file has no exceptions, and a word that
+    // is no number must be an error there too, not an abort. A leading '+' is taken, as
+    // strtol takes it.
+    const char* first = word.data();
+    const char* last = word.data() + word.size();
+    if (first != last && *first == '+' && last - first > 1 && first[1] != '-') ++first;
     long v = 0;
-    try {
-        v = std::stol(word, &used, 10);
-    } catch (...) {
-        return false;
-    }
-    if (used != word.size() || v < -32768 || v > 32767) return false;
+    const auto [end, ec] = std::from_chars(first, last, v, 10);
+    if (first == last || ec != std::errc{} || end != last || v < -32768 || v > 32767) return false;
     value = static_cast<std::int16_t>(v);
     return true;
 }
@@ -51,8 +52,14 @@ int mapCode(char c) {
     return -2;
 }
 
-bool parseTrackText(const std::string& text, Track& track, std::string& error) {
+bool parseTrackText(const std::string& text, Track& track, std::string& error, TrackInfo* info) {
     std::memset(&track, 0, sizeof track);
+    TrackInfo said;
+    bool saidGiven[3] = {};
+    const struct {
+        const char* keyword;
+        std::string TrackInfo::*field;
+    } infoLines[] = {{"author", &TrackInfo::author}, {"licence", &TrackInfo::licence}, {"about", &TrackInfo::about}};
     std::istringstream in(text);
     std::string line;
     int lineNumber = 0;
@@ -68,6 +75,19 @@ bool parseTrackText(const std::string& text, Track& track, std::string& error) {
         ++lineNumber;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
+        // The text of these lines is kept as written, blanks and all, so they are matched
+        // before the line is split into words; they may stand anywhere outside the map.
+        bool infoLine = false;
+        for (int i = 0; i < 3 && !infoLine; ++i) {
+            const std::string keyword = infoLines[i].keyword;
+            if (line.compare(0, keyword.size(), keyword) != 0 ||
+                (line.size() > keyword.size() && line[keyword.size()] != ' '))
+                continue;
+            if (saidGiven[i]) return fail(keyword + " given twice");
+            saidGiven[i] = infoLine = true;
+            said.*infoLines[i].field = line.size() > keyword.size() ? line.substr(keyword.size() + 1) : "";
+        }
+        if (infoLine) continue;
         const std::vector<std::string> w = words(line);
         if (w.empty()) continue;
         if (!sawHeader) {
@@ -159,11 +179,15 @@ bool parseTrackText(const std::string& text, Track& track, std::string& error) {
                 error = "map cell " + std::to_string(x) + "," + std::to_string(y) + " is '?' but has no cell line";
                 return false;
             }
+    if (info) *info = said;
     return true;
 }
 
-std::string formatTrackText(const Track& t, const std::string& name) {
+std::string formatTrackText(const Track& t, const std::string& name, const TrackInfo& info) {
     std::string out = "track " + name + "\n";
+    if (!info.author.empty()) out += "author " + info.author + "\n";
+    if (!info.licence.empty()) out += "licence " + info.licence + "\n";
+    if (!info.about.empty()) out += "about " + info.about + "\n";
     out += "# Legend: . road  g grass  s sand  m mud  w shallow water  j jump\n";
     out += "#         T tree  P conifer  B bush  ~ deep water  O hole  ? see its cell line\n";
     out += "# Rows run from y = 1 (top) to 99, columns from x = 1 (left) to 99.\n";

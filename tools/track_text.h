@@ -10,6 +10,9 @@
 //     checkpoint K X Y       K = 1..8; a missing one is 0 0
 //     waypoint K X Y         K = 1..50; a missing one is 0 0
 //     waypoints N            the waypoint count
+//     author TEXT            who made the track } optional, each once; the text is the rest
+//     licence TEXT           its licence        } of the line after one space. The track
+//     about TEXT             one line about it  } file has no room for them.
 //
 // Lines starting with '#' are comments. Map legend: '.' road, 'g' grass, 's' sand, 'm' mud,
 // 'w' shallow water, 'j' jump, 'T' tree, '~' deep water, 'O' hole, 'P' conifer, 'B' bush.
@@ -23,8 +26,14 @@ char mapCharacter(int code);
 // The tile code of a map character, -1 for '?', -2 for no legend character.
 int mapCode(char c);
 
-// Parses a track source into a complete track (every field not named is zero). Returns false
-// with "line L: ..." in error.
-bool parseTrackText(const std::string& text, Track& track, std::string& error);
-// The source of a track; parseTrackText gives back exactly the same track.
-std::string formatTrackText(const Track& track, const std::string& name);
+// What a source says about its track besides the track itself.
+struct TrackInfo {
+    std::string author, licence, about;
+};
+
+// Parses a track source into a complete track (every field not named is zero) and, when info
+// is given, its author, licence and description. Returns false with "line L: ..." in error.
+bool parseTrackText(const std::string& text, Track& track, std::string& error, TrackInfo* info = nullptr);
+// The source of a track, with the lines of info that are not empty; parseTrackText gives back
+// exactly the same track and info.
+std::string formatTrackText(const Track& track, const std::string& name, const TrackInfo& info = {});

@@ -51,7 +51,7 @@ const linesOf = (text, word) => text.split("\n").filter((l) => l.startsWith(`${w
 // A source with a changed map row part and other lines replaced.
 function edited(text, { name, row, from, cells, replace = [] }) {
   let lines = text.split("\n");
-  if (name) lines[0] = `track ${name}`;
+  if (name) lines = lines.map((l) => (/^track /.test(l) ? `track ${name}` : l));
   if (row) {
     const at = lines.indexOf("map") + row;
     lines[at] = lines[at].slice(0, from - 1) + cells + lines[at].slice(from - 1 + cells.length);
@@ -182,8 +182,17 @@ test("paint, fill, undo and redo, starts and waypoints; the saved .track compile
 
 test("a link carries the track, its author's lines too; opening it offers to race or edit it", async () => {
   const page = await openEditor();
-  const source = edited(shippedSource("osm"), { name: "eight", row: 5, from: 3, cells: "sss" })
-    .replace(/^track eight\n/, "track eight\nauthor A. Driver\nlicence CC-BY-SA-4.0\nabout a figure of eight\n");
+  const source = edited(shippedSource("osm"), {
+    name: "eight",
+    row: 5,
+    from: 3,
+    cells: "sss",
+    replace: [
+      ["author ", "author A. Driver"],
+      ["licence ", "licence CC-BY-SA-4.0"],
+      ["about ", "about a figure of eight"],
+    ],
+  });
   assert.deepEqual(await page.evaluate((s) => window.editor.open(s), source), { ok: true });
   const before = await text(page);
   assert.match(before, /^track eight\nauthor A\. Driver\nlicence CC-BY-SA-4\.0\nabout a figure of eight\n/);
@@ -211,7 +220,8 @@ test("a link carries the track, its author's lines too; opening it offers to rac
     /^answer eight$/m);
   await racer.context().close();
   // A source without the author's lines opens too, and writes none.
-  assert.deepEqual(await other.evaluate((s) => window.editor.open(s), shippedSource("b")), { ok: true });
+  const plain = shippedSource("b").replace(/^(author|licence|about) .*\n/gm, "");
+  assert.deepEqual(await other.evaluate((s) => window.editor.open(s), plain), { ok: true });
   assert.doesNotMatch(await text(other), /^(author|licence|about) /m);
   assert.deepEqual([...page.errors, ...other.errors], []);
   await page.context().close();
@@ -238,6 +248,10 @@ test("a track with a start in deep water is refused with the cell named, as trac
   // A source trackc cannot read is refused with its line, and the open track stays.
   const bad = await page.evaluate(() => window.editor.open("track x\nmap\n....\n"));
   assert.deepEqual(bad, { ok: false, error: "line 3: map row 1 has 4 cells, not 99" });
+  // A word that is no number is trackc's error in the page too (the page's build has no
+  // exceptions: a number reader that throws would abort it).
+  const word = await page.evaluate(() => window.editor.open("track x\nstart 1 ten 5 0\n"));
+  assert.deepEqual(word, { ok: false, error: 'line 2: "ten" is not a whole number from -32768 to 32767' });
   assert.match(await text(page), /^track wet\n/);
   assert.deepEqual(page.errors, []);
   await page.context().close();

@@ -96,6 +96,7 @@ test("the canvas and the F12 download show the race's picture", async () => {
 test("the set-up form answers the dialogue; the race downloads as a demo", async () => {
   const page = await openPage(browser, server.url, "solorace");
   await page.selectOption("select[name=players]", "1");
+  await page.selectOption("select[name=arrow]", "n");
   await page.selectOption("select[name=track]", "e");
   await page.fill("input[name=speed]", "2");
   await page.selectOption("select[name=weather]", "c");
@@ -118,6 +119,34 @@ test("the set-up form answers the dialogue; the race downloads as a demo", async
   await page.close();
 });
 
+test("the form starts with a first race's answers, then offers the last ones", async () => {
+  const page = await openPage(browser, server.url, "duorace");
+  const form = () =>
+    page.evaluate(() => ["players", "arrow", "track", "speed", "weather", "laps"].map((k) => document.forms.setup.elements[k].value));
+  assert.deepEqual(await form(), ["1", "a", "zakl", "150", "s", "0"]);
+  // Every answer says in English what it asks.
+  assert.match(await page.textContent("#setup"), /Speed: the cars' delay, 100–200 for a first race; bigger is slower/);
+  await page.selectOption("select[name=players]", "0");
+  await page.selectOption("select[name=arrow]", "n");
+  await page.selectOption("select[name=track]", "beach");
+  await page.fill("input[name=speed]", "30000");
+  await page.selectOption("select[name=weather]", "w");
+  await page.fill("input[name=laps]", "3");
+  await page.click("#start");
+  await page.waitForFunction(() => document.querySelectorAll("#standing li").length === 4);
+  await page.click("#stop");
+  await page.locator("#demo").waitFor({ state: "visible" });
+  const download = page.waitForEvent("download");
+  await page.click("#demo");
+  const demo = readFileSync(await (await download).path()).toString();
+  assert.match(demo, /^laps 3$/m);
+  await page.reload();
+  await page.evaluate(() => window.game.loaded);
+  assert.deepEqual(await form(), ["0", "n", "beach", "30000", "w", "3"]);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
 test("a track opened in the page is kept in the browser and raced on; a dropped demo replays", async () => {
   const page = await openPage(browser, server.url, "duorace");
   const track = readFileSync(join(gamedataDir(), "beach.ort"));
@@ -125,7 +154,7 @@ test("a track opened in the page is kept in the browser and raced on; a dropped 
   await page.locator("#track option[value=mine]").waitFor({ state: "attached" });
   await page.reload();
   await page.evaluate(() => window.game.loaded);
-  assert.equal(await page.inputValue("#track"), "b");
+  assert.equal(await page.inputValue("#track"), "zakl");
   await page.selectOption("#track", "mine");
   await page.selectOption("select[name=players]", "0");
   await page.fill("input[name=speed]", "30000");
@@ -219,7 +248,7 @@ test("the dialogue typed on the canvas's text screen; the race replays natively 
   const page = await openPage(browser, server.url, "solorace");
   await page.click("#play-screen");
   await page.waitForFunction(() => document.body.classList.contains("racing"));
-  for (const key of ["1", "Enter", "a", "Enter", "e", "Enter", "3", "Enter", "w"]) {
+  for (const key of ["1", "Enter", "a", "Enter", "e", "Enter", "3", "Enter", "w", "Enter"]) {
     await page.keyboard.press(key);
     await page.waitForTimeout(60);
   }

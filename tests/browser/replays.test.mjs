@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Every golden race replayed in the page, headless as on the command line: the trace, the
-// screenshot and the output are byte for byte the native program's.
+// screenshot and the output are byte for byte the native program's, in the build with SIMD and
+// bulk memory that chromium gets and in the plain one a browser without them gets.
 //   node --test replays.test.mjs  (DUORACE_WEB_SITE: the built site; DUORACE_GOLDEN: tests/golden)
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
@@ -15,7 +16,10 @@ const pages = {};
 before(async () => {
   server = await serve(siteDir);
   browser = await launch();
-  for (const program of ["duorace", "solorace"]) pages[program] = await openPage(browser, server.url, program);
+  for (const program of ["duorace", "solorace"]) {
+    pages[program] = await openPage(browser, server.url, program);
+    pages[`${program}-plain`] = await openPage(browser, server.url, program, { plain: true });
+  }
 });
 after(async () => {
   await browser?.close();
@@ -32,33 +36,30 @@ for (const race of races) {
   test(`${race} replays in the page as natively`, async () => {
     const program = race.split("-")[0];
     const golden = (kind) => readFileSync(join(goldenDir, `${race}.${kind}`));
-    const r = await runInPage(pages[program], ["--headless", "--replay", "race.demo", "--trace", "race.trace",
-      "--screenshot", "race.png"], { "race.demo": golden("demo") });
-    assert.equal(r.stderr, "");
-    assert.equal(r.exitCode, 0);
-    assert.equal(r.stdout, golden("stdout").toString());
-    assert.deepEqual(Object.keys(r.files).sort(), ["race.png", "race.trace"]);
-    assert.ok(r.files["race.trace"].equals(golden("trace")), "the trace differs");
-    assert.ok(r.files["race.png"].equals(golden("png")), "the screenshot differs");
-    assert.deepEqual(pages[program].errors, []);
+    for (const [page, build] of [[pages[program], `${program}-simd`], [pages[`${program}-plain`], program]]) {
+      assert.equal(await page.evaluate(() => window.game.build), build);
+      const r = await runInPage(page, ["--headless", "--replay", "race.demo", "--trace", "race.trace",
+        "--screenshot", "race.png"], { "race.demo": golden("demo") });
+      assert.equal(r.stderr, "", build);
+      assert.equal(r.exitCode, 0, build);
+      assert.equal(r.stdout, golden("stdout").toString(), build);
+      assert.deepEqual(Object.keys(r.files).sort(), ["race.png", "race.trace"], build);
+      assert.ok(r.files["race.trace"].equals(golden("trace")), `the trace differs in ${build}`);
+      assert.ok(r.files["race.png"].equals(golden("png")), `the screenshot differs in ${build}`);
+      assert.deepEqual(page.errors, [], build);
+    }
   });
 }
 
 test("the page's exit codes and messages are the command line's", async () => {
   const cases = [["--bogus"], ["--headless"], ["--headless", "--replay", "missing.demo"], ["--version"], ["--help"],
-    ["--trace"], ["--headless", "--replay", "bad.demo"]];
+    ["--trace"], ["--headless", "--replay", "bad.demo"], ["--join"], ["--join", "ws://"], ["--host", "--headless"]];
   const files = { "bad.demo": Buffer.from("not a demo\n") };
   for (const program of ["duorace", "solorace"]) {
     for (const args of cases) {
       const r = await runInPage(pages[program], args, files);
       const n = runNative(program, args, files);
       const what = `${program} ${args.join(" ")}`;
-      if (program === "duorace" && args[0] === "--help") {
-        // The page has no network play: its help is the native one without that part.
-        const cut = n.stdout.indexOf("\nNetwork play");
-        assert.ok(cut > 0, n.stdout);
-        n.stdout = n.stdout.slice(0, cut);
-      }
       assert.deepEqual({ exitCode: r.exitCode, stdout: r.stdout, stderr: r.stderr }, n, what);
     }
   }

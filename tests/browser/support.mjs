@@ -42,11 +42,13 @@ export async function launch() {
   });
 }
 
-// Opens the page for one program and waits until it is ready to run.
-export async function openPage(browser, url, program) {
+// Opens the page for one program and waits until it is ready to run. With plain, the page
+// sees a browser without WebAssembly's SIMD and bulk memory, whose modules it cannot validate.
+export async function openPage(browser, url, program, { plain = false } = {}) {
   const page = await browser.newPage();
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e)));
+  if (plain) await page.addInitScript(() => { WebAssembly.validate = () => false; });
   await page.goto(program === "solorace" ? `${url}?solorace` : url);
   await page.evaluate(() => window.game.loaded);
   page.errors = errors;

@@ -88,13 +88,13 @@ TEST(ComputerMove, BorderLimitsOfEveryHeading) {
     for (const MoveCase& c : computerMoves) {
         SCOPED_TRACE(::testing::Message() << "from (" << c.x << "," << c.y << ") heading " << c.heading);
         fixture::roadWorld();
-        EXPECT_EQ(probeMove(c.x, c.y, c.heading), c.refused);
+        EXPECT_EQ(probeMove(world, c.x, c.y, c.heading), c.refused);
 
         Car& car = world.cars[3];
         car.x = c.x;
         car.y = c.y;
         car.heading = c.heading;
-        moveComputerCar(car);
+        moveComputerCar(world, car);
         const Step s = headingStep(c.heading);
         EXPECT_EQ(car.x, c.refused ? c.x : c.x + s.dx);
         EXPECT_EQ(car.y, c.refused ? c.y : c.y + s.dy);
@@ -106,7 +106,7 @@ TEST(PlayerMove, BorderLimitsOfEveryHeading) {
     for (const MoveCase& c : playerMoves) {
         SCOPED_TRACE(::testing::Message() << "from (" << c.x << "," << c.y << ") heading " << c.heading);
         fixture::roadWorld();
-        EXPECT_EQ(playerMoveRefused(c.x, c.y, c.heading), c.refused);
+        EXPECT_EQ(playerMoveRefused(world, c.x, c.y, c.heading), c.refused);
     }
 }
 
@@ -119,13 +119,13 @@ TEST(BothMoves, AnyCarOnTheTargetRefusesTheMove) {
             const Step s = headingStep(h);
             world.cars[other].x = static_cast<std::int16_t>(50 + s.dx);
             world.cars[other].y = static_cast<std::int16_t>(50 + s.dy);
-            EXPECT_TRUE(probeMove(50, 50, h));
-            EXPECT_TRUE(playerMoveRefused(50, 50, h));
+            EXPECT_TRUE(probeMove(world, 50, 50, h));
+            EXPECT_TRUE(playerMoveRefused(world, 50, 50, h));
             // The same car one cell further on leaves the target free.
             world.cars[other].x = static_cast<std::int16_t>(50 + 2 * s.dx);
             world.cars[other].y = static_cast<std::int16_t>(50 + 2 * s.dy);
-            EXPECT_FALSE(probeMove(50, 50, h));
-            EXPECT_FALSE(playerMoveRefused(50, 50, h));
+            EXPECT_FALSE(probeMove(world, 50, 50, h));
+            EXPECT_FALSE(playerMoveRefused(world, 50, 50, h));
         }
     }
 }
@@ -143,10 +143,10 @@ TEST(BothMoves, OnlyCodesBelowTenArePassable) {
             fixture::roadWorld();
             const Step s = headingStep(h);
             world.track.grid[50 + s.dx][50 + s.dy] = t.code;
-            EXPECT_EQ(probeMove(50, 50, h), t.refused);
-            EXPECT_EQ(playerMoveRefused(50, 50, h), t.refused);
+            EXPECT_EQ(probeMove(world, 50, 50, h), t.refused);
+            EXPECT_EQ(playerMoveRefused(world, 50, 50, h), t.refused);
             // Only the target cell counts.
-            EXPECT_FALSE(probeMove(50, 50, static_cast<std::int16_t>((h + 4) % 8)));
+            EXPECT_FALSE(probeMove(world, 50, 50, static_cast<std::int16_t>((h + 4) % 8)));
         }
     }
 }
@@ -176,7 +176,7 @@ TEST(ComputerMove, ARefusedMoveChangesNothing) {
         car.prevY = 4;
         car.spriteHeading = 6;
         const Car was = car;
-        moveComputerCar(car);
+        moveComputerCar(world, car);
         EXPECT_EQ(car.x, was.x);
         EXPECT_EQ(car.y, was.y);
         EXPECT_EQ(car.heading, was.heading);
@@ -184,7 +184,7 @@ TEST(ComputerMove, ARefusedMoveChangesNothing) {
         EXPECT_EQ(car.prevX, 3);
         EXPECT_EQ(car.prevY, 4);
         EXPECT_EQ(car.spriteHeading, 6);
-        EXPECT_TRUE(probeMove(c.x, c.y, c.heading));
+        EXPECT_TRUE(probeMove(world, c.x, c.y, c.heading));
     }
 }
 
@@ -192,8 +192,8 @@ TEST(BothMoves, HeadingsOutsideZeroToSevenNeverMove) {
     for (std::int16_t h : {std::int16_t{8}, std::int16_t{9}, std::int16_t{-1}, std::int16_t{-8}, std::int16_t{32767}}) {
         SCOPED_TRACE(::testing::Message() << "heading " << h);
         fixture::roadWorld();
-        EXPECT_TRUE(probeMove(50, 50, h));
-        EXPECT_TRUE(playerMoveRefused(50, 50, h));
+        EXPECT_TRUE(probeMove(world, 50, 50, h));
+        EXPECT_TRUE(playerMoveRefused(world, 50, 50, h));
     }
 }
 
@@ -206,7 +206,7 @@ TEST(ComputerMove, AnAllowedMoveKeepsTheOtherFields) {
     car.heading = 3;
     car.tick = 5;
     car.spriteHeading = 2;
-    moveComputerCar(car);
+    moveComputerCar(world, car);
     EXPECT_EQ(car.x, 51);
     EXPECT_EQ(car.y, 51);
     EXPECT_EQ(car.heading, 3);
@@ -237,7 +237,7 @@ TEST(ComputerMove, TargetsOutsideTheGridAreBlockedAndNeverRead) {
         world.cars[4].x = 61;
         world.cars[3].x = 62;
         world.cars[2].x = 63;
-        EXPECT_EQ(probeMove(c.x, c.y, c.heading), c.refused);
+        EXPECT_EQ(probeMove(world, c.x, c.y, c.heading), c.refused);
     }
 }
 

@@ -49,7 +49,7 @@ TEST(Driver, AimsByTheBandsOfTheDifferences) {
         world.track.waypointCount = 10;
         world.track.waypoints[1] = {c.wx, c.wy};
         randSeed = 99;
-        steerComputerCar(car);
+        steerComputerCar(world, car, randSeed);
         EXPECT_EQ(car.heading, c.heading);
         EXPECT_EQ(car.nextWaypoint, 1);
         EXPECT_EQ(randSeed, 99u) << "a free aim draws no random number";
@@ -70,7 +70,7 @@ TEST(Driver, ChangesOnlyHeadingAndWaypointIndex) {
     car.tick = 3;
     car.spriteHeading = 2;
     car.laps = 4;
-    steerComputerCar(car);
+    steerComputerCar(world, car, randSeed);
     EXPECT_EQ(car.delay, 17);
     EXPECT_EQ(car.tick, 3);
     EXPECT_EQ(car.spriteHeading, 2);
@@ -128,7 +128,7 @@ TEST(Driver, WaypointIndexStaysOnTheRoute) {
         placeRoute(c);
         car.nextWaypoint = c.next;
         car.heading = c.heading;
-        steerComputerCar(car);
+        steerComputerCar(world, car, randSeed);
         EXPECT_EQ(car.nextWaypoint, c.nextAfter);
         EXPECT_EQ(car.heading, c.headingAfter);
     }
@@ -140,7 +140,7 @@ TEST(Driver, FortyNineReachedThenAimsAtTheFiftieth) {
     for (int i = 1; i <= 49; ++i) world.track.waypoints[i] = {51, 49};
     world.track.waypoints[50] = {50, 60};
     world.track.waypointCount = 0;
-    steerComputerCar(car);
+    steerComputerCar(world, car, randSeed);
     EXPECT_EQ(car.heading, 4);
     EXPECT_EQ(car.nextWaypoint, 1);
 }
@@ -162,7 +162,7 @@ TEST(Driver, StopsAfterFiftyAdvancesAndKeepsTheHeading) {
         car.nextWaypoint = c.next;
         car.heading = c.heading;
         randSeed = 5;
-        steerComputerCar(car);
+        steerComputerCar(world, car, randSeed);
         EXPECT_EQ(car.nextWaypoint, c.nextAfter);
         EXPECT_EQ(car.heading, c.headingAfter);
         EXPECT_EQ(randSeed, 5u);
@@ -225,7 +225,7 @@ TEST(Driver, FirstDetourTurnsByTheWaypointOrByACoin) {
             Coins coins{seed};
             const int flip = c.flips > 0 ? coins.flip() : 0;
             randSeed = seed;
-            steerComputerCar(car);
+            steerComputerCar(world, car, randSeed);
             EXPECT_EQ(car.heading, flip == 0 ? c.first : c.second);
             EXPECT_EQ(randSeed, coins.seed) << "random numbers drawn";
         }
@@ -242,7 +242,7 @@ TEST(Driver, DetourComparesWithTheWaypointAfterTheWrap) {
     world.track.waypoints[1] = {40, 60};  // south of the car: east turns to 3 without a coin
     car.nextWaypoint = 4;
     randSeed = 42;
-    steerComputerCar(car);
+    steerComputerCar(world, car, randSeed);
     EXPECT_EQ(car.nextWaypoint, 1);
     EXPECT_EQ(car.heading, 3);
     EXPECT_EQ(randSeed, 42u);
@@ -257,7 +257,7 @@ TEST(Driver, CarsCountAsObstacles) {
         world.cars[other].y = 50;
         world.track.waypointCount = 10;
         world.track.waypoints[1] = {60, 51};
-        steerComputerCar(car);
+        steerComputerCar(world, car, randSeed);
         EXPECT_EQ(car.heading, 3);
     }
 }
@@ -306,7 +306,7 @@ TEST(Driver, BoxedInMakesSixReplacements) {
             for (int i = 0; i < 3; ++i) h = expectedGuided(h, 50, 50, w, coins);
             for (int i = 0; i < 3; ++i) h = coins.flip() == 0 ? randomTable[h].first : randomTable[h].second;
             randSeed = seed;
-            steerComputerCar(car);
+            steerComputerCar(world, car, randSeed);
             EXPECT_EQ(car.heading, h);
             EXPECT_EQ(randSeed, coins.seed);
         }
@@ -354,7 +354,7 @@ TEST(Driver, DetoursChainUntilAFreeHeading) {
             for (int i = 0; i < 3; ++i)
                 if (blocked(h)) h = coins.flip() == 0 ? randomTable[h].first : randomTable[h].second;
             randSeed = seed;
-            steerComputerCar(car);
+            steerComputerCar(world, car, randSeed);
             EXPECT_EQ(car.heading, h);
             EXPECT_EQ(randSeed, coins.seed);
         }
@@ -369,7 +369,7 @@ TEST(Driver, AimEightPassesBothPhasesAndBecomesNorth) {
     world.track.waypointCount = 10;
     world.track.waypoints[1] = {300, 50};
     randSeed = 77;
-    steerComputerCar(car);
+    steerComputerCar(world, car, randSeed);
     EXPECT_EQ(car.heading, 0);
     EXPECT_EQ(randSeed, 77u);
 }
@@ -407,7 +407,7 @@ TEST(Driver, ParkedCarsTreatCellsOutsideTheGridAsBlocked) {
         world.track.waypoints[1] = c.w;
         world.track.waypointCount = 10;
         randSeed = 3;
-        steerComputerCar(car);
+        steerComputerCar(world, car, randSeed);
         EXPECT_EQ(car.heading, c.heading);
         EXPECT_EQ(randSeed, 3u);
         EXPECT_EQ(car.x, c.x);

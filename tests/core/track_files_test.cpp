@@ -65,7 +65,7 @@ TEST(TrackFiles, NamedTrackWordOrder) {
     resetForEdition(splitEdition);
     writeFile("hand.ort", handMadeTrack());
     const bool all[5] = {false, true, true, true, true};
-    readNamedTrack("hand", all, 2, 3);
+    readNamedTrack(world, "hand", all, 2, 3);
     expectHandMadeGrid();
     for (int i = 1; i <= 4; ++i) {
         EXPECT_EQ(world.track.startCells[i].x, 10 + i);
@@ -95,7 +95,7 @@ TEST(TrackFiles, DefaultTrackReadsTheGridOnly) {
         std::vector<std::uint8_t> b = handMadeTrack();
         b.resize(size, 0x55);
         writeFile("zakl.ort", b);
-        readDefaultTrack();
+        readDefaultTrack(world.track);
         expectHandMadeGrid();
         EXPECT_EQ(world.track.startCells[1].x, 0);
         EXPECT_EQ(world.track.checkpoints[1].x, 0);
@@ -107,11 +107,11 @@ TEST(TrackFiles, DefaultTrackReadsTheGridOnly) {
 TEST(TrackFiles, DefaultTrackMissingOrShortEndsWithCodeOne) {
     TempDir dir;
     resetForEdition(splitEdition);
-    EXPECT_EXIT(readDefaultTrack(), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(readDefaultTrack(world.track), ::testing::ExitedWithCode(1), "");
     std::vector<std::uint8_t> b = handMadeTrack();
     b.resize(19601);
     writeFile("zakl.ort", b);
-    EXPECT_EXIT(readDefaultTrack(), ::testing::ExitedWithCode(1), "");
+    EXPECT_EXIT(readDefaultTrack(world.track), ::testing::ExitedWithCode(1), "");
 }
 
 TEST(TrackFiles, EmptyOrMissingNameReadsNothing) {
@@ -122,7 +122,7 @@ TEST(TrackFiles, EmptyOrMissingNameReadsNothing) {
         writeFile("hand.ort", handMadeTrack());
         world.cars[1].x = 54;
         const bool all[5] = {false, true, true, true, true};
-        readNamedTrack(name, all, 2, 3);
+        readNamedTrack(world, name, all, 2, 3);
         EXPECT_EQ(world.track.grid[3][7], 0);
         EXPECT_EQ(world.cars[1].x, 54);
         EXPECT_EQ(world.track.startCells[1].x, 0);

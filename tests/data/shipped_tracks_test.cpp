@@ -3,8 +3,11 @@
 // the shipped file and back, and the checker itself refuses tracks that do not race.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "support/fixtures.h"
@@ -31,7 +34,16 @@ std::unique_ptr<Track> loadOrt(const std::string& path) {
     return t;
 }
 
-class ShippedTrack : public ::testing::TestWithParam<const char*> {};
+// Every source in the tracks folder, so that a new track is checked from the day it is added.
+std::vector<std::string> shippedTrackNames() {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(sources))
+        if (entry.path().extension() == ".track") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class ShippedTrack : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(ShippedTrack, PassesTheCheckerInBothPrograms) {
     const std::string track = gamedata + "/" + GetParam() + ".ort";
@@ -56,6 +68,45 @@ TEST_P(ShippedTrack, SourceAndFileRoundTrip) {
     ASSERT_EQ(run(tools + "/duorace-trackc --decompile " + gamedata + "/" + GetParam() + ".ort back.track"), 0);
     ASSERT_EQ(run(tools + "/duorace-trackc back.track back.ort"), 0);
     EXPECT_EQ(readFile("back.ort"), b);
+}
+
+TEST_P(ShippedTrack, SaysWhoMadeItUnderWhichLicenceAndWhatItIs) {
+    // The source names its author, licence and idea; the compiler leaves them out of the
+    // file: the source without those lines compiles to the same bytes.
+    std::string source, error;
+    ASSERT_TRUE(readTextFile(sources + "/" + GetParam() + ".track", source));
+    auto t = std::make_unique<Track>();
+    TrackInfo info;
+    ASSERT_TRUE(parseTrackText(source, *t, error, &info)) << error;
+    EXPECT_FALSE(info.author.empty());
+    EXPECT_EQ(info.licence, "GPL-3.0-or-later");
+    EXPECT_FALSE(info.about.empty());
+    EXPECT_NE(source.find("# SPDX-License-Identifier: GPL-3.0-or-later\n"), std::string::npos);
+    std::istringstream lines(source);
+    std::string line, bare;
+    while (std::getline(lines, line))
+        if (line.rfind("author ", 0) != 0 && line.rfind("licence ", 0) != 0 && line.rfind("about ", 0) != 0)
+            bare += line + "\n";
+    TempDir dir;
+    writeFile("bare.track", std::vector<std::uint8_t>(bare.begin(), bare.end()));
+    ASSERT_EQ(run(tools + "/duorace-trackc bare.track bare.ort"), 0);
+    EXPECT_EQ(readFile("bare.ort"), readFile(gamedata + "/" + GetParam() + ".ort"));
+}
+
+TEST_P(ShippedTrack, ItsOverviewIsInTheReadme) {
+    // The README's contact sheet shows the overview the checker draws now, and the table of
+    // "Checking a track" lists the track.
+    TempDir dir;
+    // One pass is enough: the picture is drawn before the race, whose laps are not asked here.
+    run(tools + "/duorace-trackcheck " + gamedata + "/" + GetParam() + ".ort --passes 1 --png now.png --programs " +
+        programs);
+    const std::string picture = "docs/tracks/" + GetParam() + ".png";
+    EXPECT_EQ(readFile("now.png"), readFile(std::string(DUORACE_SOURCE_DIR) + "/" + picture))
+        << "draw it anew: duorace-trackcheck " << GetParam() << ".ort --png " << picture;
+    std::string readme;
+    ASSERT_TRUE(readTextFile(std::string(DUORACE_SOURCE_DIR) + "/README.md", readme));
+    EXPECT_NE(readme.find("<img src=\"" + picture + "\""), std::string::npos);
+    EXPECT_NE(readme.find("\n| " + GetParam() + " | "), std::string::npos);
 }
 
 TEST_P(ShippedTrack, LapLinesSpanTheRoad) {
@@ -89,7 +140,8 @@ TEST_P(ShippedTrack, LapLinesSpanTheRoad) {
     checkLine(&t->checkpoints[5], "the second gate");
 }
 
-INSTANTIATE_TEST_SUITE_P(Tracks, ShippedTrack, ::testing::Values("zakl", "e", "b", "beach", "osm"));
+INSTANTIATE_TEST_SUITE_P(Tracks, ShippedTrack, ::testing::ValuesIn(shippedTrackNames()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 TEST(DefaultTrack, RoadUnderTheDefaultPlacement) {
     // Without a named track the cars stand on (54..57, 53), car 1 facing north: road there and

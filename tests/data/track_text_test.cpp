@@ -59,6 +59,41 @@ TEST(TrackText, CodesWithoutACharacterComeBack) {
     EXPECT_EQ(back->grid[99][1], -300);
 }
 
+TEST(TrackText, AuthorLicenceAndAboutLeaveTheTrackAlone) {
+    // The text is the rest of the line after one space, kept as written; the lines may stand
+    // before the header or among the records, and the track is the same without them.
+    const std::string plain = "track t\n" + mapOf('g') + tail;
+    const std::string told =
+        "author  Ann & Bob \ntrack t\nlicence CC-BY-SA-4.0\n" + mapOf('g') + "about A loop: # not a comment\n" + tail;
+    auto a = std::make_unique<Track>(), b = std::make_unique<Track>();
+    std::string error;
+    TrackInfo info;
+    ASSERT_TRUE(parseTrackText(plain, *a, error)) << error;
+    ASSERT_TRUE(parseTrackText(told, *b, error, &info)) << error;
+    EXPECT_EQ(info.author, " Ann & Bob ");
+    EXPECT_EQ(info.licence, "CC-BY-SA-4.0");
+    EXPECT_EQ(info.about, "A loop: # not a comment");
+    std::vector<std::uint8_t> plainBytes(trackFileBytes), toldBytes(trackFileBytes);
+    encodeTrack(*a, plainBytes.data());
+    encodeTrack(*b, toldBytes.data());
+    EXPECT_TRUE(plainBytes == toldBytes);
+
+    // Formatted with its info, a source reads back with the same info.
+    TrackInfo back;
+    ASSERT_TRUE(parseTrackText(formatTrackText(*b, "t", info), *a, error, &back)) << error;
+    EXPECT_EQ(back.author, info.author);
+    EXPECT_EQ(back.licence, info.licence);
+    EXPECT_EQ(back.about, info.about);
+}
+
+TEST(TrackText, ANumberMayCarryAPlusSign) {
+    auto t = std::make_unique<Track>();
+    std::string error;
+    ASSERT_TRUE(parseTrackText("track t\n" + mapOf('g') + tail + "waypoint 5 +40 -3\n", *t, error)) << error;
+    EXPECT_EQ(t->waypoints[5].x, 40);
+    EXPECT_EQ(t->waypoints[5].y, -3);
+}
+
 TEST(TrackText, RefusesBrokenSources) {
     std::string shortRow = mapOf('g');
     shortRow.erase(4, 1);
@@ -81,7 +116,11 @@ TEST(TrackText, RefusesBrokenSources) {
         {"no waypoint count", "track t\n" + mapOf('g') + tail.substr(0, tail.find("waypoints"))},
         {"checkpoint 9", "track t\n" + mapOf('g') + tail + "checkpoint 9 1 1\n"},
         {"a number too large", "track t\n" + mapOf('g') + tail + "waypoint 5 40000 1\n"},
+        {"a word that is no number", "track t\n" + mapOf('g') + tail + "waypoint 5 ten 1\n"},
+        {"a number with two signs", "track t\n" + mapOf('g') + tail + "waypoint 5 +-4 1\n"},
         {"an unknown line", "track t\n" + mapOf('g') + tail + "finish 1 2\n"},
+        {"two authors", "track t\nauthor A\n" + mapOf('g') + tail + "author B\n"},
+        {"a word that only starts like one", "track t\n" + mapOf('g') + tail + "aboutface\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -70,7 +70,6 @@ protected:
 // The picture hides what was there and a diagonal shows its last even picture; whatever is
 // drawn stays inside the backdrop, so putting it back takes picture and arrow off whole.
 TEST_P(Cars, PictureAndArrowOfEveryHeadingAndARestoreThatErasesThem) {
-    answers.showArrow = true;
     for (int heading = 0; heading <= 8; ++heading)
         for (int k = 0; k < c.cellCount; ++k) {
             const CarCell& cell = c.cells[k];
@@ -81,15 +80,15 @@ TEST_P(Cars, PictureAndArrowOfEveryHeadingAndARestoreThatErasesThem) {
             const int spriteHeading = heading - heading % 2;
             model::fillScreenWithNoise(static_cast<unsigned>(10 * k + heading));
             const Image before = model::snapshot();
-            carInView(CarAction::saveBackdrop, {4, cell.carX, cell.carY, 0, 0, 0}, v, viewer);
-            carInView(CarAction::draw, {4, cell.carX, cell.carY, cell.set, spriteHeading, heading}, v, viewer);
+            carInView(CarAction::saveBackdrop, {4, cell.carX, cell.carY, 0, 0, 0, false}, v, viewer);
+            carInView(CarAction::draw, {4, cell.carX, cell.carY, cell.set, spriteHeading, heading, true}, v, viewer);
             Image expected = before;
             // No picture shows "no heading": such a car faces north.
             model::paintCar(expected, cell.set, spriteHeading == 8 ? 0 : spriteHeading, cell.cellX + c.pictureInset,
                             cell.cellY + 5, c.pixelWidth);
             model::paintArrow(expected, heading, cell.cellX + c.arrowX, cell.cellY + 20);
             EXPECT_TRUE(model::screenShows(expected));
-            carInView(CarAction::restoreBackdrop, {4, cell.carX, cell.carY, 0, 0, 0}, v, viewer);
+            carInView(CarAction::restoreBackdrop, {4, cell.carX, cell.carY, 0, 0, 0, false}, v, viewer);
             EXPECT_TRUE(model::screenShows(before));
         }
 }
@@ -99,11 +98,10 @@ TEST_P(Cars, NoArrowWithoutTheAnswerOrWithoutAHeading) {
         for (bool arrow : {false, true}) {
             if (arrow && heading < 8) continue;
             SCOPED_TRACE("heading " + std::to_string(heading) + (arrow ? ", arrow asked for" : ", no arrow"));
-            answers.showArrow = arrow;
             model::fillScreenWithNoise(7);
             Image expected = model::snapshot();
             const int spriteHeading = heading == 8 ? 8 : heading - heading % 2;
-            carInView(CarAction::draw, {0, 40, 40, 1, spriteHeading, heading}, ed.views[0], {40, 40});
+            carInView(CarAction::draw, {0, 40, 40, 1, spriteHeading, heading, arrow}, ed.views[0], {40, 40});
             model::paintCar(expected, 1, spriteHeading == 8 ? 0 : spriteHeading, c.viewerCell.x + c.pictureInset,
                             c.viewerCell.y + 5, c.pixelWidth);
             EXPECT_TRUE(model::screenShows(expected));
@@ -130,13 +128,13 @@ std::string cellName(int v, int dx, int dy) {
 TEST_F(SplitCars, NothingIsSavedOrRestoredOutsideTheWindow) {
     PictureBuffer* backdrop = &pictures.backdrops[2];
     model::fillScreenWithNoise(5);
-    carInView(CarAction::saveBackdrop, {2, 50, 50, 0, 0, 0}, view(0), {50, 50});
+    carInView(CarAction::saveBackdrop, {2, 50, 50, 0, 0, 0, false}, view(0), {50, 50});
     const PictureBuffer kept = *backdrop;
     for (auto [dx, dy] : {std::pair{4, 0}, {-5, 0}, {0, 3}, {0, -4}}) {
         SCOPED_TRACE(cellName(0, dx, dy));
         const Image before = model::snapshot();
-        carInView(CarAction::saveBackdrop, {2, 50 + dx, 50 + dy, 0, 0, 0}, view(0), {50, 50});
-        carInView(CarAction::restoreBackdrop, {2, 50 + dx, 50 + dy, 0, 0, 0}, view(0), {50, 50});
+        carInView(CarAction::saveBackdrop, {2, 50 + dx, 50 + dy, 0, 0, 0, false}, view(0), {50, 50});
+        carInView(CarAction::restoreBackdrop, {2, 50 + dx, 50 + dy, 0, 0, 0, false}, view(0), {50, 50});
         EXPECT_TRUE(model::screenShows(before));
         EXPECT_EQ(backdrop->bytes, kept.bytes);
     }
@@ -149,12 +147,12 @@ TEST_F(SplitCars, BothViewsShareTheCarsSingleBackdrop) {
     const int carX = 51, carY = 51;  // left view dx 1, dy 1; right view dx -1, dy 0
     model::fillScreenWithNoise(8);
     const Image first = model::snapshot();
-    carInView(CarAction::saveBackdrop, {3, carX, carY, 0, 0, 0}, view(0), {car1X, car1Y});
-    carInView(CarAction::saveBackdrop, {3, carX, carY, 0, 0, 0}, view(1), {car2X, car2Y});
+    carInView(CarAction::saveBackdrop, {3, carX, carY, 0, 0, 0, false}, view(0), {car1X, car1Y});
+    carInView(CarAction::saveBackdrop, {3, carX, carY, 0, 0, 0, false}, view(1), {car2X, car2Y});
     model::fillScreenWithNoise(9);
     Image expected = model::snapshot();
-    carInView(CarAction::restoreBackdrop, {3, carX, carY, 0, 0, 0}, view(0), {car1X, car1Y});
-    carInView(CarAction::restoreBackdrop, {3, carX, carY, 0, 0, 0}, view(1), {car2X, car2Y});
+    carInView(CarAction::restoreBackdrop, {3, carX, carY, 0, 0, 0, false}, view(0), {car1X, car1Y});
+    carInView(CarAction::restoreBackdrop, {3, carX, carY, 0, 0, 0, false}, view(1), {car2X, car2Y});
     const int rightX = 320 + 160 - 40, rightY = 120;
     for (int X : {160 + 40, rightX}) {
         const int Y = X == rightX ? rightY : 160;
@@ -187,14 +185,14 @@ TEST_F(WideCars, CarInTheHiddenStripAndItsRestoreAfterASouthMove) {
     Car& car3 = world.cars[3];
     car3.x = 51;
     car3.y = 53;
-    drawView(50, 50, view());
+    drawView(world.track, 50, 50, view());
     // Marks in car 3's strip cell, so the strip's picture differs from the bare tile.
     for (int x = 400; x < 480; ++x)
         for (int y = 200; y < 240; ++y)
             if ((x + y) % 7 == 0) putPixel(x, y, 12);
     const Image strip = model::snapshot();
-    carInView(CarAction::saveBackdrop, {3, car3.x, car3.y, 0, 0, 0}, view(), {car1.x, car1.y});
-    carInView(CarAction::draw, {0, car3.x, car3.y, 2, 2, 2}, view(), {car1.x, car1.y});
+    carInView(CarAction::saveBackdrop, {3, car3.x, car3.y, 0, 0, 0, false}, view(), {car1.x, car1.y});
+    carInView(CarAction::draw, {0, car3.x, car3.y, 2, 2, 2, false}, view(), {car1.x, car1.y});
     Image expected = strip;
     model::paintCar(expected, 2, 2, 415, 205, 2);
     EXPECT_TRUE(model::screenShows(expected)) << "the car belongs in the strip and nowhere else";
@@ -210,7 +208,7 @@ TEST_F(WideCars, CarInTheHiddenStripAndItsRestoreAfterASouthMove) {
             ASSERT_EQ(moved.at(x, y), want) << x << "," << y;
         }
 
-    carInView(CarAction::restoreBackdrop, {3, car3.x, car3.y, 0, 0, 0}, view(), {car1.x, car1.y});
+    carInView(CarAction::restoreBackdrop, {3, car3.x, car3.y, 0, 0, 0, false}, view(), {car1.x, car1.y});
     Image restored = moved;
     for (int x = 401; x < 480; ++x)
         for (int y = 160; y < 200; ++y) restored.at(x, y) = strip.at(x, y + 40);

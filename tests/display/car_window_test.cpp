@@ -62,7 +62,7 @@ TEST_P(CarWindow, DrawnOnlyInsideTheWindow) {
             const int set = 1 + n % 3, heading = 2 * (n % 4);
             model::fillScreenWithNoise(static_cast<unsigned>(n));
             Image expected = model::snapshot();
-            carInView(CarAction::draw, {0, 50 + dx, 50 + dy, set, heading, heading}, view(), {50, 50});
+            carInView(CarAction::draw, {0, 50 + dx, 50 + dy, set, heading, heading, false}, view(), {50, 50});
             const bool inside = dx >= -4 && dx <= 3 && dy >= -c.rowsAbove && dy <= 5 - c.rowsAbove;
             if (inside)
                 model::paintCar(expected, set, heading, c.anchorLeft + c.cellWidth * dx + c.pictureLeft,
@@ -80,12 +80,12 @@ TEST_P(CarWindow, BackdropIsTheCellOnePixelInFromTheLeft) {
             const PictureBuffer& backdrop = pictures.backdrops[3];
             model::fillScreenWithNoise(1);
             const Image saved = model::snapshot();
-            carInView(CarAction::saveBackdrop, {3, 30 + dx, 70 + dy, 0, 0, 0}, view(), {30, 70});
+            carInView(CarAction::saveBackdrop, {3, 30 + dx, 70 + dy, 0, 0, 0, false}, view(), {30, 70});
             EXPECT_EQ(model::capturedWidth(backdrop), c.cellWidth - 1);
             EXPECT_EQ(model::capturedHeight(backdrop), 40);
             model::fillScreenWithNoise(2);
             Image expected = model::snapshot();
-            carInView(CarAction::restoreBackdrop, {3, 30 + dx, 70 + dy, 0, 0, 0}, view(), {30, 70});
+            carInView(CarAction::restoreBackdrop, {3, 30 + dx, 70 + dy, 0, 0, 0, false}, view(), {30, 70});
             const int X = c.anchorLeft + c.cellWidth * dx, Y = c.anchorTop + 40 * dy;
             for (int x = X + 1; x <= X + c.cellWidth - 1; ++x)
                 for (int y = Y; y <= Y + 39; ++y) expected.at(x, y) = saved.at(x, y);

@@ -158,7 +158,7 @@ TEST_P(PictureLoading, CarFilesAreColumnMajorToo) {
 }
 
 TEST_P(PictureLoading, EveryPictureAtItsStagingPlace) {
-    loadPictures();
+    loadPictures(answers.weather);
     EXPECT_TRUE(model::screenShows(stagedScreen(c, 23)));
 }
 
@@ -176,7 +176,7 @@ TEST_P(PictureLoading, TileBuffersBeforeLoading) {
 // Each capture must be exactly the painted picture: put back on a clean screen, the buffer
 // shows the file's picture with its white first column at the left edge.
 TEST_P(PictureLoading, CapturesHoldExactlyThePaintedPictures) {
-    loadPictures();
+    loadPictures(answers.weather);
     for (const Staged& s : c.staging) {
         SCOPED_TRACE(s.file);
         const PictureBuffer& buf = s.tile ? pictures.tileImages[s.code] : pictures.carSprites[s.set][s.heading];
@@ -199,7 +199,7 @@ TEST_P(PictureLoading, CapturesHoldExactlyThePaintedPictures) {
 }
 
 TEST_P(PictureLoading, OddHeadingSlotsStayEmpty) {
-    loadPictures();
+    loadPictures(answers.weather);
     for (int set = 1; set <= 3; ++set)
         for (int h = 1; h < 8; h += 2) EXPECT_TRUE(pictures.carSprites[set][h].bytes.empty()) << set << "/" << h;
 }
@@ -210,8 +210,7 @@ TEST_P(PictureLoading, WeatherLetterChoosesTheTileSet) {
     std::vector<std::uint8_t> road(1600, fixtureTileColour(0));
     for (int k = 0; k < 80; ++k) road[static_cast<std::size_t>(k)] = 15;
     writeFile("wroad.ksp", road);
-    answers.weather = 'w';
-    loadPictures();
+    loadPictures('w');
     Image expected = stagedScreen(c, 23);
     for (int y = 0; y < 40; ++y) paintFileByte(expected, c, 0, 0, 1, y, 15);
     EXPECT_TRUE(model::screenShows(expected));
@@ -225,7 +224,7 @@ TEST_P(PictureLoading, LongerFileUsesItsFirstBytes) {
     std::vector<std::uint8_t> car = readFile("car14.ksp");
     car.resize(1000, 13);
     writeFile("car14.ksp", car);
-    loadPictures();
+    loadPictures(answers.weather);
     EXPECT_TRUE(model::screenShows(stagedScreen(c, 23)));
 }
 
@@ -234,7 +233,7 @@ TEST_P(PictureLoading, ByteAboveFifteenShowsItsLowFourBits) {
     bytes[0] = 0xFF;
     bytes[1] = 0x10;
     writeFile(std::string(1, c.weather) + "road.ksp", bytes);
-    loadPictures();
+    loadPictures(answers.weather);
     Image expected = stagedScreen(c, 23);
     for (int col = 0; col < 40; ++col)
         for (int row = 0; row < 40; ++row) paintFileByte(expected, c, 0, 0, col, row, 14);
@@ -283,7 +282,7 @@ TEST_P(PictureLoadingDeathTest, MissingOrShortFileIsARunTimeError) {
         EXPECT_EXIT(
             {
                 std::atexit(reportStaging);
-                loadPictures();
+                loadPictures(answers.weather);
             },
             ::testing::ExitedWithCode(bad.exitCode), pattern);
     }
@@ -294,10 +293,8 @@ TEST_P(PictureLoadingDeathTest, CarFilesHaveNoWeatherPrefix) {
     // car, under its bare name.
     writeFixtureTiles('w');
     std::remove("car0.ksp");
-    answers.weather = 'w';
-    EXPECT_EXIT(loadPictures(), ::testing::ExitedWithCode(2), "Runtime error 2 .*\"car0.ksp\"");
-    answers.weather = 'o';
-    EXPECT_EXIT(loadPictures(), ::testing::ExitedWithCode(2), "Runtime error 2 .*\"oroad.ksp\"");
+    EXPECT_EXIT(loadPictures('w'), ::testing::ExitedWithCode(2), "Runtime error 2 .*\"car0.ksp\"");
+    EXPECT_EXIT(loadPictures('o'), ::testing::ExitedWithCode(2), "Runtime error 2 .*\"oroad.ksp\"");
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPrograms, PictureLoading, ::testing::Values(&split, &wide), programOf);
@@ -312,7 +309,7 @@ protected:
 };
 
 TEST_F(SplitPictures, CodesWithoutPictureShowTheNoTilePicture) {
-    loadPictures();
+    loadPictures(answers.weather);
     for (int code : {6, 7, 8, 9, 15}) {
         SCOPED_TRACE(code);
         std::fill(screen.pixels.begin(), screen.pixels.end(), 7);
@@ -338,7 +335,7 @@ protected:
 };
 
 TEST_F(WidePictures, ModeZeroClearsTheStagedPictures) {
-    loadPictures();
+    loadPictures(answers.weather);
     setGraphMode(0);
     EXPECT_EQ(screen.height, 200);
     EXPECT_TRUE(model::screenShows(model::blank(640, 240)));

@@ -67,7 +67,7 @@ TEST_F(SplitRace, SetUpDrawsTilesOnlyAndTheFirstPassDrawsEveryCar) {
     // Nothing is drawn of the cars before the race; the car pictures stay below the views.
     EXPECT_TRUE(model::screenShows(screenWith(54, 53, 55, 53, {}, true)));
 
-    runPass();
+    runPass(programRace());
     // Car 1 went north and its view scrolled; car 2 (no heading) stayed; cars 3 and 4 went
     // south-west. Every car shows in each view whose window holds its cell.
     ASSERT_EQ(world.cars[1].x, 54);
@@ -98,7 +98,7 @@ TEST_F(SplitRace, FirstFillOfABackdropPutBackBeforeItsFirstSave) {
     setUpRace();
     EXPECT_TRUE(model::screenShows(screenWith(54, 53, 30, 30, {}, false)));
 
-    runPass();
+    runPass(programRace());
     ASSERT_EQ(world.cars[1].x, 55);
     ASSERT_EQ(world.cars[3].x, 57);
     Image expected = model::blank(640, 480);
@@ -134,10 +134,10 @@ TEST_F(SplitRace, ComputerCarInBothViewsKeepsTheRightViewsCapture) {
             putPixel(200 + i, 160 + j, model::noiseColour(i, j, 1));
             putPixel(480 + i, 160 + j, model::noiseColour(i, j, 2));
         }
-    runPass();
+    runPass(programRace());
     ASSERT_EQ(world.cars[3].x, 55);
     ASSERT_EQ(world.cars[3].y, 54);
-    runPass();
+    runPass(programRace());
     for (int X : {200, 480}) {
         SCOPED_TRACE(X == 200 ? "left view" : "right view");
         for (int i = 1; i <= 4; ++i)

@@ -28,7 +28,7 @@ const PictureBuffer& tileAt(int x, int y) {
 
 // The scroll with two copies: out to the scroll buffer, the strips drawn, back again.
 void twoCopyScroll(std::int16_t& x, std::int16_t& y, int heading, const View& v) {
-    if (playerMoveRefused(x, y, static_cast<std::int16_t>(heading))) return;
+    if (playerMoveRefused(world, x, y, static_cast<std::int16_t>(heading))) return;
     const Step s = headingStep(heading);
     x = wrap16(x + s.dx);
     y = wrap16(y + s.dy);
@@ -121,6 +121,31 @@ TEST_P(ScrollInPlace, ARunOfScrollsStaysIdentical) {
         ASSERT_EQ(bx, ax);
         ASSERT_EQ(by, ay);
         ASSERT_TRUE(inPlace == twoCopies) << "step " << step << ", heading " << heading;
+    }
+}
+
+// Tile pictures narrower than their cells leave part of the new column as it was: the move
+// must not leave anything else there.
+TEST_P(ScrollInPlace, NarrowTilePicturesLeaveTheRestOfTheNewColumnAsItWas) {
+    const Edition& ed = *GetParam();
+    const int narrower = ed.views[0].cellWidth - 2;
+    for (PictureBuffer& p : pictures.tileImages)
+        if (p.bytes.size() >= 4) {
+            p.bytes[0] = static_cast<std::uint8_t>(narrower & 0xFF);
+            p.bytes[1] = static_cast<std::uint8_t>(narrower >> 8);
+        }
+    for (int heading = 0; heading < 8; ++heading) {
+        SCOPED_TRACE("heading " + std::to_string(heading));
+        model::fillPatternedMap();
+        model::clearAround(50, 50);
+        model::fillScreenWithNoise(static_cast<unsigned>(heading));
+        std::int16_t x1 = 50, y1 = 50;
+        twoCopyScroll(x1, y1, heading, ed.views[0]);
+        const PixelStore twoCopies = screen.pixels;
+        model::fillScreenWithNoise(static_cast<unsigned>(heading));
+        std::int16_t x2 = 50, y2 = 50;
+        fixture::moveAndScroll(x2, y2, heading, ed.views[0]);
+        EXPECT_TRUE(screen.pixels == twoCopies);
     }
 }
 

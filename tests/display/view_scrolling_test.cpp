@@ -97,7 +97,7 @@ TEST_P(Views, DrawViewShowsColumnsXMinus4ToXPlus3AndItsRowsAroundTheCar) {
     for (int v = 0; v < ed.viewCount; ++v) {
         SCOPED_TRACE("view " + std::to_string(v));
         const Cell at = c.drawnAt[v];
-        drawView(at.x, at.y, view(v));
+        drawView(world.track, at.x, at.y, view(v));
         model::paintView(expected, view(v).left, view(v).top, at.x, at.y, view(v).cellWidth, view(v).rowsAbove);
         EXPECT_TRUE(model::screenShows(expected));
     }
@@ -109,7 +109,7 @@ TEST_P(Views, DrawViewShowsColumnsXMinus4ToXPlus3AndItsRowsAroundTheCar) {
 
 TEST_P(Views, CodeWithoutPictureShowsTheNoTilePicture) {
     world.track.grid[50][50] = 7;
-    drawView(50, 50, view(0));
+    drawView(world.track, 50, 50, view(0));
     const int w = view(0).cellWidth;
     EXPECT_EQ(getPixel(c.carCellX, c.carCellY), 13);
     EXPECT_EQ(getPixel(c.carCellX + w - 1, c.carCellY + cellHeight - 1), 13);
@@ -254,8 +254,8 @@ TEST_F(SplitViews, EastMoveOfTheLeftViewInPixels) {
     car.x = 50;
     car.y = 50;
     model::clearAround(50, 50);
-    drawView(50, 50, view(0));
-    drawView(60, 60, view(1));
+    drawView(world.track, 50, 50, view(0));
+    drawView(world.track, 60, 60, view(1));
     putPixel(319, 77, 13);  // a mark in the last column of the left view
     const Image before = model::snapshot();
     fixture::moveAndScroll(car.x, car.y, 2, view(0));

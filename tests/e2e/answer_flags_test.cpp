@@ -92,14 +92,8 @@ TEST_F(AnswerFlags, AFlagsAnswerRacesAsTheSameAnswerTyped) {
         EXPECT_EQ(readText("flags.trace"), trace);
         // The recording holds every answer as a typed line, and replays alone to the same race.
         const std::vector<std::string> expected = answersOf(c.typedAnswers);
-        std::vector<std::string> recorded = answersOf(readText("flags.rec"));
-        // A number is recorded as the number read.
-        if (c.typedAnswers.find("answer -5") != std::string::npos) {
-            ASSERT_EQ(recorded.size(), 5u);
-            EXPECT_EQ(recorded[3], "0");
-            recorded[3] = "-5";
-        }
-        EXPECT_EQ(recorded, expected);
+        // A flag's number is recorded as given, a negative speed too, as a typed one is.
+        EXPECT_EQ(answersOf(readText("flags.rec")), expected);
         const ProgramRun again =
             runBinary(*c.binary, {"--headless", "--replay", "flags.rec", "--trace", "again.trace"});
         EXPECT_EQ(again.exitCode, 0) << again.err;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The race's calls through the backend record: every pass begins and ends through it, in
-// order and with the turns the pass took, keys a backend delivers at the start of a pass steer
-// that pass, and headless nothing is shown and a read that must wait ends the race.
+// The race's calls through the backend record and its pass hooks: every pass begins and ends
+// through the hooks, in order and with the turns the pass took, keys a hook delivers at the
+// start of a pass steer that pass, and headless nothing is shown and a read that must wait
+// ends the race.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -31,15 +32,22 @@ Backend recordingBackend() {
     Backend b;
     b.open = [] { ++calls.opened; };
     b.present = [] { ++calls.presents; };
-    b.beginPass = [](std::int64_t pass) {
+    return b;
+}
+
+// As a program extension wraps the race's own hooks.
+PassHooks recordingPasses() {
+    PassHooks p;
+    p.begin = [](std::int64_t pass) {
+        headlessPasses.begin(pass);
         calls.begun.push_back(pass);
         if (pass == calls.pushRightAt) {
             keyboardPush(0);
             keyboardPush('M');
         }
     };
-    b.endPass = [](int turns) { calls.endedTurns.push_back(turns); };
-    return b;
+    p.end = [](int turns) { calls.endedTurns.push_back(turns); };
+    return p;
 }
 
 class BackendSeam : public ::testing::Test {
@@ -51,11 +59,10 @@ protected:
     void TearDown() override { resetForEdition(splitEdition); }
 };
 
-TEST_F(BackendSeam, EveryPassBeginsAndEndsThroughTheBackendInOrder) {
+TEST_F(BackendSeam, EveryPassBeginsAndEndsThroughItsHooksInOrder) {
     TempDir dir;
     fixture::setUpRaceWith(splitEdition, 1, 0, uniformTrack(0), nullptr);
-    // Installed while the surface is open, as a layer that wraps the window does.
-    installBackend(recordingBackend());
+    installPassHooks(recordingPasses());
     calls.pushRightAt = 3;
     const std::int16_t headingBefore = world.cars[1].heading;
     ASSERT_TRUE(fixture::runPasses(2));
@@ -75,18 +82,16 @@ TEST_F(BackendSeam, MembersLeftEmptyTakeTheHeadlessOnes) {
     const Backend& b = installedBackend();
     EXPECT_EQ(b.present, headlessBackend.present);
     EXPECT_EQ(b.waitEvents, headlessBackend.waitEvents);
-    EXPECT_EQ(b.endPass, headlessBackend.endPass);
     EXPECT_FALSE(backendShowsStanding());
+    installPassHooks(PassHooks{});
+    EXPECT_EQ(installedPassHooks().begin, headlessPasses.begin);
+    EXPECT_EQ(installedPassHooks().end, headlessPasses.end);
 }
 
 TEST_F(BackendSeam, NothingButTheTitleReachesABackendWhoseSurfaceIsClosed) {
     installBackend(recordingBackend());
     backendPresent();
-    backendBeginPass(1);
-    backendEndPass(4);
     EXPECT_EQ(calls.presents, 0);
-    EXPECT_TRUE(calls.begun.empty());
-    EXPECT_TRUE(calls.endedTurns.empty());
     initGraph();
     EXPECT_EQ(calls.opened, 1);
     backendPresent();

@@ -350,7 +350,7 @@ TEST(RandomFill, DrawOrder) {
         fixture::roadWorld();
         world.track.grid[5][5] = 0;
         randSeed = seed;
-        randomFill();
+        randomFill(world.track);
         std::uint32_t s = seed;
         int trees = 0;
         for (int x = 1; x <= gridSize; ++x)

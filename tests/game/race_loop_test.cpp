@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/lap_rules.h"
 #include "core/world.h"
 #include "editions/split.h"
 #include "editions/wide.h"
@@ -431,43 +432,6 @@ TEST(RaceLoop, ComputerCarOnABothCellCountsFromItsFirstTurn) {
     }
 }
 
-TEST(LapRules, AtMostOneLapPerTestAndCheckpointsAnywhere) {
-    fixture::roadWorld();
-    Car& car = world.cars[3];
-    car.x = 40;
-    car.y = 41;
-    for (int i = 1; i <= 4; ++i) world.track.startCells[i] = {40, 41, 0};
-    lapTest(car);
-    EXPECT_EQ(car.laps, 0) << "no checkpoint seen";
-    for (int i = 1; i <= 8; ++i) {
-        SCOPED_TRACE(::testing::Message() << "checkpoint " << i);
-        for (Cell& c : world.track.checkpoints) c = {0, 0};
-        car.checkpointSeen = false;
-        world.track.checkpoints[i] = {40, 41};
-        checkpointTest(car);
-        EXPECT_TRUE(car.checkpointSeen);
-        world.track.checkpoints[i] = {41, 40};
-        car.checkpointSeen = false;
-        checkpointTest(car);
-        EXPECT_FALSE(car.checkpointSeen) << "x and y both count";
-    }
-    for (int i = 1; i <= 4; ++i) {
-        SCOPED_TRACE(::testing::Message() << "start cell " << i);
-        for (Place& s : world.track.startCells) s = {0, 0, 0};
-        world.track.startCells[i] = {40, 41, 3};
-        car.checkpointSeen = true;
-        car.laps = 5;
-        lapTest(car);
-        EXPECT_EQ(car.laps, 6);
-        EXPECT_FALSE(car.checkpointSeen);
-    }
-    for (Place& s : world.track.startCells) s = {40, 41, 0};
-    car.checkpointSeen = true;
-    car.laps = 32767;
-    lapTest(car);
-    EXPECT_EQ(car.laps, -32768) << "four start cells on one cell count one lap, and laps wrap";
-}
-
 TEST(RaceLoop, NoLapOnTheDefaultTrackAlone) {
     TempDir dir;
     Track grid = uniformTrack(0);
@@ -564,7 +528,7 @@ TEST(RaceLoop, TerrainNeverChangesADelay) {
         const Track track = trackWith({{50, 50, 2}, {60, 50, 6}, {50, 70, 0}, {60, 70, 4}}, ground, {55, 60});
         setUpRaceWith(splitEdition, 0, 0, uniformTrack(ground), &track);
         if (ground != 0) {
-            EXPECT_GT(terrainDrag(world.cars[1]), world.cars[1].delay) << "ground " << ground;
+            EXPECT_GT(terrainDrag(world.track, world.cars[1]), world.cars[1].delay) << "ground " << ground;
         }
         std::vector<std::string> lines;
         for (int i = 0; i < 120 && runPasses(1); ++i) lines.push_back(fixture::traceLine());

@@ -88,6 +88,13 @@ DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $apt_wait --no-install-rec
   { cat "$tmp/apt.log"; fail "apt-get install"; }
 dpkg-query -L duorace >"$tmp/files"
 
+# The relay: installed with its service, which is not enabled, and a system user of its own.
+grep -qx /usr/games/duorace-relay "$tmp/files" || fail "no duorace-relay in the package"
+grep -qx /lib/systemd/system/duorace-relay.service "$tmp/files" || fail "no duorace-relay.service"
+[ ! -e /etc/systemd/system/multi-user.target.wants/duorace-relay.service ] || fail "the relay's service is enabled"
+getent passwd duorace-relay >/dev/null || fail "no duorace-relay user"
+/usr/games/duorace-relay --version | grep -q "^duorace-relay " || fail "the installed relay does not run"
+
 # A race with no player on the shipped track zakl, from an empty folder and a fresh home: the
 # data is found in /usr/share/games/duorace, and the race is the built program's.
 mkdir -p "$tmp/run" "$tmp/home"

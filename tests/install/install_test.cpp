@@ -125,18 +125,21 @@ TEST(Install, programsStartedFromTheirDesktopEntriesRaceOnTheInstalledData) {
     const Outcome install = run("cmake --install " + shellWord(buildDir) + " --prefix " + shellWord(prefix));
     ASSERT_EQ(install.status, 0) << install.output;
 
-    for (const char* file : {"share/man/man6/duorace.6", "share/man/man6/solorace.6", "share/games/duorace/zakl.ort",
-                             "share/games/duorace/car0.ksp", "share/games/duorace/sroad.ksp"}) {
+    for (const char* file :
+         {"share/man/man6/duorace.6", "share/man/man6/solorace.6", "share/games/duorace/zakl.ort",
+          "share/games/duorace/car0.ksp", "share/games/duorace/sroad.ksp", "share/duorace/tiled/duorace.tsx",
+          "share/duorace/tiled/duorace.png", "share/duorace/relay/nginx-duorace-relay.conf",
+          "lib/systemd/system/duorace-relay.service"}) {
         SCOPED_TRACE(file);
         EXPECT_TRUE(fs::is_regular_file(prefix / file));
     }
-    // The game data is the 44 tiles, 12 cars and the shipped tracks, and nothing else: a
+    // The game data is the 44 tiles, 12 cars, the shipped tracks and their default times, and nothing else: a
     // stray file in the build's data folder is not installed.
     std::ofstream(buildDir / "gamedata" / "duorace-2026-12-23-120000.png") << "stray";
     const Outcome again = run("cmake --install " + shellWord(buildDir) + " --prefix " + shellWord(prefix));
     fs::remove(buildDir / "gamedata" / "duorace-2026-12-23-120000.png");
     ASSERT_EQ(again.status, 0) << again.output;
-    int tiles = 0, cars = 0, tracks = 0;
+    int tiles = 0, cars = 0, tracks = 0, defaultTimes = 0;
     for (const auto& f : fs::directory_iterator(prefix / "share/games/duorace")) {
         const std::string name = f.path().filename().string();
         EXPECT_TRUE(f.is_regular_file()) << name;
@@ -146,12 +149,15 @@ TEST(Install, programsStartedFromTheirDesktopEntriesRaceOnTheInstalledData) {
             ++tiles;
         else if (f.path().extension() == ".ort")
             ++tracks;
+        else if (name == "default_times.txt")
+            ++defaultTimes;
         else
             ADD_FAILURE() << "not game data: " << name;
     }
     EXPECT_EQ(tiles, 44);
     EXPECT_EQ(cars, 12);
     EXPECT_GE(tracks, 5);
+    EXPECT_EQ(defaultTimes, 1);
 
     // The track authors' tools are installed beside the games, each with its man page; the
     // developers' generators are not.
@@ -162,13 +168,17 @@ TEST(Install, programsStartedFromTheirDesktopEntriesRaceOnTheInstalledData) {
     std::vector<std::string> games;
     for (const auto& f : fs::directory_iterator(prefix / "games")) games.push_back(f.path().filename().string());
     std::sort(games.begin(), games.end());
-    EXPECT_EQ(games, (std::vector<std::string>{"duorace", "duorace-kspconvert", "duorace-trackc", "duorace-trackcheck",
-                                               "solorace"}));
+    EXPECT_EQ(games, (std::vector<std::string>{"duorace", "duorace-kspconvert", "duorace-relay", "duorace-trackc",
+                                               "duorace-trackcheck", "solorace"}));
+    // The relay's service starts the installed relay, as its own user.
+    const std::string unit = fileText(prefix / "lib/systemd/system/duorace-relay.service");
+    EXPECT_NE(unit.find("ExecStart=" + (prefix / "games/duorace-relay").string() + " "), std::string::npos) << unit;
+    EXPECT_NE(unit.find("User=duorace-relay"), std::string::npos);
 
     // The man pages render without a warning.
     if (run("command -v man").status == 0) {
-        for (const char* page :
-             {"duorace.6", "solorace.6", "duorace-kspconvert.6", "duorace-trackc.6", "duorace-trackcheck.6"}) {
+        for (const char* page : {"duorace.6", "solorace.6", "duorace-kspconvert.6", "duorace-trackc.6",
+                                 "duorace-trackcheck.6", "duorace-relay.6"}) {
             const Outcome man = run("man --warnings -l " + shellWord(prefix / "share/man/man6" / page) + " >/dev/null");
             EXPECT_EQ(man.status, 0) << page;
             EXPECT_EQ(man.output, "") << page;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 
@@ -67,6 +68,18 @@ TEST(Lockstep, BothSidesAgreeOverALinkThatLosesRepeatsAndReorders) {
             ASSERT_EQ(keysAt(a.peer, p), keysAt(b.own, p)) << "pass " << p;
             ASSERT_EQ(keysAt(b.peer, p), keysAt(a.own, p)) << "pass " << p;
         }
+        // Repeated messages stored nothing twice: relayed to a spectator, the log reads back
+        // whole through the spectator's decoder.
+        KeyLog watched;
+        while (watched.through < a.peer.through) {
+            const std::vector<std::uint8_t> bytes =
+                encodeMessage(keysFrom(a.peer, NetSide::Guest, watched.through + 1));
+            NetMessage m;
+            std::string error;
+            ASSERT_TRUE(decodeMessage(bytes.data(), bytes.size(), m, error)) << "seed " << seed << ": " << error;
+            ASSERT_TRUE(appendKeys(watched, std::get<KeysMessage>(m)));
+        }
+        for (std::int64_t p = 1; p <= passes + 20; ++p) ASSERT_EQ(keysAt(watched, p), keysAt(b.own, p)) << "pass " << p;
         // Everything acknowledged: the next message carries no keys.
         EXPECT_TRUE(nextKeysMessage(a).entries.empty());
     }
@@ -97,12 +110,74 @@ TEST(Lockstep, AMessageAcknowledgingPassesNeverSentIsRefused) {
     EXPECT_TRUE(acceptKeys(a, m));
 }
 
+TEST(Lockstep, APeerSettlingFurtherAheadThanAnyDelayIsRefused) {
+    // The peer runs as far as our keys let it at the largest delay, typing on every pass, and
+    // settles as the race does: the delay past the pass it begins, one more for a late key.
+    Lockstep us, peer;
+    us.ownSide = NetSide::Host;
+    peer.ownSide = NetSide::Guest;
+    settle(us.own, maxDelayPasses, {});
+    settle(peer.own, maxDelayPasses, {});
+    ASSERT_TRUE(acceptKeys(peer, nextKeysMessage(us)));
+    for (std::int64_t pass = 1; pass <= us.own.through + 1; ++pass) {
+        std::int64_t through = std::max(pass + maxDelayPasses, peer.own.through);
+        if (through == peer.own.through) ++through;
+        settle(peer.own, through, {NetKey::Left});
+        ASSERT_TRUE(acceptKeys(us, nextKeysMessage(peer))) << "pass " << pass;
+        ASSERT_TRUE(acceptKeys(peer, nextKeysMessage(us)));
+    }
+    EXPECT_GT(us.peer.through, us.own.through + maxDelayPasses);
+
+    // A message settling a pass past that is refused and changes nothing.
+    KeysMessage far;
+    far.side = NetSide::Guest;
+    far.first = us.peer.through + 1;
+    far.through = us.own.through + maxPeerLead + 1;
+    far.entries = {{far.through, {NetKey::Right}}};
+    const std::int64_t held = us.peer.through;
+    EXPECT_FALSE(acceptKeys(us, far));
+    EXPECT_EQ(us.peer.through, held);
+    far.through = far.entries[0].pass = 1'000'000'000;
+    EXPECT_FALSE(acceptKeys(us, far));
+}
+
+TEST(Lockstep, ForgottenPassesGoAndAResentMessageDoesNotBringThemBack) {
+    Lockstep us;
+    settle(us.own, 100, {});
+    KeysMessage m;
+    m.side = NetSide::Guest;
+    m.first = 1;
+    m.through = 50;
+    m.entries = {{10, {NetKey::Left}}, {20, {NetKey::Right}}, {40, {NetKey::Esc}}};
+    ASSERT_TRUE(acceptKeys(us, m));
+    forgetKeys(us.peer, 20);
+    EXPECT_EQ(us.peer.forgotten, 20);
+    ASSERT_EQ(us.peer.entries.size(), 1u);
+    EXPECT_EQ(keysAt(us.peer, 40), std::vector<NetKey>{NetKey::Esc});
+    // The same message again, and one from pass 1 reaching further: the passes held stay as
+    // they were, once each.
+    ASSERT_TRUE(acceptKeys(us, m));
+    m.through = 60;
+    m.entries.push_back({55, {NetKey::Left}});
+    ASSERT_TRUE(acceptKeys(us, m));
+    ASSERT_EQ(us.peer.entries.size(), 2u);
+    EXPECT_EQ(us.peer.entries[0].pass, 40);
+    EXPECT_EQ(us.peer.entries[1].pass, 55);
+    EXPECT_EQ(us.peer.through, 60);
+    // What is still held goes on to a spectator as before.
+    const KeysMessage copy = keysFrom(us.peer, NetSide::Guest, 21);
+    EXPECT_EQ(copy.first, 21);
+    EXPECT_EQ(copy.through, 60);
+    EXPECT_EQ(copy.entries.size(), 2u);
+}
+
 TEST(Lockstep, TheDelayFollowsTheRaceTimeOfAPass) {
     EXPECT_EQ(delayInPasses(100, 1.0), 100);
     EXPECT_EQ(delayInPasses(100, 25.0), 4);
     EXPECT_EQ(delayInPasses(100, 30.0), 4);
     EXPECT_EQ(delayInPasses(0, 5.0), 1);
     EXPECT_EQ(delayInPasses(100, 0.0), 100);
+    EXPECT_EQ(delayInPasses(10000, 0.5), maxDelayPasses);
 }
 
 TEST(NetAddress, HostAndPort) {
@@ -121,6 +196,14 @@ TEST(NetAddress, HostAndPort) {
         {"h:12x", false, "", 0},
         {":47100", false, "", 0},
         {"", false, "", 0},
+        // The WebSocket link keeps its scheme on the host; a page writes a slash after the port.
+        {"ws://127.0.0.1:5000", true, "ws://127.0.0.1", 5000},
+        {"ws://h", true, "ws://h", defaultNetPort},
+        {"ws://h:5000/", true, "ws://h", 5000},
+        {"ws://", false, "", 0},
+        {"ws://:5000", false, "", 0},
+        {"ws://h/x:5000", false, "", 0},
+        {"ws://h:0", false, "", 0},
     };
     for (const auto& c : cases) {
         std::string host;

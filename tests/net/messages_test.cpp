@@ -32,7 +32,9 @@ std::vector<NetMessage> sampleMessages() {
             keys,
             StateMessage{64, 0xfeedfacecafebeefull},
             LeaveMessage{LeaveReason::Desync, 64},
-            RematchMessage{3}};
+            RematchMessage{3},
+            HiddenMessage{true},
+            HiddenMessage{false}};
 }
 
 bool decodes(const std::vector<std::uint8_t>& bytes, std::string* reason = nullptr) {

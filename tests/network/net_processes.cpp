@@ -16,6 +16,8 @@
 
 const std::string duoraceBinary = DUORACE_BINARY;
 const std::string relayBinary = UDP_RELAY_BINARY;
+const std::string hostilePeerBinary = HOSTILE_PEER_BINARY;
+const std::string roomRelayBinary = ROOM_RELAY_BINARY;
 
 namespace {
 

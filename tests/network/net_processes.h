@@ -45,6 +45,9 @@ std::string gameFolder(const std::string& name, const std::vector<std::string>& 
 
 extern const std::string duoraceBinary;
 extern const std::string relayBinary;
+extern const std::string hostilePeerBinary;
+// duorace-relay, the rooms by code (relayBinary is the test's link that spoils packets).
+extern const std::string roomRelayBinary;
 
 // A host's demo: seeds, answers (2 players, no arrow, the track, speed, weather) and keys.
 std::string demoText(std::uint32_t seed1, std::uint32_t seed2, const std::string& track, int speed,

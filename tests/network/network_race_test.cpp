@@ -345,3 +345,35 @@ TEST(NetworkRace, FlagsAndAddressesThatCannotWork) {
         EXPECT_NE(p.err().find(c.message), std::string::npos) << c.args[0] << ": " << p.err();
     }
 }
+
+TEST(NetworkRace, ALongRaceDropsOldKeysYetItsSpectatorSeesAllOfItAndALateOneIsRefused) {
+    TempDir dir;
+    // The guest steers on every pass: its keys outgrow what a race keeps of them.
+    std::vector<std::pair<long, std::string>> keys;
+    for (long p = 1; p <= 70'000; ++p) keys.push_back({p, p % 2 ? "0 75" : "0 77"});
+    keys.push_back({500'000, "27"});
+    const Sides s = folders(hostDemo(400'000), demoText(1, 2, "ignored", 0, keys));
+    Process host(s.host, duoraceBinary, hostArgs());
+    const int port = host.port(true, 5);
+    ASSERT_GT(port, 0);
+    const std::string address = "127.0.0.1:" + std::to_string(port);
+    const std::string early = gameFolder("early", {"b.ort"});
+    Process watch(early, duoraceBinary, {"--watch", address, "--headless", "--trace", "t", netDelay});
+    ASSERT_TRUE(watch.waitFor(true, "catching up", 20)) << watch.err() << host.err();
+    // The race runs on long after the late spectator tries (a trace of 38 MB): the guest keeps none.
+    Process guest(s.guest, duoraceBinary, {"--join", address, "--headless", "--replay", "g.demo", netDelay});
+    const double until = host.secondsSinceStart() + 90;
+    while (tracedPasses(s.host) < 70'000 && host.running() && host.secondsSinceStart() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GE(tracedPasses(s.host), 70'000u) << host.err() << guest.err();
+    ASSERT_TRUE(host.running());
+    const std::string late = gameFolder("late", {"b.ort"});
+    Process refused(late, duoraceBinary, {"--watch", address, "--headless", netDelay});
+    EXPECT_EQ(refused.finish(20), 5) << refused.err();
+    EXPECT_NE(refused.err().find("the race is full"), std::string::npos) << refused.err();
+    EXPECT_EQ(guest.finish(120), 0) << guest.err();
+    EXPECT_EQ(host.finish(20), 0) << host.err();
+    ASSERT_EQ(watch.finish(60), 0) << watch.err();
+    ASSERT_GT(lineCount(s.host + "/t"), 400'000u);
+    EXPECT_TRUE(fileText(early + "/t") == fileText(s.host + "/t"));
+}

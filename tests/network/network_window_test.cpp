@@ -3,8 +3,10 @@
 // console on its window's text screen, the keys typed into each window with xdotool, on
 // 127.0.0.1. Each window's arrows steer that side's car, the same on both sides; R after the
 // results on one side races again on both, and a spectator watches that race too; Esc on one
-// side ends both, and the spectator's view.
+// side ends both, and the spectator's view. What the host's window brings while the host waits
+// for the guest's keys (the guest stopped) reaches the guest through the race as well.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,6 +22,8 @@
 #include "support/run.h"
 #include "window/x_capture.h"
 #include "window/x_server.h"
+// Last: Xlib's macros (Bool, Status, None) would change the names of the headers above.
+#include "window/x_close.h"
 
 namespace {
 
@@ -255,4 +259,156 @@ TEST_F(NetworkWindow, ArrowsTypedIntoEachWindowSteerThatSidesCarTheSameOnBoth) {
     Process replay(host, duoraceBinary, {"--headless", "--replay", "again.demo", "--trace", "again.trace"});
     EXPECT_EQ(replay.finish(30), 0) << replay.err();
     EXPECT_TRUE(fileText(host + "/again.trace") == trace);
+}
+
+// The guest stopped (SIGSTOP) for a moment: the host's race waits inside a pass for the guest's
+// keys, its window kept alive. What is typed or done in that window then (arrows, the close
+// button) is the host's key of a later pass, sent to the guest like any other: both races stay
+// one, and a closed window ends both at the same pass.
+TEST_F(NetworkWindow, KeysAndCloseWhileTheHostWaitsForTheGuestReachBothRaces) {
+    struct Case {
+        const char* what;
+        bool close;  // the window closed during the wait; else three arrows typed, then Esc
+    };
+    for (const Case c : {Case{"arrows typed", false}, Case{"window closed", true}}) {
+        SCOPED_TRACE(c.what);
+        const std::string host = gameFolder(std::string(c.what) + "/host");
+        const std::string guest = gameFolder(std::string(c.what) + "/guest", {"b.ort"});
+        Process h(host, duoraceBinary,
+                  {"--host", "0", "--arrow", "n", "--track", "b", "--speed", "10", "--weather", "o", "--trace", "t",
+                   "--record", "r"},
+                  env);
+        const int port = h.port(true, 10);
+        ASSERT_GT(port, 0) << h.err();
+        Process g(guest, duoraceBinary,
+                  {"--join", "127.0.0.1:" + std::to_string(port), "--trace", "t", "--record", "r"}, env);
+        const std::string hw = windowOf(h, 0), gw = windowOf(g, 1);
+        ASSERT_FALSE(hw.empty()) << h.err();
+        ASSERT_FALSE(gw.empty()) << g.err();
+        ASSERT_TRUE(waitUntil([&] { return tracedPasses(host) > 20 && tracedPasses(guest) > 20; }))
+            << h.err() << g.err();
+
+        // The host runs out of the guest's keys within its input delay and waits: its picture
+        // stands still. The guest's silence ends the race only after 5 s.
+        ASSERT_EQ(::kill(g.pid(), SIGSTOP), 0);
+        EXPECT_TRUE(waitUntil([&] {
+            const Capture before = capture(hw);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            return before.width > 0 && capture(hw).pixels == before.pixels;
+        }));
+        if (c.close)
+            EXPECT_TRUE(closeWindow(XServer::display(), hw));
+        else
+            typeKey(hw, "Left Left Left");
+        // Time for the waiting host to take the last event (it looks every 16 ms): let go at
+        // once, the guest's keys would end the wait first.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const std::size_t waitedAt = tracedPasses(host);
+        ASSERT_EQ(::kill(g.pid(), SIGCONT), 0);
+        if (!c.close) {
+            ASSERT_TRUE(waitUntil([&] { return tracedPasses(host) > waitedAt + 100; })) << h.err() << g.err();
+            typeKey(hw, "Escape");
+        }
+        ASSERT_TRUE(waitUntil([&] {
+            return count(h.out(), " Prvni hrac : ") == 1 && count(g.out(), " Prvni hrac : ") == 1;
+        })) << h.err()
+            << g.err();
+        // A closed window ends its side's game with the results; Esc at the keys line else.
+        if (!c.close) {
+            ASSERT_TRUE(waitUntil([&] { return keysLineShown(hw); }));
+            typeKey(hw, "Escape");
+        }
+        EXPECT_EQ(h.finish(10), 0) << h.err();
+        EXPECT_EQ(g.finish(10), 0) << g.err();
+
+        // One race on both sides, ended at the same pass, the arrows steering car 1 on both.
+        const std::string trace = fileText(host + "/t");
+        ASSERT_GT(lineCount(host + "/t"), 20u);
+        EXPECT_TRUE(fileText(guest + "/t") == trace);
+        EXPECT_EQ(h.out(), g.out());
+        const std::string demo = fileText(host + "/r");
+        EXPECT_EQ(fileText(guest + "/r"), demo);
+        const std::vector<std::string> keys = demoKeys(demo);
+        EXPECT_EQ(std::count(keys.begin(), keys.end(), "0 75"), c.close ? 0 : 3) << demo;
+        EXPECT_EQ(std::count(keys.begin(), keys.end(), "27"), 1) << demo;
+    }
+}
+
+// The network's waits and ends on the text screen, not only on standard error: the host says
+// where it waits (its port and this machine's addresses) while its player answers the dialogue;
+// a guest counts down the seconds it goes on trying to connect, then shows why it could not.
+TEST_F(NetworkWindow, TheTextScreenSaysWhereTheHostWaitsAndWhomTheGuestTries) {
+    const std::string host = gameFolder("host"), guest = gameFolder("guest");
+    Process h(host, duoraceBinary, {"--host", "0"}, env);
+    const int port = h.port(true, 10);
+    ASSERT_GT(port, 0) << h.err();
+    const std::string hw = windowOf(h, 0);
+    ASSERT_FALSE(hw.empty()) << h.err();
+    std::string text;
+    EXPECT_TRUE(waitUntil([&] {
+        text = screenTextJoined(capture(hw));
+        return text.find("hosting on port " + std::to_string(port) + ", waiting for a player\nthis machine: ") !=
+                   std::string::npos &&
+               text.find("Zluta sipka (a/n)") != std::string::npos;
+    })) << text;
+    h.kill();
+
+    // Nothing answers on port 1 of the loopback: the guest tries for 10 s.
+    Process g(guest, duoraceBinary, {"--join", "127.0.0.1:1"}, env);
+    const std::string gw = windowOf(g, 1);
+    ASSERT_FALSE(gw.empty()) << g.err();
+    std::vector<int> secondsSeen;
+    const auto secondsLeft = [&] {
+        text = screenTextJoined(capture(gw));
+        const std::string status = "connecting to 127.0.0.1:1, ";
+        const std::size_t at = text.find(status);
+        if (text.find("connecting to 127.0.0.1:1\n") == std::string::npos || at == std::string::npos) return -1;
+        return std::atoi(text.c_str() + at + status.size());
+    };
+    ASSERT_TRUE(waitUntil([&] {
+        const int left = secondsLeft();
+        if (left > 0 && (secondsSeen.empty() || secondsSeen.back() != left)) secondsSeen.push_back(left);
+        return secondsSeen.size() >= 2 || !g.running();
+    })) << text;
+    ASSERT_GE(secondsSeen.size(), 2u) << text;
+    EXPECT_LT(secondsSeen[1], secondsSeen[0]);
+    EXPECT_LE(secondsSeen[0], 10);
+    ASSERT_TRUE(waitUntil([&] {
+        text = screenTextJoined(capture(gw));
+        return text.find("cannot reach a race at 127.0.0.1:1") != std::string::npos &&
+               text.find("Press a key.") != std::string::npos;
+    })) << text;
+    EXPECT_TRUE(g.running());
+    typeKey(gw, "space");
+    EXPECT_EQ(g.finish(10), 5) << g.err();
+}
+
+// A guest that vanishes mid-race (killed) ends the host's race after 5 s of silence: the results
+// and the reason stay on the host's text screen until a key, then the exit code says it.
+TEST_F(NetworkWindow, WhenAPlayerVanishesTheResultsAndWhyStayUntilAKey) {
+    const std::string host = gameFolder("host"), guest = gameFolder("guest", {"b.ort"});
+    Process h(host, duoraceBinary,
+              {"--host", "0", "--arrow", "n", "--track", "b", "--speed", "10", "--weather", "o", "--trace", "t"}, env);
+    const int port = h.port(true, 10);
+    ASSERT_GT(port, 0) << h.err();
+    Process g(guest, duoraceBinary, {"--join", "127.0.0.1:" + std::to_string(port), "--trace", "t"}, env);
+    const std::string hw = windowOf(h, 0), gw = windowOf(g, 1);
+    ASSERT_FALSE(hw.empty()) << h.err();
+    ASSERT_FALSE(gw.empty()) << g.err();
+    ASSERT_TRUE(waitUntil([&] { return tracedPasses(host) > 20 && tracedPasses(guest) > 20; })) << h.err() << g.err();
+    g.kill();
+    std::string text;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            text = screenTextJoined(capture(hw));
+            return text.find(" Prvni hrac : ") == 0 &&
+                   text.find("no word from the guest for 5 s") != std::string::npos &&
+                   text.find("Press a key.") != std::string::npos;
+        },
+        30))
+        << text << h.err();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(h.running());
+    typeKey(hw, "space");
+    EXPECT_EQ(h.finish(10), 5) << h.err();
 }

@@ -373,4 +373,65 @@ TEST_F(SurfaceTest, MoveImageLeavesWhatACaptureAndPutLeave) {
     }
 }
 
+// Colours that repeat nowhere nearby, so a byte taken from the wrong row or column shows.
+void paintNoise(unsigned seed) {
+    unsigned state = seed;
+    for (std::uint8_t& p : screen.pixels) {
+        state = state * 1103515245u + 12345u;
+        p = static_cast<std::uint8_t>((state >> 16) & 15);
+    }
+}
+
+// The move for a caller that draws the uncovered columns afterwards: where the part and its
+// destination span whole rows it moves them as one run, the gaps between the rows with them,
+// and every other pixel must be what moveImage leaves. Each heading of the wide view, moves
+// by distances shorter and longer than the run's piece, and parts that do not span whole rows.
+struct MoveOver {
+    const char* what;
+    int x1, y1, x2, y2, toX, toY;
+    int mode;
+};
+constexpr MoveOver movesOver[] = {
+    {"north: down by 40, whole rows", 0, 0, 639, 159, 0, 40, 0},
+    {"north-east: down by 40 and left by 80", 80, 0, 639, 159, 0, 40, 0},
+    {"east: left by 80", 80, 0, 639, 199, 0, 0, 0},
+    {"south-east: up by 40 and left by 80", 80, 40, 639, 199, 0, 0, 0},
+    {"south: up by 40, whole rows", 0, 40, 639, 199, 0, 0, 0},
+    {"south-west: up by 40 and right by 80", 0, 40, 559, 199, 80, 0, 0},
+    {"west: right by 80", 0, 0, 559, 199, 80, 0, 0},
+    {"north-west: down by 40 and right by 80", 0, 0, 559, 159, 80, 40, 0},
+    {"down by one row and right by one pixel", 0, 0, 638, 100, 1, 1, 2},
+    {"down by 200 rows, the hidden strip's rows too", 0, 0, 639, 279, 0, 200, 2},
+    {"right by 600 within the rows", 0, 3, 39, 300, 600, 3, 2},
+    {"a part not as wide as the rows", 40, 0, 319, 199, 0, 40, 2},
+    {"a part and destination short of the right edge", 1, 0, 600, 199, 0, 40, 2},
+    {"a part reaching off the surface", 0, 0, 639, 300, 0, 200, 2},
+};
+
+TEST_F(SurfaceTest, MoveImageOverLeavesWhatMoveImageLeavesOutsideTheUncoveredColumns) {
+    for (const MoveOver& m : movesOver) {
+        SCOPED_TRACE(m.what);
+        setGraphMode(m.mode);
+        paintNoise(5);
+        moveImage(m.x1, m.y1, m.x2, m.y2, m.toX, m.toY);
+        const PixelStore moved = screen.pixels;
+        paintNoise(5);
+        screen.changed = false;
+        moveImageOver(m.x1, m.y1, m.x2, m.y2, m.toX, m.toY);
+        EXPECT_TRUE(screen.changed);
+        const int w = m.x2 - m.x1 + 1;
+        const int h = m.y2 - m.y1 + 1;
+        int wrong = 0;
+        for (int y = 0; y < screen.rows; ++y)
+            for (int x = 0; x < screen.width; ++x) {
+                const bool destinationRow = y >= m.toY && y < m.toY + h;
+                const bool uncovered = x < m.toX || x >= m.toX + w;
+                if (destinationRow && uncovered) continue;
+                const std::size_t i = static_cast<std::size_t>(y * screen.width + x);
+                if (screen.pixels[i] != moved[i]) ++wrong;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 }  // namespace

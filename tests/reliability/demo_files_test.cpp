@@ -145,15 +145,17 @@ TEST(DemoFiles, HugePassesAndManyKeysAreHandled) {
 // demo written back from it read as another answer. One "\r" goes, as on the console, and
 // the one kept is written back escaped.
 TEST(DemoFiles, OneCarriageReturnBeforeTheLineEndGoesAndTheRestComeBack) {
-    const std::string text = "demo 1\r\nseeds 1 2\r\nanswer n\r\r\r\nanswer \r\r\nkeys 1 27\r\n";
+    TempDir dir;
+    writeText("d.demo", "demo 1\r\nseeds 1 2\r\nanswer n\r\r\r\nanswer \r\r\nkeys 1 27\r\n");
     Demo demo;
     std::string error;
-    ASSERT_TRUE(parseDemo(text, demo, error)) << error;
+    ASSERT_TRUE(readDemoFile("d.demo", demo, error)) << error;
     ASSERT_EQ(demo.answers.size(), 2u);
     EXPECT_EQ(demo.answers[0].text, "n\r\r");
     EXPECT_EQ(demo.answers[1].text, "\r");
+    writeText("again.demo", formatDemo(demo));
     Demo again;
-    ASSERT_TRUE(parseDemo(formatDemo(demo), again, error)) << error;
+    ASSERT_TRUE(readDemoFile("again.demo", again, error)) << error;
     ASSERT_EQ(again.answers.size(), 2u);
     EXPECT_EQ(again.answers[0].text, demo.answers[0].text);
     EXPECT_EQ(again.answers[1].text, demo.answers[1].text);

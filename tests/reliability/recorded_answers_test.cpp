@@ -12,6 +12,7 @@
 
 #include "core/demo_file.h"
 #include "platform/console.h"
+#include "support/files.h"
 
 namespace {
 
@@ -41,6 +42,12 @@ struct TypedRun {
     std::string demo;     // the recording as a demo file
     bool ok = false;
 };
+
+// A demo's text read back as the game reads a demo file.
+bool readDemoText(const std::string& text, Demo& demo, std::string& error) {
+    writeText("read.demo", text);
+    return readDemoFile("read.demo", demo, error);
+}
 
 // Runs the dialogue's reads in a child whose stdin is a pipe holding typed, recording.
 TypedRun typeIntoConsole(const std::string& typed) {
@@ -105,6 +112,7 @@ TEST(RecordedAnswers, AReplayOfARecordingGivesEveryReadTheSameAnswer) {
              return s + "\n3\ns";
          }()},
     };
+    TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const TypedRun typed = typeIntoConsole(c.typed);
@@ -116,7 +124,7 @@ TEST(RecordedAnswers, AReplayOfARecordingGivesEveryReadTheSameAnswer) {
         }
         Demo demo;
         std::string error;
-        ASSERT_TRUE(parseDemo(typed.demo, demo, error)) << error << "\n" << typed.demo;
+        ASSERT_TRUE(readDemoText(typed.demo, demo, error)) << error << "\n" << typed.demo;
         std::vector<ScriptedAnswer> script;
         for (const DemoAnswer& a : demo.answers) script.push_back({a.text, a.line});
         resetConsole();
@@ -142,15 +150,16 @@ TEST(RecordedAnswers, TheAnswerEscapeOfDemoFiles) {
         {"answer osm\r\n", "osm"},
         {"answer  two  \n", " two  "},
     };
+    TempDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         Demo demo;
         std::string error;
-        ASSERT_TRUE(parseDemo("demo 1\nseeds 1 2\n" + c.line + "keys 1 27\n", demo, error)) << error;
+        ASSERT_TRUE(readDemoText("demo 1\nseeds 1 2\n" + c.line + "keys 1 27\n", demo, error)) << error;
         ASSERT_EQ(demo.answers.size(), 1u);
         EXPECT_EQ(demo.answers[0].text, c.text);
         Demo again;
-        ASSERT_TRUE(parseDemo(formatDemo(demo), again, error)) << error;
+        ASSERT_TRUE(readDemoText(formatDemo(demo), again, error)) << error;
         ASSERT_EQ(again.answers.size(), 1u);
         EXPECT_EQ(again.answers[0].text, c.text);
     }

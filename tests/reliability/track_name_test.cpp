@@ -24,8 +24,8 @@ TEST(TrackName, ANulInTheNameOpensNoOtherFile) {
     writeTrack("zakl.ort", track);
     for (int k = 1; k <= 4; ++k) world.cars[k].x = 54;
     const bool takes[5] = {false, true, true, true, true};
-    readNamedTrack(std::string("zakl\0.ort", 9), takes, 2, 3);
-    readNamedTrack(std::string("zakl\0", 5), takes, 2, 3);
+    readNamedTrack(world, std::string("zakl\0.ort", 9), takes, 2, 3);
+    readNamedTrack(world, std::string("zakl\0", 5), takes, 2, 3);
     for (int k = 1; k <= 4; ++k) EXPECT_EQ(world.cars[k].x, 54) << "car " << k;
     EXPECT_EQ(world.track.startCells[1].x, 0);
 }

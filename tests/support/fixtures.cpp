@@ -83,7 +83,7 @@ void loadFixturePicturesFor(const Edition& ed) {
     answers.weather = 's';
     initGraph();
     allocateTileBuffers();
-    loadPictures();
+    loadPictures(answers.weather);
     if (ed.switchesToModeZero) setGraphMode(0);
 }
 

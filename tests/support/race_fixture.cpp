@@ -90,24 +90,26 @@ bool moveAndScroll(std::int16_t& x, std::int16_t& y, int heading, const View& vi
     car.x = x;
     car.y = y;
     car.heading = static_cast<std::int16_t>(heading);
-    if (!movePlayerCar(car)) return false;
+    if (!movePlayerCar(world, car)) return false;
     x = car.x;
     y = car.y;
-    scrollView(view, heading, x, y);
+    scrollView(world.track, view, heading, x, y);
     return true;
 }
 
 bool runPasses(int count) {
     for (int i = 0; i < count; ++i)
-        if (!runPass()) return false;
+        if (!runPass(programRace())) return false;
     return true;
 }
 
-std::string traceLine() {
+std::string traceLine() { return traceLine(programRace()); }
+
+std::string traceLine(const Race& race) {
     char* data = nullptr;
     std::size_t size = 0;
     std::FILE* out = open_memstream(&data, &size);
-    writeTraceLine(out);
+    writeTraceLine(out, race.world, race.loop.pass);
     std::fclose(out);
     std::string line(data, size);
     std::free(data);

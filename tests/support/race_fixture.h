@@ -13,6 +13,7 @@
 
 struct Edition;
 struct View;
+struct Race;
 
 namespace fixture {
 
@@ -62,7 +63,9 @@ bool moveAndScroll(std::int16_t& x, std::int16_t& y, int heading, const View& vi
 // Runs passes; stops early (and returns false) when one of them was the last.
 bool runPasses(int count);
 
-// The trace line of the pass just run, without its line end.
+// The trace line of the pass just run, without its line end: of the program's race, or of
+// the race given.
 std::string traceLine();
+std::string traceLine(const Race& race);
 
 }  // namespace fixture

@@ -47,7 +47,7 @@ TEST_F(WideRace, SetUpDrawsTheViewAloneAndTheFirstPassDrawsCars1And3) {
     EXPECT_EQ(screen.height, 200);
     EXPECT_TRUE(model::screenShows(setUp)) << "the mode switch clears the staging; no car is drawn yet";
 
-    runPass();
+    runPass(programRace());
     ASSERT_EQ(world.cars[1].y, 52);
     ASSERT_EQ(world.cars[3].x, 55);
     ASSERT_EQ(world.cars[3].y, 54);
@@ -79,7 +79,7 @@ TEST_F(WideRace, FirstFillOfABackdropPutBackBeforeItsFirstSave) {
     model::paintView(setUp, 0, 0, 54, 53, 80, 2);
     EXPECT_TRUE(model::screenShows(setUp));
 
-    runPass();
+    runPass(programRace());
     ASSERT_EQ(world.cars[1].y, 52);
     ASSERT_EQ(world.cars[3].y, 51);
     Image expected = model::blank(640, 240);

@@ -108,6 +108,23 @@ TEST(GamepadKeys, HeldDirectionRepeatsAsTheKeyboardDoes) {
                    });
 }
 
+// The same times a held key of the window has (the PC's 500 ms, then 10.9 a second), written
+// out: a pad that repeated faster would turn a car three times as far as the keyboard.
+TEST(GamepadKeys, HeldDirectionKeepsTheKeyboardsTimes) {
+    const PadState left = dpad(true, false);
+    const Codes key{0, 75};
+    runTimeline(0, {
+                       {0, left, key},
+                       {499, left, {}},
+                       {500, left, key},
+                       {534, left, {}},
+                       {591, left, {}},
+                       {592, left, key},
+                       {683, left, {}},
+                       {684, left, key},
+                   });
+}
+
 TEST(GamepadKeys, LatePumpGivesOneKeyNotABurst) {
     const PadState left = stick(-32768);
     const Codes key{0, 75};

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "editions/split.h"
+#include "game/race_loop.h"
 #include "platform/backend.h"
 #include "support/fixtures.h"
 
@@ -34,7 +35,7 @@ PacedRun runPasses(int passes, int turnsEach, bool begin) {
     const double cpu0 = cpuSeconds();
     const Clock::time_point t0 = Clock::now();
     if (begin) paceBegin();
-    for (int i = 0; i < passes; ++i) backendEndPass(turnsEach);
+    for (int i = 0; i < passes; ++i) installedPassHooks().end(turnsEach);
     const double wall = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     return {wall, (cpuSeconds() - cpu0) * 1000.0};
 }
@@ -43,8 +44,8 @@ class Pace : public ::testing::Test {
 protected:
     void SetUp() override {
         resetForEdition(splitEdition);
-        // A backend paced as the window is, with nothing to present or pump.
-        installBackend(Backend{.endPass = pacePass});
+        // Passes paced as the window's are, with nothing to present or pump.
+        installPassHooks(windowPasses);
         backendOpen();
     }
     void TearDown() override { resetForEdition(splitEdition); }
@@ -95,7 +96,7 @@ TEST_F(Pace, ShortLagIsCaughtUp) {
 }
 
 TEST_F(Pace, HeadlessRunsWithoutPace) {
-    resetBackend();
+    resetPassHooks();
     backendOpen();
     const PacedRun r = runPasses(100000, 4, true);
     EXPECT_LT(r.wallMs, 200);

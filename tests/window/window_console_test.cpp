@@ -12,12 +12,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "core/answers.h"
+#include "core/world.h"
 #include "editions/split.h"
 #include "game/game_flow.h"
+#include "game/race_loop.h"
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -104,6 +107,8 @@ protected:
         player.clear();
         closeWhenDone = false;
         setenv("SDL_VIDEODRIVER", "dummy", 1);
+        // What the dialogue remembers goes to the test's own folder.
+        setenv("XDG_STATE_HOME", state.path().c_str(), 1);
         Backend b = sdlBackend;
         b.pumpEvents = typingPump;
         installBackend(b);
@@ -120,6 +125,7 @@ protected:
     void type(const std::string& text) {
         for (const Key& k : typed(text)) player.push_back(k);
     }
+    TempDir state;
     void pressPad(SDL_GameControllerButton button) {
         player.push_back({0, SDL_SCANCODE_UNKNOWN, button, true});
         player.push_back({0, SDL_SCANCODE_UNKNOWN, button, false});
@@ -137,13 +143,22 @@ Rows screenRows() {
 
 // The pixels of the window's surface: the glyph of each expected character in each cell, in
 // light grey on black, and the cursor's two rows in its cell in either phase of its blink.
-void expectSurfaceShows(const Rows& rows, int cursorColumn, int cursorRow) {
+// Our own lines (the help, the keys line) by row, drawn in their own colour.
+using HelpRows = std::vector<std::pair<int, std::string>>;
+
+void expectSurfaceShows(const Rows& rows, int cursorColumn, int cursorRow, const HelpRows& help = {}) {
     ASSERT_EQ(screen.width, textScreenWidth);
     ASSERT_EQ(screen.height, textScreenHeight);
     int wrong[2] = {0, 0};  // cursor shown, cursor hidden
     for (int phase = 0; phase < 2; ++phase) {
         for (int row = 0; row < textRows; ++row) {
-            const std::string text = row < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row)] : "";
+            std::string text = row < static_cast<int>(rows.size()) ? rows[static_cast<std::size_t>(row)] : "";
+            std::uint8_t ink = textForeground;
+            for (const auto& [helpRow, line] : help)
+                if (helpRow == row) {
+                    text = line;
+                    ink = textHelpColour;
+                }
             for (int column = 0; column < textColumns; ++column) {
                 const auto c = static_cast<std::uint8_t>(column < static_cast<int>(text.size()) ? text[column] : ' ');
                 for (int y = 0; y < glyphHeight; ++y) {
@@ -152,7 +167,7 @@ void expectSurfaceShows(const Rows& rows, int cursorColumn, int cursorRow) {
                         const bool lit = cursor || (consoleFont[c][static_cast<std::size_t>(y)] & (0x80 >> x)) != 0;
                         const int got = screen.pixels[static_cast<std::size_t>((row * glyphHeight + y) * screen.width +
                                                                                column * glyphWidth + x)];
-                        if (got != (lit ? textForeground : textBackground)) ++wrong[phase];
+                        if (got != (lit ? (cursor ? textForeground : ink) : textBackground)) ++wrong[phase];
                     }
                 }
             }
@@ -167,11 +182,13 @@ const std::string loadPrompt = "load : (  Zadejte trat(e,b,beach,zakl,osm,..)";
 }  // namespace
 
 // The dialogue as a player types it into the window: a rejected player count read again on
-// the next line, a typing error taken back with backspace, the weather key without echo.
-// Standard output holds exactly what the terminal's console writes.
+// the next line, a typing error taken back with backspace, the weather key without echo, and
+// the laps asked on the text screen alone. Standard output holds exactly what the terminal's
+// console writes.
 TEST_F(TextScreenWindow, ADialogueWithARejectedAnswerAndABackspace) {
     TempDir dir;
-    type("3\n1x\b\na\nzakl\n100\nw");
+    writeTrack("zakl.ort", uniformTrack(0));
+    type("3\n1\na\nzakx\bl\n100\nw\n");
     ::testing::internal::CaptureStdout();
     askQuestions();
     const std::string out = ::testing::internal::GetCapturedStdout();
@@ -188,19 +205,22 @@ TEST_F(TextScreenWindow, ADialogueWithARejectedAnswerAndABackspace) {
                     "Zluta sipka (a/n)a",
                     loadPrompt + "zakl",
                     "Speed : 100",
-                    "Pocasi (s,w,o,c)"};
+                    "Pocasi (s,w,o,c)",
+                    "Laps (Enter: Esc ends it) :"};
     EXPECT_EQ(screenRows(), rows);
-    EXPECT_EQ(textScreen.column, 16);
-    EXPECT_EQ(textScreen.row, 7);
-    expectSurfaceShows(rows, 16, 7);
+    EXPECT_EQ(textScreen.column, 0);
+    EXPECT_EQ(textScreen.row, 9);
+    expectSurfaceShows(rows, 0, 9);
+    EXPECT_EQ(raceLoop.lapsToWin, 0);
 }
 
-// Thirty rejected answers fill the screen: it scrolls up, and the last 25 lines stay.
+// Thirty rejected answers fill the screen: it scrolls up above the rows of the help and the
+// keys line, and the last lines stay.
 TEST_F(TextScreenWindow, AFullScreenScrolls) {
     TempDir dir;
     std::string keys;
     for (int i = 0; i < 30; ++i) keys += "7\n";
-    type(keys + "2\nn\n\n5\ns");
+    type(keys + "2\nn\n\n5\ns\n");
     ::testing::internal::CaptureStdout();
     askQuestions();
     ::testing::internal::GetCapturedStdout();
@@ -210,9 +230,11 @@ TEST_F(TextScreenWindow, AFullScreenScrolls) {
     transcript.push_back(loadPrompt);
     transcript.push_back("Speed : 5");
     transcript.push_back("Pocasi (s,w,o,c)");
-    const Rows rows(transcript.end() - textRows, transcript.end());
+    transcript.push_back("Laps (Enter: Esc ends it) :");
+    // The cursor's empty row, then the help's and the keys line's.
+    const Rows rows(transcript.end() - (textRows - 3), transcript.end());
     EXPECT_EQ(screenRows(), rows);
-    expectSurfaceShows(rows, 16, 24);
+    expectSurfaceShows(rows, 0, textRows - 3);
     EXPECT_EQ(answers.playerCount, 2);
 }
 
@@ -417,4 +439,142 @@ TEST_F(TextScreenWindow, ALineIsReadAsTheSameLineFromStandardInput) {
         }
         ASSERT_TRUE(windowConsoleStart());
     }
+}
+
+// At a number question the line editor takes only what a whole number's line holds, so a slip
+// of the finger never ends the program with run-time error 106; Enter waits for a number.
+TEST_F(TextScreenWindow, ANumberQuestionTakesOnlyWhatANumberHolds) {
+    struct Case {
+        std::string keys;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"1x\n", "1"},          {"abc12\n", "12"}, {"99999\n", "9999"}, {"-32769\n", "-3276"},
+        {"-32768\n", "-32768"}, {"--5\n", "-5"},   {"+\n\b7\n", "7"},   {" 12 3\n", " 12 "},
+        {"1-\n", "1"},          {"\n", ""},        {"x\b\b4\n", "4"},   {"5\b\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        resetTextScreen();
+        WindowQuestion q;
+        q.numberOnly = true;
+        windowConsoleAsk(q);
+        type(c.keys);
+        EXPECT_EQ(windowConsoleReadLine(), c.line);
+        EXPECT_EQ(textScreenRowText(0), c.line.substr(0, c.line.find_last_not_of(' ') + 1));
+        // Any line left is the next answer's.
+        while (!player.empty()) backendPumpEvents();
+        resetKeyboard();
+    }
+    windowConsoleEndQuestions();
+    // The other questions take any text, as they always did.
+    type("1x\n");
+    EXPECT_EQ(windowConsoleReadLine(), "1x");
+}
+
+// Our help shows on the row under the question and the keys line on the bottom row, in their
+// own colour and never in the cells (so never on standard output); the help follows an answer
+// read again on the next line, and both go when the dialogue is over.
+TEST_F(TextScreenWindow, TheHelpIsUnderTheQuestionAndTheKeysLineAtTheBottom) {
+    WindowQuestion q;
+    q.help = "Speed: the cars' delay";
+    q.keysLine = "Enter: take the answer";
+    windowConsoleAsk(q);
+    consoleWrite("Speed : ");
+    backendPresent();
+    expectSurfaceShows({"Speed :"}, 8, 0, {{1, q.help}, {24, q.keysLine}});
+    type("\n");
+    windowConsoleReadLine();
+    expectSurfaceShows({"Speed :"}, 0, 1, {{2, q.help}, {24, q.keysLine}});
+    windowConsoleEndQuestions();
+    expectSurfaceShows({"Speed :"}, 0, 1);
+    EXPECT_EQ(textScreen.reservedRows, 0);
+}
+
+// A track name typed in another case than its file's takes the file, as the original's file
+// system did: the echo and the recording hold the file's name. A name that opens nothing says
+// so on the text screen, with the tracks there are, before the race.
+TEST_F(TextScreenWindow, ATrackNameTypedInAnotherCaseTakesTheFile) {
+    struct Case {
+        std::string typed;
+        std::string answer;
+        Rows notes;
+    };
+    const Case cases[] = {
+        {"ZAKL", "zakl", {}},
+        {"Ring", "ring", {}},
+        {"zakl", "zakl", {}},
+        {"nowhere", "nowhere", {"no track nowhere: the plain grid has no laps", "the tracks: ring, zakl"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        TempDir dir;
+        writeTrack("zakl.ort", uniformTrack(0));
+        writeTrack("ring.ort", uniformTrack(0));
+        resetTextScreen();
+        resetConsole();
+        consoleStartRecording();
+        type("1\nn\n" + c.typed + "\n100\ns\n");
+        ::testing::internal::CaptureStdout();
+        askQuestions();
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+                  "\n" + title + "\nHrac : (0,1,2)Zluta sipka (a/n)" + loadPrompt + "Speed : Pocasi (s,w,o,c)");
+        EXPECT_EQ(answers.trackName, c.answer);
+        EXPECT_EQ(consoleRecording()[2], c.answer);
+        Rows shown{loadPrompt + c.answer};
+        shown.insert(shown.end(), c.notes.begin(), c.notes.end());
+        shown.push_back("Speed : 100");
+        const Rows rows = screenRows();
+        ASSERT_GE(rows.size(), 4 + shown.size());
+        EXPECT_EQ(Rows(rows.begin() + 4, rows.begin() + 4 + static_cast<std::ptrdiff_t>(shown.size())), shown);
+    }
+}
+
+// The last answers typed on the text screen are kept for the next game: up on an empty answer
+// recalls each, the help says what it was, and the laps are kept too.
+TEST_F(TextScreenWindow, TheLastAnswersAreOfferedAndUpRecallsThem) {
+    TempDir dir;
+    writeTrack("zakl.ort", uniformTrack(0));
+    type("1\na\nzakl\n150\no3\n");
+    askQuestions();
+    EXPECT_EQ(raceLoop.lapsToWin, 3);
+    EXPECT_TRUE(std::filesystem::exists(state.path() + "/duorace/duorace.answers"));
+    resetTextScreen();
+    raceLoop.lapsToWin = 0;
+    // Up on each empty answer, then Enter (the weather: up shows the key, Enter takes it).
+    type("^\n^\n^\n^\n^\n^\n");
+    askQuestions();
+    EXPECT_EQ(answers.playerCount, 1);
+    EXPECT_TRUE(answers.showArrow);
+    EXPECT_EQ(answers.trackName, "zakl");
+    EXPECT_EQ(answers.speed, 150);
+    EXPECT_EQ(answers.weather, 'o');
+    EXPECT_EQ(raceLoop.lapsToWin, 3);
+    // A second up steps on from the answer recalled.
+    resetTextScreen();
+    type("^^\n");
+    WindowQuestion q;
+    q.step = 10;
+    q.last = "150";
+    windowConsoleAsk(q);
+    EXPECT_EQ(windowConsoleReadLine(), "160");
+}
+
+// A race that a car won: beside each racing car's laps its place, on the text screen alone.
+TEST_F(TextScreenWindow, AWonRaceNamesThePlacesBesideTheResults) {
+    initGraph();
+    raceLoop.lapsToWin = 2;
+    world.cars[1].laps = 1;
+    world.cars[2].laps = 2;
+    world.cars[3].laps = 1;
+    world.cars[4].laps = 0;
+    raceLoop.lastLapPass[1] = 50;
+    raceLoop.lastLapPass[2] = 90;
+    raceLoop.lastLapPass[3] = 40;
+    ::testing::internal::CaptureStdout();
+    printResults();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+              " Prvni hrac : 1\n Druhy hrac : 2\n Pocitac    : 1\n Pocitac    : 0\n");
+    EXPECT_EQ(screenRows(), (Rows{" Prvni hrac : 1    3rd place", " Druhy hrac : 2    1st place, the winner",
+                                  " Pocitac    : 1    2nd place", " Pocitac    : 0    4th place"}));
 }

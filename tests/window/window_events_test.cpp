@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/race_loop.h"
 #include "platform/gamepad_keys.h"
 #include "platform/pace.h"
 #include "platform/png_file.h"
@@ -127,11 +128,33 @@ TEST_F(WindowKeys, ShiftKAsSdlDeliversItGivesCapitalK) {
     EXPECT_EQ(drainKeyboard(), (Codes{'K', 0, 77}));
 }
 
+// The desktop's repeats of a held arrow are dropped; the window's own repeat, at the PC
+// keyboard's rate, gives whole extended keys.
 TEST_F(WindowKeys, HeldArrowRepeatsWholeExtendedKeys) {
-    pushKey(SDL_SCANCODE_RIGHT);
-    for (int i = 0; i < 3; ++i) pushKey(SDL_SCANCODE_RIGHT, KMOD_NONE, true);
+    const auto press = [](bool repeat) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.repeat = repeat ? 1 : 0;
+        e.key.keysym.scancode = SDL_SCANCODE_RIGHT;
+        e.key.keysym.sym = SDLK_RIGHT;
+        SDL_PushEvent(&e);
+    };
+    press(false);
+    for (int i = 0; i < 3; ++i) press(true);
     backendPumpEvents();
-    EXPECT_EQ(drainKeyboard(), (Codes{0, 77, 0, 77, 0, 77, 0, 77}));
+    EXPECT_EQ(drainKeyboard(), (Codes{0, 77}));
+    Codes repeated;
+    const Uint32 start = SDL_GetTicks();
+    while (repeated.empty() && SDL_GetTicks() - start < 10000) {
+        SDL_Delay(10);
+        backendPumpEvents();
+        repeated = drainKeyboard();
+    }
+    EXPECT_EQ(repeated, (Codes{0, 77}));
+    pushKey(SDL_SCANCODE_RIGHT);  // and its release
+    backendPumpEvents();
+    drainKeyboard();
 }
 
 TEST_F(WindowKeys, FifteenCodesWaitAndAnExtendedKeyIsNeverCut) {
@@ -165,11 +188,11 @@ TEST_F(WindowKeys, KeysOfOneFrameReachTheRaceOneAPass) {
 // A key pressed while the race sleeps after a pass is the next pass's: the pass takes the
 // window's events when it begins, before it reads its keys.
 TEST_F(WindowKeys, AKeyPressedBetweenPassesReachesTheNextPass) {
-    backendBeginPass(1);
+    windowPasses.begin(1);
     pacePass(0);
     pushKey(SDL_SCANCODE_LEFT);
     EXPECT_FALSE(keyPressed());
-    backendBeginPass(2);
+    windowPasses.begin(2);
     Codes got;
     while (keyPressed()) got.push_back(readKey());
     EXPECT_EQ(got, (Codes{0, 75}));

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/palette.h"
 #include "platform/png_file.h"
 #include "support/fixtures.h"
 #include "support/run.h"
@@ -150,6 +151,7 @@ protected:
         setenv("SDL_VIDEODRIVER", "x11", 1);
         setenv("SDL_RENDER_DRIVER", "software", 1);
         setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
+        setenv("XDG_STATE_HOME", dir.path().c_str(), 1);
         std::ofstream("lsan.supp") << "leak:libdbus-1.so\n";
         // SDL's libdbus connection is not the game's leak; whether it is still held at exit
         // depends on timing, so the count of suppressions used is not printed on standard error.
@@ -207,7 +209,7 @@ TEST_F(XTextScreen, BothProgramsPlayFromTheWindowAlone) {
 
         // Answers typed into the window start the race; Esc ends it, and the results come on
         // the text screen and on standard output, with the keys line below them.
-        p.type("1\nn\n\n100\ns");
+        p.type("1\nn\n\n100\ns\n");
         p.key("Escape");
         ASSERT_TRUE(waitUntil([&] { return p.out() == dialogue + results; })) << p.out();
         ASSERT_TRUE(waitUntil([&] { return keysLineShown(p); }));
@@ -217,7 +219,7 @@ TEST_F(XTextScreen, BothProgramsPlayFromTheWindowAlone) {
         // Enter: the program again from its title line.
         p.key("Return");
         ASSERT_TRUE(waitUntil([&] { return count(p.out(), e.title) == 2; })) << p.out();
-        p.type("0\nn\n\n5\nc");
+        p.type("0\nn\n\n5\nc\n");
         p.key("Escape");
         ASSERT_TRUE(waitUntil([&] { return p.out() == dialogue + results + dialogue + results; })) << p.out();
         ASSERT_TRUE(waitUntil([&] { return keysLineShown(p); }));
@@ -236,24 +238,44 @@ TEST_F(XTextScreen, BothProgramsPlayFromTheWindowAlone) {
     }
 }
 
-// The run-time error of a player count that is no number: its report on the text screen, and
-// the program waits for a key before it ends with the error's code.
+// A run-time error (the autumn's pictures are missing): its report on the text screen, and the
+// program waits for a key before it ends with the error's code.
 TEST_F(XTextScreen, ARunTimeErrorIsShownUntilAKeyIsPressed) {
     Program p(DUORACE_BINARY, {});
     ASSERT_FALSE(p.window().empty()) << p.err();
-    p.type("x\n");
-    ASSERT_TRUE(waitUntil([&] { return p.err().find("Runtime error 106") != std::string::npos; })) << p.err();
+    p.type("1\nn\n\n100\no\n");
+    ASSERT_TRUE(waitUntil([&] { return p.err().find("Runtime error 2") != std::string::npos; })) << p.err();
     std::vector<int> rows;
     ASSERT_TRUE(waitUntil([&] {
         rows = rowExtents(capture(p.window()));
-        // The answer's line, the report, then "Press a key." (and the cursor after it).
-        return rows[2] == 15 && rows[3] > 40 && (rows[4] == 12 || rows[4] == 13) && rows[5] == 0;
-    })) << rows[2]
-        << " " << rows[3] << " " << rows[4] << " " << rows[5];
+        // The report, then "Press a key." (and the cursor after it).
+        return rows[0] > 30 && (rows[1] == 12 || rows[1] == 13) && rows[2] == 0;
+    })) << rows[0]
+        << " " << rows[1] << " " << rows[2];
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_TRUE(p.running());
     p.key("space");
-    EXPECT_EQ(p.exitCode(), 106) << p.err();
+    EXPECT_EQ(p.exitCode(), 2) << p.err();
+}
+
+// A letter typed into a number question is refused on the text screen (on a terminal the same
+// line ends the program with run-time error 106): the dialogue goes on, the recording holds the
+// number, and the race replays. A track name typed in another case takes its file.
+TEST_F(XTextScreen, ALetterInANumberQuestionAndATrackInAnotherCase) {
+    writeRingTrack("ring.ort");
+    Program p(DUORACE_BINARY, {"--record", "typed.demo"});
+    ASSERT_FALSE(p.window().empty()) << p.err();
+    p.type("x1\nn\nRING\n1o0x0\ns\n");
+    ASSERT_TRUE(waitUntil([&] { return windowName(p.window()).find(" laps") != std::string::npos; }))
+        << windowName(p.window()) << p.err();
+    p.key("Escape");
+    ASSERT_TRUE(waitUntil([] { return std::filesystem::exists("typed.demo"); }));
+    ASSERT_TRUE(waitUntil([&] { return keysLineShown(p); }));
+    p.key("Escape");
+    EXPECT_EQ(p.exitCode(), 0) << p.err();
+    EXPECT_EQ(p.err(), "");
+    const std::string demo = slurp("typed.demo");
+    EXPECT_NE(demo.find("answer 1\nanswer n\nanswer ring\nanswer 100\nanswer s\n"), std::string::npos) << demo;
 }
 
 // A recording made on the text screen replays to the same race, and holds the same answers as
@@ -263,7 +285,7 @@ TEST_F(XTextScreen, ARecordingFromTheTextScreenReplaysTheSameRace) {
     {
         Program p(DUORACE_BINARY, {"--record", "window.demo", "--trace", "window.trace"});
         ASSERT_FALSE(p.window().empty()) << p.err();
-        p.type(answers);
+        p.type(answers + "\n");
         // The race has begun once the window's title shows the laps.
         ASSERT_TRUE(waitUntil([&] { return windowName(p.window()).find(" laps") != std::string::npos; }))
             << windowName(p.window());
@@ -347,7 +369,7 @@ TEST_F(XTextScreen, ASignalEndsARaceOnTheTextScreenWithItsCode) {
     };
     const Case cases[] = {
         {"a replay with --window-console", {"--replay", "race.demo", "--window-console"}, ""},
-        {"a race started from the icon", {}, "1\nn\n\n100\ns"},
+        {"a race started from the icon", {}, "1\nn\n\n100\ns\n"},
     };
     for (const Case& c : cases) {
         for (const int sig : {SIGINT, SIGHUP, SIGTERM}) {
@@ -431,6 +453,135 @@ TEST_F(XTextScreen, FullScreenShowsTheLapsBesideThePictureOnly) {
     EXPECT_EQ(slurp("window.png"), slurp("headless.png"));
 }
 
+// The start before a race: the window shows the whole track, the cars on their start cells and
+// a big yellow 3, 2, 1 in the black bars beside the square track (found by its yellow there, in
+// the 4:3 picture).
+int raceStartYellow(const Capture& c) {
+    if (c.width <= 0 || c.height <= 0) return 0;
+    const int pw = std::min(c.width, c.height * 4 / 3), ph = pw * 3 / 4;
+    const int x0 = (c.width - pw) / 2, y0 = (c.height - ph) / 2;
+    const auto at = [&](int x, int y) {
+        return c.pixels[static_cast<std::size_t>((y0 + y * ph / 480) * c.width + x0 + x * pw / 640)];
+    };
+    // Above and below the number the bars are black.
+    for (int y = 0; y < 480; y += 40)
+        if ((y < 160 || y > 320) && (at(20, y) != 0 || at(620, y) != 0)) return 0;
+    // The yellow of the number's left and right halves, whose amounts differ for 3, 2 and 1.
+    int left = 0, right = 0;
+    for (int y = 160; y < 320; ++y)
+        for (int x = 0; x < 80; ++x) (x < 40 ? left : right) += at(x, y) == 0xFFFF55;
+    return left + right > 64 * 128 / 12 ? left * 100000 + right : 0;
+}
+
+// The window as a PNG in the 16 colours, to look at (with DUORACE_TEST_PICTURES naming a folder).
+void keepCapture(const Capture& c, const std::string& name) {
+    const char* folder = std::getenv("DUORACE_TEST_PICTURES");
+    if (!folder || c.width <= 0) return;
+    std::vector<std::uint8_t> indices;
+    for (std::uint32_t p : c.pixels) {
+        int best = 0;
+        for (int i = 0; i < 16; ++i)
+            if (((defaultPalette[static_cast<std::size_t>(i)].r << 16) |
+                 (defaultPalette[static_cast<std::size_t>(i)].g << 8) |
+                 defaultPalette[static_cast<std::size_t>(i)].b) == static_cast<int>(p))
+                best = i;
+        indices.push_back(static_cast<std::uint8_t>(best));
+    }
+    writePng(std::string(folder) + "/" + name + ".png", c.width, c.height, indices.data());
+}
+
+// What the window showed from its start until the race began (the title shows the laps).
+struct StartWatch {
+    std::vector<int> numbers;        // the yellow of each different number seen, in order
+    Clock::duration shownFor{};      // from the first picture of the start seen to the last
+    Clock::duration untilTheRace{};  // from the program's start to the race's title
+};
+
+StartWatch watchTheStart(Program& p, const std::string& name) {
+    StartWatch w;
+    const Clock::time_point launched = Clock::now();
+    Clock::time_point first{}, last{};
+    waitUntil(
+        [&] {
+            if (p.window().empty()) return !p.running();
+            const Capture c = capture(p.window());
+            if (const int yellow = raceStartYellow(c); yellow > 0) {
+                last = Clock::now();
+                if (w.numbers.empty()) first = last;
+                if (w.numbers.empty() || w.numbers.back() != yellow) {
+                    w.numbers.push_back(yellow);
+                    keepCapture(c, name + "-" + std::to_string(w.numbers.size()));
+                }
+            }
+            if (windowName(p.window()).find(" laps") == std::string::npos && p.running()) return false;
+            w.untilTheRace = Clock::now() - launched;
+            keepCapture(capture(p.window()), name + "-race");
+            return true;
+        },
+        60);
+    w.shownFor = last - first;
+    return w;
+}
+
+// A race the player drives begins with the track and 3, 2, 1 (three seconds in all, the window
+// live meanwhile); then the race, its title and its keys as ever.
+TEST_F(XTextScreen, TheTrackAndThreeTwoOneComeBeforeTheRace) {
+    for (const ProgramCase& e : programs) {
+        SCOPED_TRACE(e.binary);
+        const std::string name = std::filesystem::path(e.binary).filename().string();
+        Program p(e.binary, {"--players", "1", "--arrow", "n", "--track", "zakl", "--speed", "100", "--weather", "s",
+                             "--laps", "0"});
+        ASSERT_FALSE(p.window().empty()) << p.err();
+        const StartWatch w = watchTheStart(p, name);
+        ASSERT_TRUE(p.running()) << p.err();
+        // Each number is up for a second; a capture on a busy machine may take longer than that,
+        // so not every number need be seen (the order and times are the race_start test's).
+        EXPECT_GE(w.numbers.size(), 1u) << "the start is shown";
+        EXPECT_LE(w.numbers.size(), 3u);
+        EXPECT_GE(w.untilTheRace, std::chrono::seconds(3));
+        EXPECT_LT(w.shownFor, std::chrono::seconds(6));
+        p.key("Escape");
+        ASSERT_TRUE(waitUntil([&] { return keysLineShown(p); })) << p.out();
+        EXPECT_EQ(p.out().substr(p.out().size() - results.size()), results);
+        p.key("Escape");
+        EXPECT_EQ(p.exitCode(), 0) << p.err();
+    }
+}
+
+// --no-countdown and DUORACE_COUNTDOWN=off start the race at once, and so does a replay (its
+// keys are the demo's): the start is never shown.
+TEST_F(XTextScreen, NoStartIsShownWhenTurnedOffOrForAReplay) {
+    std::ofstream("race.demo") << "demo 1\nseeds 3 4\nanswer 1\nanswer n\nanswer zakl\nanswer 100\nanswer s\n"
+                                  "keys 300 27\n";
+    const std::vector<std::string> answers = {"--players", "1",   "--arrow",   "n", "--track", "zakl",
+                                              "--speed",   "100", "--weather", "s", "--laps",  "0"};
+    struct Case {
+        const char* what;
+        std::vector<std::string> args;
+        const char* setting;
+    };
+    std::vector<std::string> noCountdown = answers;
+    noCountdown.push_back("--no-countdown");
+    const Case cases[] = {
+        {"--no-countdown", noCountdown, nullptr},
+        {"DUORACE_COUNTDOWN=off", answers, "off"},
+        {"a replay", {"--replay", "race.demo", "--window-console"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.setting) setenv("DUORACE_COUNTDOWN", c.setting, 1);
+        Program p(DUORACE_BINARY, c.args);
+        unsetenv("DUORACE_COUNTDOWN");
+        ASSERT_FALSE(p.window().empty()) << p.err();
+        const StartWatch w = watchTheStart(p, "off");
+        EXPECT_TRUE(w.numbers.empty());
+        if (p.running()) p.key("Escape");
+        ASSERT_TRUE(waitUntil([&] { return keysLineShown(p); })) << p.out();
+        p.key("Escape");
+        EXPECT_EQ(p.exitCode(), 0) << p.err();
+    }
+}
+
 // Without a display the console stays where it was: /dev/null as input ends the dialogue as
 // before (exit code 3), and --window-console says it needs a window (exit code 4).
 TEST(NoDisplayForTheTextScreen, TheConsoleStaysOnTheTerminal) {
@@ -453,4 +604,82 @@ TEST(NoDisplayForTheTextScreen, TheConsoleStaysOnTheTerminal) {
         EXPECT_EQ(WEXITSTATUS(status), c.code);
         EXPECT_NE(slurp("err.txt").find(c.message), std::string::npos) << slurp("err.txt");
     }
+}
+
+// A held arrow repeats as the PC keyboard's default did, after half a second at about 11 a
+// second, whatever the desktop's own repeat (here 50 a second after 0.2 s); a tap turns once.
+TEST_F(XTextScreen, AHeldArrowRepeatsAtThePcKeyboardsRate) {
+    std::system("xset r on; xset r rate 200 50");
+    Program p(
+        DUORACE_BINARY,
+        {"--record", "held.demo", "--players", "1", "--arrow", "n", "--track", "", "--speed", "100", "--weather", "s"},
+        "\n");
+    ASSERT_FALSE(p.window().empty()) << p.err();
+    ASSERT_TRUE(waitUntil([&] { return windowName(p.window()).find(" laps") != std::string::npos; }))
+        << windowName(p.window());
+    std::system(("xdotool windowfocus --sync " + p.window() + " 2>/dev/null").c_str());
+    p.key("Left");
+    const Clock::time_point down = Clock::now();
+    std::system("xdotool keydown Right");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    std::system("xdotool keyup Right");
+    const double heldMs = std::chrono::duration<double, std::milli>(Clock::now() - down).count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    p.key("Escape");
+    EXPECT_EQ(p.exitCode(), 0) << p.err();
+    std::system("xset r rate 660 25");
+    // The race's keys, in the order the race read them.
+    std::vector<int> codes;
+    std::istringstream demo(slurp("held.demo"));
+    for (std::string line; std::getline(demo, line);) {
+        if (line.rfind("keys ", 0) != 0) continue;
+        std::istringstream words(line.substr(5));
+        long pass = 0;
+        words >> pass;
+        for (int code; words >> code;) codes.push_back(code);
+    }
+    int left = 0, right = 0;
+    for (std::size_t i = 0; i + 1 < codes.size(); ++i) {
+        if (codes[i] != 0) continue;
+        if (codes[i + 1] == 75) ++left;
+        if (codes[i + 1] == 77) ++right;
+        ++i;
+    }
+    EXPECT_EQ(left, 1);
+    // The press, then a repeat every 92 ms from 500 ms on: 11 or 12 in 1.5 s. A busy machine may
+    // hold the key longer than asked, or pump late (a late pump gives one repeat, never a burst).
+    const int most = 1 + static_cast<int>((heldMs - 500) / 92) + 1;
+    EXPECT_GE(right, 6) << heldMs;
+    EXPECT_LE(right, most) << heldMs;
+}
+
+// A time trial asked for on the text screen ("t 1" at the laps question) races car 1 alone and
+// ends by itself after its lap, with its splits; G then races the same answers again against
+// the ghost of that race, which ends the same way; Esc ends the program.
+TEST_F(XTextScreen, ATimeTrialFromTheLapsQuestionAndGAgainstItsGhost) {
+    writeRingTrack("ring.ort");
+    setenv("XDG_DATA_HOME", (dir.path() + "/data").c_str(), 1);
+    Program p(DUORACE_BINARY, {"--record", "tt.demo", "--times", "tt.times"});
+    unsetenv("XDG_DATA_HOME");
+    ASSERT_FALSE(p.window().empty()) << p.err();
+    // The weather is one key: the laps question follows at once.
+    p.type("0\nn\nring\n0\nst 1\n");
+    // The keys line after the results and the splits: the one row that long.
+    const auto keysLine = [&] {
+        for (const int width : rowExtents(capture(p.window())))
+            if (width >= 75) return true;
+        return false;
+    };
+    ASSERT_TRUE(waitUntil([&] { return count(p.out(), " Time trial, 1 laps") == 1 && keysLine(); }, 30))
+        << p.out() << p.err();
+    EXPECT_NE(p.out().find(" Car 1  lap 1  "), std::string::npos) << p.out();
+    p.type("g");
+    ASSERT_TRUE(waitUntil([&] { return count(p.out(), " Time trial, 1 laps") == 2; }, 30)) << p.out() << p.err();
+    ASSERT_TRUE(waitUntil(keysLine, 30));
+    p.key("Escape");
+    EXPECT_EQ(p.exitCode(), 0) << p.err();
+    EXPECT_EQ(p.err(), "");
+    // The files hold the last race: a time trial of one lap, car 1's lap in its times.
+    EXPECT_NE(slurp("tt.demo").find("\nlaps 1\ntime-trial\n"), std::string::npos) << slurp("tt.demo");
+    EXPECT_EQ(count(slurp("tt.times"), "\n"), 1u) << slurp("tt.times");
 }

@@ -2,7 +2,7 @@
 // The one-pass picture against the two steps it stands for, done plainly: the surface scaled up
 // by whole multiples into a picture of its own, then sampled smoothly down to the 4:3 picture.
 // Every output size a player meets, both modes, and the drawing of changed rows only.
-#include "platform_sdl/picture_scaler.h"
+#include "platform/picture_scaler.h"
 
 #include <gtest/gtest.h>
 
@@ -94,9 +94,11 @@ std::vector<std::uint32_t> twoSteps(const std::vector<std::uint8_t>& surface, in
 struct Size {
     int width, height;
 };
-// Windows at whole multiples and between them, wide and tall ones, and full screens.
-constexpr Size outputs[] = {{640, 480},  {1280, 960},  {1920, 1440}, {1000, 480}, {640, 600},
-                            {1366, 768}, {1920, 1080}, {2560, 1440}, {333, 250}};
+// Windows at whole multiples and between them, wide and tall ones, full screens, and odd sizes
+// whose columns and rows use many different weights of a mix.
+constexpr Size outputs[] = {{640, 480},   {1280, 960},  {1920, 1440}, {1000, 480},  {640, 600},
+                            {1366, 768},  {1920, 1080}, {2560, 1440}, {333, 250},   {1001, 701},
+                            {1279, 1023}, {1440, 900},  {3840, 2160}, {2000, 1999}, {641, 481}};
 constexpr int surfaceHeights[] = {480, 200};
 
 std::vector<std::uint32_t> draw(PictureScaler& scaler, const std::vector<std::uint8_t>& surface, int height, Size out,
@@ -128,6 +130,29 @@ TEST(PictureScaler, OnePassGivesWhatTheTwoStepsGive) {
             ASSERT_EQ(written.size(), 1u);
             EXPECT_EQ(written[0].first, 0);
             EXPECT_EQ(written[0].last, out.height - 1);
+        }
+}
+
+std::array<std::uint32_t, 16> otherColours() {
+    std::array<std::uint32_t, 16> c = testColours();
+    for (std::uint32_t i = 0; i < 16; ++i) c[i] = ~c[i] ^ (i * 0x01020304u);
+    return c;
+}
+
+// New colours (another pixel format, a window moved to another display) redraw the whole
+// picture in them, its mixes included.
+TEST(PictureScaler, NewColoursGiveTheWholePictureInThem) {
+    for (const int height : surfaceHeights)
+        for (const Size out : {Size{1920, 1080}, Size{1366, 768}, Size{1920, 1440}}) {
+            SCOPED_TRACE(::testing::Message() << out.width << "x" << out.height << " surface rows " << height);
+            const std::vector<std::uint8_t> surface = noise(640, height, 4);
+            PictureScaler scaler;
+            std::vector<RowSpan> written;
+            std::vector<std::uint32_t> pixels = draw(scaler, surface, height, out, nullptr, false, written);
+            scaler.draw(surface.data(), 640, height,
+                        OutputPixels{pixels.data(), static_cast<std::size_t>(out.width), out.width, out.height},
+                        otherColours(), false, written);
+            EXPECT_TRUE(pixels == twoSteps(surface, 640, height, out.width, out.height, otherColours()));
         }
 }
 

@@ -5,6 +5,9 @@
 // copies of the first. The look is that of scaling up by whole multiples, nearest-neighbour
 // (sharp), and then smoothly down to the 4:3 picture where the multiple overshoots it: an
 // output row or column shows one surface row or column, or, where two meet, a mix of the two.
+// The 16 colours make only 256 pairs, and a size has only a few weights of a mix, so the mixed
+// colours are looked up in tables made when the colours or the size change, rather than mixed
+// pixel by pixel; only where a mixed row meets a mixed column are two looked-up colours mixed.
 // Only the output rows whose surface rows changed since the last picture are made again.
 #pragma once
 #include <array>
@@ -65,16 +68,23 @@ public:
 
 private:
     void layOut(int outW, int outH, int width, int height);
-    void widen(const std::uint8_t* row, std::uint32_t* out) const;
-    const std::uint32_t* widened(const std::uint8_t* surface, int row, int slot);
+    void makeTables();
+    const std::uint32_t* table(int weight) const { return tables_.data() + tableAt_[static_cast<std::size_t>(weight)]; }
+    void widen(const std::uint8_t* row, std::uint32_t* out);
+    void mixRows(const std::uint8_t* upper, const std::uint8_t* lower, int weight, std::uint32_t* out);
 
     PictureLayout layout_;
     int outW_ = -1, outH_ = -1, width_ = -1, height_ = -1;
     std::vector<Sample> columns_, rows_;
-    bool wholeColumns_ = false;                        // every column a plain copy, multipleX each
-    std::array<std::uint32_t, 16> colours_{};          // as given to the drawing being made
-    std::vector<std::uint8_t> shown_;                  // the surface rows of the last drawing
-    std::vector<std::uint8_t> changed_;                // per surface row, in the drawing being made
-    std::array<std::vector<std::uint32_t>, 2> lines_;  // widened rows for the mixed output rows
-    std::array<int, 2> lineRow_{-1, -1};
+    bool wholeColumns_ = false;                // every column a plain copy, multipleX each
+    std::array<std::uint32_t, 16> colours_{};  // as given to the drawing being made
+    std::vector<std::uint8_t> shown_;          // the surface rows of the last drawing
+    std::vector<std::uint8_t> changed_;        // per surface row, in the drawing being made
+    // Per output column: its surface column, and where its weight's table starts.
+    std::vector<int> columnFrom_, columnTable_;
+    // Per weight of a mix in use (of the columns or the rows), a table of the 256 pairs of colour
+    // numbers (first << 4 | second), mixed; weight 0 gives the first colour alone.
+    std::array<std::size_t, 256> tableAt_{};
+    std::vector<std::uint32_t> tables_;
+    std::vector<std::uint8_t> pairs_;  // a surface row's pairs of neighbours, as the tables take them
 };

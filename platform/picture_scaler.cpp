@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The one-pass picture: palette, widening and the smooth step in one go, row by row.
-#include "platform_sdl/picture_scaler.h"
+// The one-pass picture: palette, widening and the smooth step in one go, row by row, the mixed
+// colours from tables.
+#include "platform/picture_scaler.h"
 
 #include <algorithm>
 #include <cstring>
@@ -86,11 +87,37 @@ void PictureScaler::layOut(int outW, int outH, int width, int height) {
     columns_ = samples(width, layout_.multipleX, layout_.width);
     rows_ = samples(height, layout_.multipleY, layout_.height);
     wholeColumns_ = width * layout_.multipleX == layout_.width;
-    for (auto& line : lines_) line.assign(static_cast<std::size_t>(std::max(0, layout_.width)), 0);
+    pairs_.assign(static_cast<std::size_t>(width), 0);
     shown_.clear();
 }
 
-void PictureScaler::widen(const std::uint8_t* row, std::uint32_t* out) const {
+// The tables of every weight the columns and rows use, and each column's place in them; made
+// again whenever the colours or the size change (a few hundred entries each time, where a
+// picture is a million pixels).
+void PictureScaler::makeTables() {
+    std::array<bool, 256> used{};
+    used[0] = true;
+    for (const Sample& s : columns_) used[static_cast<std::size_t>(s.weight)] = true;
+    for (const Sample& s : rows_) used[static_cast<std::size_t>(s.weight)] = true;
+    tables_.clear();
+    tableAt_.fill(0);
+    for (int w = 0; w < 256; ++w) {
+        if (!used[static_cast<std::size_t>(w)]) continue;
+        tableAt_[static_cast<std::size_t>(w)] = tables_.size();
+        for (int p = 0; p < 256; ++p) {
+            const std::uint32_t a = colours_[static_cast<std::size_t>(p >> 4)];
+            tables_.push_back(w == 0 ? a : mix(a, colours_[static_cast<std::size_t>(p & 15)], w));
+        }
+    }
+    columnFrom_.resize(columns_.size());
+    columnTable_.resize(columns_.size());
+    for (std::size_t i = 0; i < columns_.size(); ++i) {
+        columnFrom_[i] = columns_[i].from;
+        columnTable_[i] = static_cast<int>(tableAt_[static_cast<std::size_t>(columns_[i].weight)]);
+    }
+}
+
+void PictureScaler::widen(const std::uint8_t* row, std::uint32_t* out) {
     if (wholeColumns_) {
         switch (layout_.multipleX) {
             case 1: widenWhole<1>(row, width_, colours_, out); return;
@@ -105,32 +132,57 @@ void PictureScaler::widen(const std::uint8_t* row, std::uint32_t* out) const {
                 return;
         }
     }
-    for (const Sample& s : columns_) {
-        const std::uint32_t c = colours_[row[s.from] & 15];
-        *out++ = s.weight == 0 ? c : mix(c, colours_[row[s.from + 1] & 15], s.weight);
-    }
+    // Each surface pixel with its right neighbour (the last with itself, which only an unmixed
+    // column reads), then each output column from its weight's table.
+    const auto w = static_cast<std::size_t>(width_);
+    for (std::size_t x = 0; x + 1 < w; ++x)
+        pairs_[x] = static_cast<std::uint8_t>((row[x] & 15) << 4 | (row[x + 1] & 15));
+    pairs_[w - 1] = static_cast<std::uint8_t>((row[w - 1] & 15) << 4 | (row[w - 1] & 15));
+    const std::uint32_t* t = tables_.data();
+    const int* from = columnFrom_.data();
+    const int* at = columnTable_.data();
+    const std::uint8_t* p = pairs_.data();
+    const std::size_t n = columnFrom_.size();
+    for (std::size_t i = 0; i < n; ++i) out[i] = t[static_cast<std::size_t>(at[i]) + p[from[i]]];
 }
 
-// Surface row `row` widened, kept in one of the two lines so that the mixed output rows
-// between the same two surface rows widen each of them once.
-const std::uint32_t* PictureScaler::widened(const std::uint8_t* surface, int row, int slot) {
-    for (int k = 0; k < 2; ++k)
-        if (lineRow_[static_cast<std::size_t>(k)] == row) return lines_[static_cast<std::size_t>(k)].data();
-    const auto k = static_cast<std::size_t>(slot);
-    widen(surface + static_cast<std::size_t>(row) * static_cast<std::size_t>(width_), lines_[k].data());
-    lineRow_[k] = row;
-    return lines_[k].data();
+// An output row between surface rows `upper` and `lower`, the lower by weight/256. As the two
+// steps it stands for, each row is first mixed across its columns and then the two rows mixed:
+// where the column shows one surface column that is one lookup of the pair above each other.
+void PictureScaler::mixRows(const std::uint8_t* upper, const std::uint8_t* lower, int weight, std::uint32_t* out) {
+    const std::uint32_t* t = tables_.data();
+    const std::uint32_t* down = table(weight);
+    const std::size_t n = columnFrom_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const int f = columnFrom_[i];
+        const int at = columnTable_[i];
+        if (at == 0) {
+            out[i] = down[(upper[f] & 15) << 4 | (lower[f] & 15)];
+        } else {
+            const std::uint32_t a =
+                t[static_cast<std::size_t>(at) + static_cast<std::size_t>((upper[f] & 15) << 4 | (upper[f + 1] & 15))];
+            const std::uint32_t b =
+                t[static_cast<std::size_t>(at) + static_cast<std::size_t>((lower[f] & 15) << 4 | (lower[f + 1] & 15))];
+            out[i] = mix(a, b, weight);
+        }
+    }
 }
 
 void PictureScaler::draw(const std::uint8_t* surface, int width, int height, const OutputPixels& out,
                          const std::array<std::uint32_t, 16>& colours, bool everything, std::vector<RowSpan>& written) {
     written.clear();
     if (!surface || !out.pixels || width <= 0 || height <= 0 || out.width <= 0 || out.height <= 0) return;
-    if (out.width != outW_ || out.height != outH_ || width != width_ || height != height_)
+    bool remake = colours != colours_;
+    if (out.width != outW_ || out.height != outH_ || width != width_ || height != height_) {
         layOut(out.width, out.height, width, height);
+        remake = true;
+    }
     const std::size_t bytes = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-    if (colours != colours_) everything = true;
-    colours_ = colours;
+    if (remake) {
+        everything = true;
+        colours_ = colours;
+        makeTables();
+    }
     if (shown_.size() != bytes) everything = true;
     changed_.assign(static_cast<std::size_t>(height), everything ? 1 : 0);
     if (everything) {
@@ -149,7 +201,6 @@ void PictureScaler::draw(const std::uint8_t* surface, int width, int height, con
         }
         if (!any) return;
     }
-    lineRow_ = {-1, -1};
     const std::size_t rowBytes = static_cast<std::size_t>(layout_.width) * sizeof(std::uint32_t);
     std::uint32_t* previous = nullptr;  // the output row just written, if it showed one surface row
     for (int oy = 0; oy < layout_.height; ++oy) {
@@ -171,9 +222,8 @@ void PictureScaler::draw(const std::uint8_t* surface, int width, int height, con
             }
             previous = dst;
         } else {
-            const std::uint32_t* a = widened(surface, s.from, 0);
-            const std::uint32_t* b = widened(surface, s.from + 1, lineRow_[0] == s.from ? 1 : 0);
-            for (int x = 0; x < layout_.width; ++x) dst[x] = mix(a[x], b[x], s.weight);
+            const std::uint8_t* upper = surface + static_cast<std::size_t>(s.from) * static_cast<std::size_t>(width);
+            mixRows(upper, upper + width, s.weight, dst);
             previous = nullptr;
         }
         if (!everything) addRow(written, layout_.y + oy);
