@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 #ifdef _WIN32
+#include <fcntl.h>
 #include <io.h>
 #endif
 

@@ -75,6 +75,20 @@ std::string findGameFile(const std::string& name, const std::vector<fs::path>& f
 
 std::string findGameFile(const std::string& name) { return findGameFile(name, gameFileFolders()); }
 
+// What the game remembers is of this machine (%LOCALAPPDATA%\duorace); the records go with
+// the player's own tracks (%APPDATA%\duorace\records).
+fs::path gameStateFolder() {
+    fs::path local = environmentPath(L"LOCALAPPDATA");
+    if (!local.is_absolute()) local = knownFolder(FOLDERID_LocalAppData);
+    return local.empty() ? fs::path() : local / "duorace";
+}
+
+fs::path recordsFolder() {
+    fs::path data = environmentPath(L"APPDATA");
+    if (!data.is_absolute()) data = knownFolder(FOLDERID_RoamingAppData);
+    return data.empty() ? fs::path() : data / "duorace" / "records";
+}
+
 fs::path picturesFolder() {
     fs::path pictures = knownFolder(FOLDERID_Pictures);
     std::error_code ec;

@@ -51,7 +51,7 @@ TEST(WindowsZip, HoldsEveryFileItsReadmeNamesAndNothingFromTheBuildTree) {
         if (entry.rfind("data/", 0) == 0) data.insert(entry.substr(5));
     for (const auto& f : fs::directory_iterator(fs::path(DUORACE_BUILD_DIR) / "gamedata")) {
         const std::string ext = f.path().extension().string();
-        if (ext == ".ksp" || ext == ".ort") built.insert(f.path().filename().string());
+        if (ext == ".ksp" || ext == ".ort" || ext == ".txt") built.insert(f.path().filename().string());
     }
     EXPECT_TRUE(data == built);
     // Every licence is a copyright text; the list of sources says what was built.
