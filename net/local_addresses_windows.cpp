@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // This machine's own addresses on Windows, from its adapters' list.
-#include <iphlpapi.h>
+// iphlpapi.h needs the types of winsock2.h before it.
+// clang-format off
 #include <winsock2.h>
 #include <ws2tcpip.h>
+#include <iphlpapi.h>
+// clang-format on
 
 #include <algorithm>
 #include <vector>
