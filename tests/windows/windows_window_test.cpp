@@ -52,7 +52,8 @@ TEST(WindowsWindow, AnswersTypedIntoTheWindowStartARaceTheArrowsSteerAndEscShows
     ASSERT_TRUE(waitUntil([&] { return p.out() == title + "Hrac : (0,1,2)"; }, 60)) << p.out() << p.err();
 
     xdotool("windowfocus --sync " + window);
-    for (const char* answer : {"1", "n", "", "100", "s"}) {
+    // The weather is taken at its key; the laps question after it, left empty, races until Esc.
+    for (const char* answer : {"1", "n", "", "100", "s", ""}) {
         if (*answer) xdotool(std::string("type --delay 20 '") + answer + "'");
         if (std::string(answer) != "s") xdotool("key Return");
     }
@@ -96,7 +97,7 @@ TEST(WindowsWindow, CtrlCEndsTheRaceAsEscWithTheResultsAndCode130) {
     const std::vector<std::string> env = prefix.env(XServer::display());
     Process p(folder, wineBinary,
               {windowsProgram("duorace"), "--players", "0", "--arrow", "n", "--track", "zakl", "--speed", "150",
-               "--weather", "s", "--trace", "t"},
+               "--weather", "s", "--laps", "0", "--trace", "t"},
               env);
     ASSERT_TRUE(waitUntil([&] { return tracedPasses(folder) > 50 || !p.running(); }, 60)) << p.err();
     ASSERT_TRUE(p.running()) << p.err();
@@ -132,7 +133,8 @@ TEST(WindowsWindow, StartedWithAConsoleOfItsOwnAsByADoubleClickTheDialogueIsInTh
         << commandOutput("xdotool search --onlyvisible --name . getwindowname %@ 2>/dev/null");
     ASSERT_FALSE(window.empty());
     xdotool("windowfocus --sync " + window);
-    for (const char* answer : {"1", "n", "", "100", "s"}) {
+    // The weather is taken at its key; the laps question after it, left empty, races until Esc.
+    for (const char* answer : {"1", "n", "", "100", "s", ""}) {
         if (*answer) xdotool(std::string("type --delay 20 '") + answer + "'");
         if (std::string(answer) != "s") xdotool("key Return");
     }
