@@ -12,6 +12,7 @@
 #include "core/world.h"
 #include "platform/graphics.h"
 #include "platform/output_file.h"
+#include "platform/scratch_folder.h"
 #include "platform/self_replay.h"
 
 Ghost ghost;
@@ -37,9 +38,8 @@ std::vector<GhostCell> ghostCellsOfTrace(const std::string& trace, int car) {
 }
 
 bool loadGhost(const std::string& demoText, int car, std::string& why) {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/duorace-ghost-XXXXXX";
-    if (!::mkdtemp(folder.data())) {
+    const std::string folder = makeScratchFolder("duorace-ghost");
+    if (folder.empty()) {
         why = "no folder for its replay";
         return false;
     }

@@ -3,9 +3,6 @@
 // the flags drive them for launchers, tests, replays and track authors.
 #include "game/program.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -230,13 +227,6 @@ void loadGhostDemo(const std::string& path) {
     if (!loadGhost(formatDemo(demo), 1, error))
         fatalError(2, "the ghost's demo \"" + path + "\" does not replay: " + error);
     ghost.forEveryRace = true;
-}
-
-// A desktop launcher gives the program /dev/null (or another character device that is no
-// terminal) for its input: then the console goes into the window, if there is one.
-bool startedWithoutATerminal() {
-    struct stat info {};
-    return ::fstat(0, &info) == 0 && S_ISCHR(info.st_mode) && ::isatty(0) == 0;
 }
 
 // The window's console is there for a player to answer the dialogue. A replay's demo answers

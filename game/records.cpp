@@ -18,6 +18,7 @@
 #include "game/race_loop.h"
 #include "platform/game_folders.h"
 #include "platform/output_file.h"
+#include "platform/scratch_folder.h"
 #include "platform/self_replay.h"
 
 namespace fs = std::filesystem;
@@ -50,11 +51,7 @@ const char* kindName(RecordKind kind) { return kind == RecordKind::Total ? "tota
 // A folder of our own for a replay's files, removed with them afterwards.
 struct ScratchFolder {
     std::string path;
-    ScratchFolder() {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/duorace-record-XXXXXX";
-        if (::mkdtemp(pattern.data())) path = pattern;
-    }
+    ScratchFolder() : path(makeScratchFolder("duorace-record")) {}
     ~ScratchFolder() {
         std::error_code ec;
         if (!path.empty()) fs::remove_all(path, ec);

@@ -59,7 +59,11 @@ const TransportKind* linkFor(const std::string& host, std::string& address) {
     if (host.rfind(secureWebSocketScheme, 0) == 0) return nullptr;
     if (!ws) return &enetTransport;
 #endif
+#ifdef DUORACE_NET_WEBSOCKET
     return &webSocketTransport;
+#else
+    return nullptr;  // the Windows build has no WebSocket link
+#endif
 }
 
 void sayRefusal(const RelayMessage& m) {
@@ -104,7 +108,11 @@ bool connectRelay(const std::string& host, std::uint16_t port, int timeoutMs, st
     client = ClientState{};
     client.link = linkFor(host, address);
     if (client.link == nullptr) {
+#ifdef DUORACE_NET_WEBSOCKET
         error = "duorace links to a relay over ENet (HOST) or WebSocket (ws://HOST); wss:// is the page's";
+#else
+        error = "this duorace links to a relay over ENet only (HOST)";
+#endif
         return false;
     }
     client.port = port;

@@ -38,7 +38,9 @@
 #include "net/relay_client.h"
 #include "net/relay_protocol.h"
 #ifndef __EMSCRIPTEN__
+#ifdef DUORACE_NET_WEBSOCKET
 #include "net/site_server.h"
+#endif
 #endif
 #include "net/transport.h"
 #include "platform/backend.h"
@@ -883,7 +885,7 @@ void beforeSetUp(bool replaying, GivenAnswers& given) {
     if (s.role == Role::Host) {
 #ifdef __EMSCRIPTEN__
         failNow("a page cannot host a race: run duorace --host on a machine and join it here");
-#else
+#elif defined(DUORACE_NET_WEBSOCKET)
         const std::string site = findSiteFolder(s.opt.site);
         transportServeSite(site);
 #endif
@@ -894,6 +896,8 @@ void beforeSetUp(bool replaying, GivenAnswers& given) {
                      transportPort());
 #ifndef __EMSCRIPTEN__
         showHosting();
+#endif
+#if !defined(__EMSCRIPTEN__) && defined(DUORACE_NET_WEBSOCKET)
         // The link a friend opens in a browser, on stderr and on the text screen.
         const std::string link = siteAddress(transportPort());
         const std::string line =

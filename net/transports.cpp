@@ -13,13 +13,17 @@ namespace {
 
 constexpr int peerStride = 1 << 20;
 
-// The page has no UDP: its only link is the WebSocket.
-#ifdef DUORACE_NET_ENET
+// The page has no UDP: its only link is the WebSocket. The Windows build has only ENet, so
+// no link is the WebSocket's (webSocketKind past the end).
+#if defined(DUORACE_NET_ENET) && defined(DUORACE_NET_WEBSOCKET)
 const TransportKind* const kinds[] = {&enetTransport, &webSocketTransport};
 constexpr int webSocketKind = 1;
-#else
+#elif defined(DUORACE_NET_WEBSOCKET)
 const TransportKind* const kinds[] = {&webSocketTransport};
 constexpr int webSocketKind = 0;
+#else
+const TransportKind* const kinds[] = {&enetTransport};
+constexpr int webSocketKind = 1;
 #endif
 constexpr int kindCount = static_cast<int>(sizeof kinds / sizeof kinds[0]);
 
@@ -68,14 +72,23 @@ std::uint16_t transportPort() {
     return 0;
 }
 
+#ifdef DUORACE_NET_WEBSOCKET
 bool transportTakesWebSockets() { return seam.open[webSocketKind]; }
 
 void transportServeSite(const std::string& folder) { webSocketServeSite(folder); }
+#else
+bool transportTakesWebSockets() { return false; }
+
+void transportServeSite(const std::string&) {}
+
+bool pageHidden() { return false; }
+#endif
 
 int transportConnect(const std::string& host, std::uint16_t port, int timeoutMs) {
     // The page cannot send UDP: a plain address there means its WebSocket too.
     const bool ws = webSocketAddress(host);
     const int kind = ws ? webSocketKind : 0;
+    if (kind >= kindCount) return -1;
     const int peer = kinds[kind]->connect(ws ? host.substr(std::strlen(webSocketScheme)) : host, port, timeoutMs);
     if (peer < 0) return -1;
     seam.open[kind] = true;

@@ -14,6 +14,11 @@
 #include "platform/runtime_error.h"
 #include "platform/terminal.h"
 #include "platform/window_console.h"
+#ifdef _WIN32
+// Windows' isatty says yes for NUL too; a terminal there is a console.
+#include "platform/windows_text.h"
+#define isatty descriptorIsConsole
+#endif
 
 namespace {
 

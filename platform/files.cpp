@@ -3,6 +3,10 @@
 #include "platform/files.h"
 
 #include <unistd.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
 #include <cstring>
 #include <vector>
@@ -27,6 +31,21 @@ const ProvidedFile* providedFile(const std::string& name) {
     return nullptr;
 }
 
+#ifdef _WIN32
+// Windows' C library has no fmemopen: the bytes go through a pipe wide enough to hold them
+// all, whose other end is closed, so the stream reads them and then its end.
+std::FILE* memoryStream(const std::vector<std::uint8_t>& bytes) {
+    int ends[2];
+    if (_pipe(ends, static_cast<unsigned>(bytes.size() + 4096), _O_BINARY | _O_NOINHERIT) != 0) return nullptr;
+    const bool written = bytes.empty() || _write(ends[1], bytes.data(), static_cast<unsigned>(bytes.size())) ==
+                                              static_cast<int>(bytes.size());
+    _close(ends[1]);
+    std::FILE* stream = written ? _fdopen(ends[0], "rb") : nullptr;
+    if (stream == nullptr) _close(ends[0]);
+    return stream;
+}
+#endif
+
 void fail(TypedFile& file, int code, const char* operation) {
     if (file.strict) runtimeError(code, std::string(operation) + " \"" + file.name + "\"");
     if (pendingError == 0) pendingError = code;
@@ -39,12 +58,16 @@ void fileOpen(TypedFile& file, const std::string& name, int recordSize, bool str
     file.strict = strict;
     file.handle = nullptr;
     if (const ProvidedFile* f = providedFile(name)) {
+#ifdef _WIN32
+        file.handle = f->present ? memoryStream(f->bytes) : nullptr;
+#else
         // fmemopen refuses an empty buffer: an empty file is a stream read to its end at once.
         static std::uint8_t none = 0;
         file.handle = !f->present        ? nullptr
                       : f->bytes.empty() ? fmemopen(&none, 1, "rb")
                                          : fmemopen(const_cast<std::uint8_t*>(f->bytes.data()), f->bytes.size(), "rb");
         if (file.handle != nullptr && f->bytes.empty()) std::fgetc(file.handle);
+#endif
         if (file.handle == nullptr) fail(file, 2, "opening");
         return;
     }

@@ -19,7 +19,9 @@ int openRegularFile(const std::string& path, bool& notRegular) {
         notRegular = true;
         return -1;
     }
+#ifndef _WIN32  // a Windows file is never opened to wait: O_NONBLOCK asks for nothing there
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+#endif
     return fd;
 }
 

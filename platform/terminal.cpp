@@ -2,6 +2,7 @@
 // The saved terminal settings and the handlers that restore them.
 #include "platform/terminal.h"
 
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -115,3 +116,8 @@ void signalsEndTheRace(bool on) { raceListening = on ? 1 : 0; }
 int signalThatEndedTheRace() { return raceSignal; }
 
 void resetRaceSignal() { raceSignal = 0; }
+
+bool startedWithoutATerminal() {
+    struct stat info {};
+    return ::fstat(0, &info) == 0 && S_ISCHR(info.st_mode) && ::isatty(0) == 0;
+}

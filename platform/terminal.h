@@ -21,3 +21,7 @@ void restoreTerminal();
 void signalsEndTheRace(bool on);
 int signalThatEndedTheRace();
 void resetRaceSignal();
+// A desktop launcher gives the program /dev/null (or another character device that is no
+// terminal) for its input, and Windows' Explorer a console of its own: then the console goes
+// into the window, if there is one.
+bool startedWithoutATerminal();

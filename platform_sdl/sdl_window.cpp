@@ -4,7 +4,9 @@
 // own surface (PictureScaler); with one, a renderer takes the surface as a texture, scales it
 // by whole multiples nearest-neighbour and then smoothly down to the 4:3 picture.
 #include <SDL2/SDL.h>
+#ifndef _WIN32
 #include <dlfcn.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -393,15 +395,19 @@ namespace {
 // default ends the program at once with exit code 1 and the race lost. The game's own handler
 // ends the race as Esc does, with results and outputs, and its own exit code. Xlib is SDL's,
 // loaded by SDL already; it is asked for by name so the game does not link it.
+#ifndef _WIN32
 int onXConnectionLost(void*) { displayLost(); }
+#endif
 
 void watchTheXConnection() {
+#ifndef _WIN32
     void* xlib = ::dlopen("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
     if (!xlib) return;
     using Handler = int (*)(void*);
     using SetHandler = Handler (*)(Handler);
     if (const auto set = reinterpret_cast<SetHandler>(::dlsym(xlib, "XSetIOErrorHandler"))) set(onXConnectionLost);
     ::dlclose(xlib);
+#endif
 }
 
 // Empty when the window is open; otherwise why it could not be, with SDL closed again.

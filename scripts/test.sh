@@ -11,6 +11,8 @@ jobs=$(nproc)
 # comes from npm at the version tests/browser/package-lock.json names and uses Debian's chromium.
 DUORACE_WERROR=1 sh "$top/scripts/web.sh"
 npm ci --prefix "$top/tests/browser" --no-audit --no-fund --loglevel=error
+# The Windows edition, tested under Wine with the rest (label "windows").
+DUORACE_WERROR=1 sh "$top/scripts/windows.sh" >/dev/null
 
 # The presets are in CMakePresets.json; each builds in build-PRESET.
 cd "$top"
@@ -20,7 +22,7 @@ ctest --preset test -j "$jobs"
 # clang-tidy with the project's checks over the same build.
 sh "$top/scripts/tidy.sh" "$top/build-test"
 
-# The installation tests ran above; the sanitize preset leaves them out.
+# The installation and Windows tests ran above; the sanitize preset leaves them out.
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"

@@ -9,9 +9,6 @@
 //    complete at least 2 laps and never stand on one cell for more than 500 passes.
 // 3. With --png, an overview picture of the whole track.
 // Exit code 0 when the track passes, 1 when it fails, 2 when the check cannot run.
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +19,7 @@
 #include <vector>
 
 #include "core/track_files.h"
+#include "tools/check_run.h"
 #include "tools/picture_text.h"
 #include "tools/tool_help.h"
 #include "tools/track_overview.h"
@@ -44,24 +42,14 @@ namespace {
 bool race(const std::string& program, const fs::path& dir, const std::string& trackName, int passes, CarRun runs[5],
           std::string& error) {
     writeTextFile((dir / "check.dem").string(), checkDemo(trackName, passes));
-    std::fflush(stdout);
-    std::fflush(stderr);
-    const pid_t pid = fork();
-    if (pid < 0) cannot("cannot start " + program);
-    if (pid == 0) {
-        if (chdir(dir.c_str()) != 0) _exit(127);
-        if (!std::freopen("check.log", "w", stdout) || !std::freopen("check.log", "a", stderr)) _exit(127);
-        execl(program.c_str(), program.c_str(), "--headless", "--replay", "check.dem", "--trace", "check.trace",
-              static_cast<char*>(nullptr));
-        _exit(127);
-    }
     int status = 0;
-    waitpid(pid, &status, 0);
+    if (!runInFolder(program, dir, {"--headless", "--replay", "check.dem", "--trace", "check.trace"}, "check.log",
+                     status))
+        cannot("cannot start " + program);
     std::string log;
     readTextFile((dir / "check.log").string(), log);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        error =
-            program + " ended with status " + std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) + ": " + log;
+    if (status != 0) {
+        error = program + " ended with status " + std::to_string(status) + ": " + log;
         return false;
     }
     error = refusal(program, log);
@@ -74,10 +62,8 @@ bool race(const std::string& program, const fs::path& dir, const std::string& tr
 // Installed, the programs stand beside the checker in bin/; in the build tree they have a
 // folder of their own.
 std::string defaultProgramsDir() {
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec && fs::exists(self.parent_path() / "duorace", ec)) return self.parent_path().string();
-    return DUORACE_PROGRAMS_DIR;
+    const fs::path beside = programsBesideChecker();
+    return beside.empty() ? std::string(DUORACE_PROGRAMS_DIR) : beside.string();
 }
 
 }  // namespace
@@ -127,12 +113,13 @@ int main(int argc, char** argv) {
     bool ok = true;
     auto t = std::make_unique<Track>();
     if (bytes.size() < static_cast<std::size_t>(trackFileBytes)) {
-        std::printf("%s: %zu bytes, a track has %d: FAIL\n", track.filename().c_str(), bytes.size(), trackFileBytes);
+        std::printf("%s: %zu bytes, a track has %d: FAIL\n", track.filename().string().c_str(), bytes.size(),
+                    trackFileBytes);
         return 1;
     }
     decodeTrack(bytes.data(), bytes.size(), *t);
 
-    std::printf("track %s\n", track.filename().c_str());
+    std::printf("track %s\n", track.filename().string().c_str());
     for (const std::string& line : valueReport(*t, ok)) std::printf("  %s\n", line.c_str());
     if (!png.empty()) {
         if (!writeTrackOverview(*t, pictures, png)) cannot("cannot write " + png);
@@ -145,9 +132,8 @@ int main(int argc, char** argv) {
 
     for (const CheckProgram& check : checkPrograms()) {
         const std::string program = check.name;
-        char pattern[] = "/tmp/trackcheck.XXXXXX";
-        if (!mkdtemp(pattern)) cannot("cannot make a temporary folder");
-        const fs::path dir = pattern;
+        const fs::path dir = makeCheckFolder();
+        if (dir.empty()) cannot("cannot make a temporary folder");
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(pictures, ec))
             if (entry.path().extension() == ".ksp") fs::copy_file(entry.path(), dir / entry.path().filename(), ec);
