@@ -3,6 +3,7 @@
 #include "tools/tiled_map.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <sstream>
 
@@ -15,14 +16,16 @@ constexpr char tileCharacters[] = ".gsmwjT~OPB";
 constexpr int tileCount = sizeof tileCharacters - 1;
 constexpr int tilePixels = 40;
 // A global tile id keeps its flips and turns in its top four bits.
-constexpr unsigned long tileIdBits = 0x0FFFFFFFul;
+constexpr std::uint64_t tileIdBits = 0x0FFFFFFFu;
 
 std::string cellName(int x, int y) { return std::to_string(x) + "," + std::to_string(y); }
 
-bool wholeNumber(const std::string& text, long& value) {
+// Numbers of a map as 64 bits on every system: a tile id with its flip bits set is beyond what a
+// long holds on Windows.
+bool wholeNumber(const std::string& text, long long& value) {
     std::size_t used = 0;
     try {
-        value = std::stol(text, &used, 10);
+        value = std::stoll(text, &used, 10);
     } catch (...) {
         return false;
     }
@@ -86,11 +89,11 @@ bool readTiledMap(const std::string& document, Track& track, TrackInfo& info, st
         return false;
     };
     if (map.name != "map") return fail("not a Tiled map: the document is a <" + map.name + ">");
-    auto mapValue = [&](const char* key, long& value) {
+    auto mapValue = [&](const char* key, long long& value) {
         const std::string* text = map.attribute(key);
         return text && wholeNumber(*text, value);
     };
-    long width = 0, height = 0, tileWidth = 0, tileHeight = 0, infinite = 0;
+    long long width = 0, height = 0, tileWidth = 0, tileHeight = 0, infinite = 0;
     if (const std::string* o = map.attribute("orientation"); o && *o != "orthogonal")
         return fail("the map is " + *o + "; a track is an orthogonal map");
     if (mapValue("infinite", infinite) && infinite != 0)
@@ -101,7 +104,7 @@ bool readTiledMap(const std::string& document, Track& track, TrackInfo& info, st
     if (!mapValue("tilewidth", tileWidth) || !mapValue("tileheight", tileHeight) || tileWidth < 1 || tileHeight < 1)
         return fail("the map has no tile size");
 
-    long firstId = -1;
+    long long firstId = -1;
     for (const XmlElement& e : map.children) {
         if (e.name != "tileset") continue;
         const std::string* source = e.attribute("source");
@@ -133,11 +136,11 @@ bool readTiledMap(const std::string& document, Track& track, TrackInfo& info, st
         std::string word;
         for (int y = 1; y <= gridSize; ++y)
             for (int x = 1; x <= gridSize; ++x) {
-                long id = 0;
+                long long id = 0;
                 if (!(in >> word)) return fail("the tile layer ends at cell " + cellName(x, y));
-                if (!wholeNumber(word, id) || id < 0 || id > 0xFFFFFFFFl)
+                if (!wholeNumber(word, id) || id < 0 || id > 0xFFFFFFFFll)
                     return fail("cell " + cellName(x, y) + ": \"" + word + "\" is not a tile id");
-                id = static_cast<long>(static_cast<unsigned long>(id) & tileIdBits);
+                id = static_cast<long long>(static_cast<std::uint64_t>(id) & tileIdBits);
                 if (id == 0) return fail("cell " + cellName(x, y) + " has no tile");
                 if (id < firstId || id >= firstId + tileCount)
                     return fail("cell " + cellName(x, y) + " has tile " + std::to_string(id) +
@@ -157,7 +160,7 @@ bool readTiledMap(const std::string& document, Track& track, TrackInfo& info, st
             if (!kind || (*kind != "start" && *kind != "checkpoint" && *kind != "waypoint")) continue;
             const std::string* id = o.attribute("id");
             const std::string what = "object " + (id ? *id : std::string("?")) + " (" + *kind + ")";
-            auto intProperty = [&](const char* name, long low, long high, long& value) {
+            auto intProperty = [&](const char* name, long long low, long long high, long long& value) {
                 const std::string* text = property(o, name);
                 if (!text) return fail(what + " has no property " + name);
                 if (!wholeNumber(*text, value) || value < low || value > high)
@@ -177,7 +180,7 @@ bool readTiledMap(const std::string& document, Track& track, TrackInfo& info, st
                          cellY = std::floor(centreY / static_cast<double>(tileHeight)) + 1;
             if (cellX < 1 || cellX > gridSize || cellY < 1 || cellY > gridSize) return fail(what + " lies off the map");
             const auto x = static_cast<std::int16_t>(cellX), y = static_cast<std::int16_t>(cellY);
-            long k = 0, heading = 0;
+            long long k = 0, heading = 0;
             if (*kind == "start") {
                 if (!intProperty("number", 1, 4, k) || !intProperty("heading", 0, 7, heading)) return false;
                 if (startGiven[k]) return fail("start " + std::to_string(k) + " given twice");
@@ -201,7 +204,7 @@ bool readTiledMap(const std::string& document, Track& track, TrackInfo& info, st
         if (!startGiven[k]) return fail("start " + std::to_string(k) + " is missing (an object of type start)");
     track.waypointCount = static_cast<std::int16_t>(highestWaypoint);
     if (const std::string* count = property(map, "waypoints")) {
-        long n = 0;
+        long long n = 0;
         if (!wholeNumber(*count, n) || n < -32768 || n > 32767)
             return fail("the map property waypoints \"" + *count + "\" is not a whole number");
         track.waypointCount = static_cast<std::int16_t>(n);
