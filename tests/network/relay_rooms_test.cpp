@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include "net/relay_protocol.h"
@@ -286,7 +287,7 @@ TEST(RelayRooms, HostilePeersAreEndedWhileAnotherRoomRacesOn) {
     }
     // A thousand connections that never say a word, from 250 sockets.
     Process silent(std::filesystem::absolute(".").string(), hostilePeerBinary,
-                   {"--to", std::to_string(relay.port), "flood", "250", "4", "--for", "8"});
+                   {"--to", std::to_string(relay.port), "flood", "250", "4", "--for", "25"});
     EXPECT_TRUE(h.running()) << "the race was over before the strangers came";
     // One that joins the race's room and never says a word: the host lets it go within 5 s.
     const int quiet = transportConnect("127.0.0.1", static_cast<std::uint16_t>(relay.port), 5000);
@@ -343,8 +344,17 @@ TEST(RelayRooms, ARelayKilledMidRaceEndsItOnBothSidesWithTheirRecordings) {
     EXPECT_TRUE(replayTrace(host, host + "/r") == fileText(host + "/t"));
     EXPECT_TRUE(replayTrace(host, guest + "/r") == fileText(guest + "/t"));
     // A new relay on the same port takes new rooms: only the old ones were lost.
-    Process again(std::filesystem::absolute("relay").string(), roomRelayBinary, {"--port", std::to_string(relay.port)});
-    EXPECT_TRUE(again.waitFor(true, "listening on port", 5)) << again.err();
+    // The killed relay's port may be held a moment longer (or taken by another program
+    // meanwhile, in a busy run): the new relay is given a few tries.
+    std::unique_ptr<Process> again;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        again = std::make_unique<Process>(std::filesystem::absolute("relay").string(), roomRelayBinary,
+                                          std::vector<std::string>{"--port", std::to_string(relay.port)});
+        if (again->waitFor(true, "listening on port", 10)) break;
+        again.reset();
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    ASSERT_TRUE(again) << "no relay could listen on port " << relay.port << " again";
     Process h2(host, duoraceBinary, with({"--host", "--relay", relay.at()}, raceArgs("h.demo")));
     EXPECT_FALSE(codeOf(h2).empty()) << h2.err();
 }
