@@ -106,34 +106,15 @@ struct LinesEnded {};
 struct NotANumber {};
 
 // A demo's lines read by the console's rule for them.
-class LineSource final : public AnswerSource {
+class LineSource final : public LinesSource {
 public:
-    explicit LineSource(const std::vector<std::string>& lines) {
+    explicit LineSource(const std::vector<std::string>& lines) : LinesSource(lines_) {
         for (const std::string& l : lines) lines_.lines.push_back({l, 0});
-    }
-    void write(std::string_view) override {}
-    void writeLn() override {}
-    std::int16_t readNumber() override {
-        std::int16_t value = 0;
-        taken(readAnswerNumber(lines_, value));
-        return value;
-    }
-    std::string readLine() override {
-        std::string line;
-        taken(readAnswerLine(lines_, line));
-        return line;
-    }
-    std::uint8_t readKey() override {
-        std::uint8_t key = 0;
-        taken(readAnswerKey(lines_, key));
-        return key;
     }
 
 private:
-    static void taken(LineRead read) {
-        if (read == LineRead::Ended) throw LinesEnded{};
-        if (read == LineRead::NotANumber) throw NotANumber{};
-    }
+    void ended() override { throw LinesEnded{}; }
+    void notANumber() override { throw NotANumber{}; }
     AnswerLines lines_;
 };
 
@@ -150,4 +131,27 @@ bool answersOfLines(const Edition& ed, const std::vector<std::string>& lines, An
         error = "an answer that must be a whole number is not one";
     }
     return false;
+}
+
+std::int16_t LinesSource::readNumber() {
+    std::int16_t value = 0;
+    taken(readAnswerNumber(lines_, value));
+    return value;
+}
+
+std::string LinesSource::readLine() {
+    std::string line;
+    taken(readAnswerLine(lines_, line));
+    return line;
+}
+
+std::uint8_t LinesSource::readKey() {
+    std::uint8_t key = 0;
+    taken(readAnswerKey(lines_, key));
+    return key;
+}
+
+void LinesSource::taken(LineRead read) {
+    if (read == LineRead::Ended) ended();
+    if (read == LineRead::NotANumber) notANumber();
 }

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/answer_lines.h"
+
 struct Edition;
 
 struct Answers {
@@ -49,6 +51,26 @@ public:
     virtual std::string readLine() = 0;
     // One key without echo.
     virtual std::uint8_t readKey() = 0;
+};
+
+// Answer lines (a demo's, a set-up's) read by their one rule and written nowhere. What it
+// means when the lines have ended, or a number's line holds none, is the reader's.
+class LinesSource : public AnswerSource {
+public:
+    explicit LinesSource(AnswerLines& lines) : lines_(lines) {}
+    void write(std::string_view) override {}
+    void writeLn() override {}
+    std::int16_t readNumber() override;
+    std::string readLine() override;
+    std::uint8_t readKey() override;
+
+protected:
+    virtual void ended() = 0;
+    virtual void notANumber() = 0;
+
+private:
+    void taken(LineRead read);
+    AnswerLines& lines_;
 };
 
 // The answers of dialogues as the game used them, for a recording: each line read, each number

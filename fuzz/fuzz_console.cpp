@@ -98,34 +98,15 @@ public:
 };
 
 // A demo's answer lines, read by their one rule.
-class Replay final : public AnswerSource {
+class Replay final : public LinesSource {
 public:
-    explicit Replay(const std::vector<DemoAnswer>& answers) {
+    explicit Replay(const std::vector<DemoAnswer>& answers) : LinesSource(lines_) {
         for (const DemoAnswer& a : answers) lines_.lines.push_back({a.text, a.line});
-    }
-    void write(std::string_view) override {}
-    void writeLn() override {}
-    std::int16_t readNumber() override {
-        std::int16_t v = 0;
-        taken(readAnswerNumber(lines_, v));
-        return v;
-    }
-    std::string readLine() override {
-        std::string line;
-        taken(readAnswerLine(lines_, line));
-        return line;
-    }
-    std::uint8_t readKey() override {
-        std::uint8_t key = 0;
-        taken(readAnswerKey(lines_, key));
-        return key;
     }
 
 private:
-    static void taken(LineRead read) {
-        if (read == LineRead::Ended) fuzzFault("a replay of the recording ran out of answers");
-        if (read == LineRead::NotANumber) throw NoNumber{};
-    }
+    void ended() override { fuzzFault("a replay of the recording ran out of answers"); }
+    void notANumber() override { throw NoNumber{}; }
     AnswerLines lines_;
 };
 

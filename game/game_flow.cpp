@@ -101,35 +101,18 @@ public:
 
 // A replay's console: the prompts written as always, the answers read from the demo by the
 // reading rule of answer lines.
-class DemoSource final : public AnswerSource {
+class DemoSource final : public LinesSource {
 public:
-    explicit DemoSource(DemoAnswers& demo) : demo_(demo) {}
+    explicit DemoSource(DemoAnswers& demo) : LinesSource(demo.lines), demo_(demo) {}
     void write(std::string_view text) override { consoleWrite(text); }
     void writeLn() override { consoleWriteLn(); }
-    std::int16_t readNumber() override {
-        std::int16_t value = 0;
-        const LineRead read = readAnswerNumber(demo_.lines, value);
-        taken(read);
-        if (read == LineRead::NotANumber) runtimeError(106, "reading a whole number from the console");
-        return value;
-    }
-    std::string readLine() override {
-        std::string line;
-        taken(readAnswerLine(demo_.lines, line));
-        return line;
-    }
-    std::uint8_t readKey() override {
-        std::uint8_t key = 0;
-        taken(readAnswerKey(demo_.lines, key));
-        return key;
-    }
 
 private:
-    void taken(LineRead read) const {
-        if (read == LineRead::Ended)
-            fatalError(2, demo_.demoName + ": line " + std::to_string(demo_.lastLine) +
-                              ": the demo has no answer left for the set-up dialogue");
+    void ended() override {
+        fatalError(2, demo_.demoName + ": line " + std::to_string(demo_.lastLine) +
+                          ": the demo has no answer left for the set-up dialogue");
     }
+    void notANumber() override { runtimeError(106, "reading a whole number from the console"); }
     DemoAnswers& demo_;
 };
 
