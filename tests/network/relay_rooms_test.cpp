@@ -372,23 +372,28 @@ TEST(RelayRooms, ARoomTakesAGuestAndOneMoreAndRefusesTheNext) {
     RelayMessage open = relayOf(RelayKind::Open);
     open.code = "RMF-222";
     transportSend(host, encodeRelay(open), true);
+    transportFlush();
+    // What reaches the host: its room, the peers joining, and what they say.
+    int opened = 0, joined = 0, hellos = 0;
+    auto hear = [&](int seconds, const auto& enough) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        for (TransportEvent e; !enough() && std::chrono::steady_clock::now() < until;) {
+            RelayMessage m;
+            if (!transportPoll(e, 20) || e.peer != host || !decodeRelay(e.data.data(), e.data.size(), m)) continue;
+            opened += m.kind == RelayKind::Opened;
+            joined += m.kind == RelayKind::PeerJoined;
+            hellos += m.kind == RelayKind::Data;
+        }
+    };
+    // The two transports keep no order between them: the guest comes once the room is open.
+    hear(10, [&] { return opened == 1; });
+    ASSERT_EQ(opened, 1);
     const int guest = transportConnect("ws://127.0.0.1", port, 5000);
     ASSERT_GE(guest, 0);
     RelayMessage join = relayOf(RelayKind::Join);
     join.code = "RMF-222";
     transportSend(guest, encodeRelay(join), true);
     transportFlush();
-    // What reaches the host: the peers joining, and what they say.
-    int joined = 0, hellos = 0;
-    auto hear = [&](int seconds, const auto& enough) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-        for (TransportEvent e; !enough() && std::chrono::steady_clock::now() < until;) {
-            RelayMessage m;
-            if (!transportPoll(e, 20) || e.peer != host || !decodeRelay(e.data.data(), e.data.size(), m)) continue;
-            joined += m.kind == RelayKind::PeerJoined;
-            hellos += m.kind == RelayKind::Data;
-        }
-    };
     hear(10, [&] { return joined == 1; });
     ASSERT_EQ(joined, 1);
     // A program takes the second place, and says hello through the relay.
