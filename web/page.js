@@ -589,7 +589,7 @@ function offerDemo(r) {
 
 // The form's answers of the last race, kept in the browser and offered again.
 const answersKey = `${program}.answers`;
-const answerNames = ["players", "arrow", "track", "speed", "weather", "laps", "timetrial"];
+const answerNames = ["players", "arrow", "track", "speed", "weather", "laps", "timetrial", "countdown"];
 
 function rememberAnswers(f) {
   localStorage.setItem(answersKey, JSON.stringify(Object.fromEntries(answerNames.map((k) => [k, String(f.get(k) ?? "")]))));
@@ -605,11 +605,15 @@ function offerLastAnswers() {
   if (!last) return;
   for (const k of answerNames) {
     const field = form.elements[k];
-    if (field && field.type === "checkbox") field.checked = last[k] === "t";
+    // A box the answers kept before it was on the page keeps its own default.
+    if (field && field.type === "checkbox") field.checked = last[k] === undefined ? field.checked : last[k] === "t";
     else if (field && last[k] !== undefined && (field.tagName !== "SELECT" || [...field.options].some((o) => o.value === last[k])))
       field.value = last[k];
   }
 }
+
+// The form's "3, 2, 1" box is the page's setting of the start for every race a player drives.
+const countdownFlags = () => (form.elements.countdown.checked ? [] : ["--no-countdown"]);
 
 form.addEventListener("submit", async (event) => {
   event.preventDefault();
@@ -619,7 +623,7 @@ form.addEventListener("submit", async (event) => {
   const laps = Number(f.get("laps")) > 0 ? ["--laps", String(Number(f.get("laps")))] : [];
   const trial = f.get("timetrial") === "t" ? ["--time-trial"] : [];
   demoLink.hidden = true;
-  const r = await play(["--record", "race.demo", "--times", "race.times", ...laps, ...trial], {}, answers);
+  const r = await play(["--record", "race.demo", "--times", "race.times", ...laps, ...trial, ...countdownFlags()], {}, answers);
   showLapTimes(r);
   offerDemo(r);
 });
@@ -627,7 +631,7 @@ form.addEventListener("submit", async (event) => {
 // again, R races again with the same answers, Esc ends (and the recording is offered).
 document.getElementById("play-screen").addEventListener("click", async () => {
   demoLink.hidden = true;
-  const r = await play(["--window-console", "--record", "race.demo", "--times", "race.times"], {});
+  const r = await play(["--window-console", "--record", "race.demo", "--times", "race.times", ...countdownFlags()], {});
   showLapTimes(r);
   offerDemo(r);
 });

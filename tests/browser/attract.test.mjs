@@ -117,3 +117,29 @@ test("a race a player drives starts with the track and 3, 2, 1 in the canvas; a 
   assert.deepEqual(page.errors, []);
   await page.close();
 });
+
+test("with the form's 3, 2, 1 box cleared the race starts at once, and the page keeps the choice", async () => {
+  const page = await openPage(browser, server.url, "solorace");
+  assert.ok(await page.isChecked("#countdown"), "the start is shown unless the player says otherwise");
+  await page.uncheck("#countdown");
+  let started = false;
+  const watch = (async () => {
+    let shown = false;
+    while (!started) {
+      shown = shown || (await startShown(page));
+      await page.waitForTimeout(30);
+    }
+    return shown;
+  })();
+  await page.click("#start");
+  await page.waitForFunction(() => document.querySelectorAll("#standing li").length === 2, null, { timeout: 20000 });
+  started = true;
+  assert.ok(!(await watch), "the start was shown with the box cleared");
+  await page.click("#stop");
+  await page.waitForFunction(() => !document.body.classList.contains("racing"));
+  await page.reload();
+  await page.waitForSelector("#countdown");
+  assert.ok(!(await page.isChecked("#countdown")), "the cleared box was not kept");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
