@@ -101,6 +101,15 @@ struct Guest {
     std::int64_t hostAck = 0;      // the host holds our keys through here
 };
 
+// Connects over ENet to the host on this machine's port, waiting up to 5 s.
+bool connectGuest(Guest& g, int port) {
+    g.host = enet_host_create(nullptr, 1, 2, 0, 0);
+    const ENetAddress to = hostAt(port);
+    g.peer = g.host ? enet_host_connect(g.host, &to, 2, 0) : nullptr;
+    ENetEvent e;
+    return g.peer != nullptr && enet_host_service(g.host, &e, 5000) > 0 && e.type == ENET_EVENT_TYPE_CONNECT;
+}
+
 void send(Guest& g, const NetMessage& m, bool reliable) {
     const std::vector<std::uint8_t> bytes = encodeMessage(m);
     ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(),
@@ -138,12 +147,8 @@ void service(Guest& g, int ms) {
 // Messages that are no message of the game's, then what the host answers in 3 s.
 int garbage(int port, Clock::time_point until) {
     Guest g;
-    g.host = enet_host_create(nullptr, 1, 2, 0, 0);
-    const ENetAddress to = hostAt(port);
-    g.peer = g.host ? enet_host_connect(g.host, &to, 2, 0) : nullptr;
-    if (g.peer == nullptr) return 1;
+    if (!connectGuest(g, port)) return 1;
     ENetEvent e;
-    if (enet_host_service(g.host, &e, 5000) <= 0 || e.type != ENET_EVENT_TYPE_CONNECT) return 1;
     const std::uint8_t junk[] = {0xEE, 1, 2, 3};
     for (int i = 0; i < 500; ++i)
         if (enet_peer_send(g.peer, 0, enet_packet_create(junk, sizeof junk, ENET_PACKET_FLAG_RELIABLE)) < 0) break;
@@ -166,12 +171,7 @@ int garbage(int port, Clock::time_point until) {
 
 int guest(int port, const std::string& mode, Clock::time_point until) {
     Guest g;
-    g.host = enet_host_create(nullptr, 1, 2, 0, 0);
-    const ENetAddress to = hostAt(port);
-    g.peer = g.host ? enet_host_connect(g.host, &to, 2, 0) : nullptr;
-    if (g.peer == nullptr) return 1;
-    ENetEvent e;
-    if (enet_host_service(g.host, &e, 5000) <= 0 || e.type != ENET_EVENT_TYPE_CONNECT) return 1;
+    if (!connectGuest(g, port)) return 1;
     send(g, HelloMessage{netProtocolVersion, NetRole::Guest}, true);
     while (!g.gone && !g.setUp && Clock::now() < until) service(g, 5);
     if (g.setUp) say("set-up in");
