@@ -6,6 +6,7 @@
 # archives the machine already uses when apt has none.
 # Usage: scripts/web-sources.sh DEST
 set -eu
+top=$(cd "$(dirname "$0")/.." && pwd)
 dest=$1
 [ -f "$dest/zlib/deflate.c" ] && [ -f "$dest/libpng/pngwrite.c" ] && exit 0
 
@@ -48,25 +49,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$dest"
 
-# fetch SOURCE-PACKAGE BINARY-PACKAGE NAME: the installed binary's version first, then every
-# version apt knows, newest first (a mirror may lack one of them).
-fetch() {
-  installed=$(dpkg-query -W -f='${source:Version}' "$2" 2>/dev/null || true)
-  versions=$(apt-cache showsrc "$1" | awk '/^Version:/ { print $2 }' | sort -u -r -V)
-  for v in $installed $versions; do
-    rm -rf "$work/$3"
-    mkdir -p "$work/$3"
-    if (cd "$work/$3" && apt-get source -qq --download-only "$1=$v" >/dev/null 2>&1); then
-      dpkg-source -q -x --no-check "$work/$3"/*.dsc "$work/$3/tree" >/dev/null
-      rm -rf "${dest:?}/$3"
-      mv "$work/$3/tree" "$dest/$3"
-      echo "$1 $v" >>"$dest/VERSIONS"
-      return 0
-    fi
-  done
-  echo "cannot fetch the Debian source package $1" >&2
-  exit 1
-}
-rm -f "$dest/VERSIONS"
+. "$top/scripts/debian_source.sh"
+rm -f "$dest/VERSIONS" "$dest/VERSIONS.new"
 fetch zlib zlib1g zlib
 fetch libpng1.6 libpng16-16 libpng
+mv "$dest/VERSIONS.new" "$dest/VERSIONS"
