@@ -247,40 +247,45 @@ TEST(RelayRooms, HostilePeersAreEndedWhileAnotherRoomRacesOn) {
         m.code = code;
         return encodeRelay(m);
     };
+    auto dataTo = [](std::uint16_t peer, std::size_t bytes) {
+        RelayMessage m = relayOf(RelayKind::Data);
+        m.peer = peer;
+        m.data.assign(bytes, 7);
+        return encodeRelay(m);
+    };
     const struct {
         const char* name;
         std::string scheme;
         RelayRefusal expected;
+        std::vector<std::pair<std::vector<std::uint8_t>, int>> sends;  // a message, and how many times
     } cases[] = {
-        {"a flood of messages", "", RelayRefusal::Flood},
-        {"an oversized message", "ws://", RelayRefusal::TooLarge},
-        {"an oversized datagram", "", RelayRefusal::TooLarge},
-        {"a host naming a peer it has not", "", RelayRefusal::WrongPeer},
-        {"a stranger that opens with a game message", "ws://", RelayRefusal::Malformed},
+        {"a flood of messages", "", RelayRefusal::Flood, {{opened(RelayKind::Join, code), 1}, {{5, 1, 2, 3}, 20000}}},
+        // Few messages, but more bytes than two seconds' worth of the relay's allowance.
+        {"a flood of bytes",
+         "ws://",
+         RelayRefusal::Flood,
+         {{opened(RelayKind::Join, code), 1}, {std::vector<std::uint8_t>(20000, 5), 40}}},
+        // Past the relay's limit, within the WebSocket link's.
+        {"an oversized message",
+         "ws://",
+         RelayRefusal::TooLarge,
+         {{opened(RelayKind::Open, ""), 1}, {dataTo(1, 22000), 1}}},
+        {"an oversized datagram",
+         "",
+         RelayRefusal::TooLarge,
+         {{opened(RelayKind::Open, ""), 1}, {dataTo(1, 22000), 1}}},
+        {"a host naming a peer it has not",
+         "",
+         RelayRefusal::WrongPeer,
+         {{opened(RelayKind::Open, ""), 1}, {dataTo(999, 2), 1}}},
+        {"a stranger that opens with a game message", "ws://", RelayRefusal::Malformed, {{{1, 3, 0, 1}, 1}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const int peer = transportConnect(c.scheme + "127.0.0.1", static_cast<std::uint16_t>(relay.port), 5000);
         ASSERT_GE(peer, 0);
-        const std::string name = c.name;
-        if (c.expected == RelayRefusal::Flood) {
-            transportSend(peer, opened(RelayKind::Join, code), true);
-            for (int i = 0; i < 20000; ++i) transportSend(peer, {5, 1, 2, 3}, false);
-        } else if (c.expected == RelayRefusal::TooLarge) {
-            transportSend(peer, opened(RelayKind::Open, ""), true);
-            RelayMessage big = relayOf(RelayKind::Data);
-            big.peer = 1;
-            big.data.assign(22000, 7);  // past the relay's limit, within the WebSocket link's
-            transportSend(peer, encodeRelay(big), true);
-        } else if (c.expected == RelayRefusal::WrongPeer) {
-            transportSend(peer, opened(RelayKind::Open, ""), true);
-            RelayMessage lie = relayOf(RelayKind::Data);
-            lie.peer = 999;
-            lie.data = {5, 1};
-            transportSend(peer, encodeRelay(lie), true);
-        } else {
-            transportSend(peer, {1, 3, 0, 1}, true);
-        }
+        for (const auto& [bytes, times] : c.sends)
+            for (int i = 0; i < times; ++i) transportSend(peer, bytes, bytes.size() > 4);
         transportFlush();
         EXPECT_EQ(static_cast<int>(refusal(peer)), static_cast<int>(c.expected));
         transportClose();
@@ -414,4 +419,43 @@ TEST(RelayRooms, ARoomTakesAGuestAndOneMoreAndRefusesTheNext) {
     transportClose();
     EXPECT_EQ(second.finish(20), 5);
     EXPECT_NE(second.err().find("the relay says: the room's host left"), std::string::npos) << second.err();
+}
+
+TEST(RelayRooms, EightSpectatorsWatchARoomAndTheNinthIsRefused) {
+    TempDir dir;
+    RoomRelay relay("relay");
+    ASSERT_GT(relay.port, 0);
+    const std::string host = gameFolder("host"), guest = gameFolder("guest", {"b.ort"});
+    writeFileText(host + "/h.demo", hostDemo());
+    writeFileText(guest + "/g.demo", guestDemo());
+    Process h(host, duoraceBinary, with({"--host", "--relay", relay.at()}, raceArgs("h.demo")));
+    const std::string code = codeOf(h);
+    ASSERT_FALSE(code.empty()) << h.err();
+    auto watcher = [&](int n) {
+        const std::string folder = gameFolder("viewer" + std::to_string(n), {"b.ort"});
+        return std::make_unique<Process>(
+            folder, duoraceBinary,
+            std::vector<std::string>{"--watch", code, "--relay", relay.at(n % 2 ? "ws://" : ""), "--headless",
+                                     "--trace", "t", netDelay});
+    };
+    std::vector<std::unique_ptr<Process>> watchers;
+    for (int n = 0; n < 8; ++n) {
+        watchers.push_back(watcher(n));
+        ASSERT_TRUE(watchers.back()->waitFor(true, "waiting for the host's set-up", 20)) << watchers.back()->err();
+    }
+    const auto ninth = watcher(8);
+    EXPECT_EQ(ninth->finish(20), 5);
+    EXPECT_NE(ninth->err().find("the relay refused: the room is full"), std::string::npos) << ninth->err();
+    Process g(guest, duoraceBinary, with({"--join", code, "--relay", relay.at()}, raceArgs("g.demo")));
+    EXPECT_EQ(g.finish(60), 0) << g.err();
+    EXPECT_EQ(h.finish(10), 0) << h.err();
+    const std::string trace = fileText(host + "/t");
+    ASSERT_GT(lineCount(host + "/t"), 2900u);
+    for (int n = 0; n < 8; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(watchers[static_cast<std::size_t>(n)]->finish(30), 0) << watchers[static_cast<std::size_t>(n)]->err();
+        EXPECT_TRUE(fileText("viewer" + std::to_string(n) + "/t") == trace);
+    }
+    EXPECT_NE(relay.process->err().find("127.0.0.1: the room is full: " + code), std::string::npos)
+        << relay.process->err();
 }
