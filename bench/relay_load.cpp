@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "net/relay_protocol.h"
+#include "tests/support/resident_memory.h"
 
 namespace {
 
@@ -164,7 +165,7 @@ double percentile(std::vector<double> v, double q) {
     return v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
 }
 
-// The relay's CPU time (user + system) in seconds and its memory in KB.
+// The relay's CPU time (user + system) in seconds.
 double cpuSeconds(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string all((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
@@ -174,18 +175,6 @@ double cpuSeconds(pid_t pid) {
     for (int i = 3; i <= 15 && rest >> field; ++i)
         if (i == 14 || i == 15) ticks += std::stol(field);
     return static_cast<double>(ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
-
-long residentKb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    std::string word;
-    while (status >> word)
-        if (word == "VmRSS:") {
-            long kb = 0;
-            status >> kb;
-            return kb;
-        }
-    return -1;
 }
 
 }  // namespace
@@ -254,16 +243,14 @@ int main(int argc, char** argv) {
         h->hosting = h->wrapped = true;
         watch(*h, static_cast<int>(peers.size()) - 1);
         if (!waitUntil([&] { return h->connected; }, 10)) return 1;
-        sendBytes(*h, encodeRelay(relayOf(RelayKind::Open)), true);
+        sendBytes(*h, encodeRelay(roomRequest(RelayKind::Open, "")), true);
         if (!waitUntil([&] { return !h->code.empty(); }, 10)) return 1;
         const std::string code = h->code;
         peers.push_back(client("127.0.0.1", port));
         Peer* g = &peers.back();
         watch(*g, static_cast<int>(peers.size()) - 1);
         if (!waitUntil([&] { return g->connected; }, 10)) return 1;
-        RelayMessage join = relayOf(RelayKind::Join);
-        join.code = code;
-        sendBytes(*g, encodeRelay(join), true);
+        sendBytes(*g, encodeRelay(roomRequest(RelayKind::Join, code)), true);
         if (!waitUntil([&] { return g->inRoom && peers[peers.size() - 2].inRoom; }, 10)) return 1;
     }
     race(1);  // the relay's queues and allocations settle

@@ -38,15 +38,7 @@ find_package(Threads REQUIRED)
 string(APPEND CMAKE_CXX_FLAGS " -include ${PROJECT_SOURCE_DIR}/platform/posix_on_windows.h")
 set(DUORACE_DATA_BESIDE_PROGRAM data)
 
-add_subdirectory(platform)
-add_subdirectory(platform_sdl)
-add_subdirectory(core)
-add_subdirectory(editions)
-add_subdirectory(display)
-add_subdirectory(game)
-add_subdirectory(net)
-add_subdirectory(programs)
-add_subdirectory(tools)
+include(${PROJECT_SOURCE_DIR}/cmake/game_parts.cmake)
 
 # Every program: binary standard streams from its start, UTF-8 as its code page.
 set(DUORACE_WINDOWS_PROGRAMS duorace solorace ${DUORACE_AUTHOR_TOOLS})

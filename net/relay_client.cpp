@@ -277,9 +277,7 @@ const TransportKind relayTransport = {clientListen,  clientPort,  clientConnect,
 bool relayOpenRoom(const std::string& host, std::uint16_t port, const std::string& wanted, TransportGreeting greets,
                    int timeoutMs, std::string& code, std::string& error) {
     if (!connectRelay(host, port, timeoutMs, error)) return false;
-    RelayMessage open = relayOf(RelayKind::Open);
-    open.code = wanted;
-    sendRelay(open, true);
+    sendRelay(roomRequest(RelayKind::Open, wanted), true);
     RelayMessage m;
     const bool got = answer(m, timeoutMs);
     if (!got || m.kind != RelayKind::Opened) {
@@ -296,9 +294,8 @@ bool relayOpenRoom(const std::string& host, std::uint16_t port, const std::strin
 int relayJoinRoom(const std::string& host, std::uint16_t port, const std::string& code, bool spectator, int timeoutMs,
                   std::string& error) {
     if (!connectRelay(host, port, timeoutMs, error)) return -1;
-    RelayMessage join = relayOf(RelayKind::Join);
+    RelayMessage join = roomRequest(RelayKind::Join, code);
     join.role = spectator ? RelayRole::Spectator : RelayRole::Guest;
-    join.code = code;
     sendRelay(join, true);
     RelayMessage m;
     const bool got = answer(m, timeoutMs);

@@ -63,6 +63,14 @@ inline RelayMessage relayOf(RelayKind kind) {
     return m;
 }
 
+// What a peer says first to a relay: Open (the code wanted, "" for any) or Join (the room's
+// code, as a guest), every other field as by default.
+inline RelayMessage roomRequest(RelayKind kind, const std::string& code) {
+    RelayMessage m = relayOf(kind);
+    m.code = code;
+    return m;
+}
+
 std::vector<std::uint8_t> encodeRelay(const RelayMessage& message);
 // Reads one whole relay message: false when it is short, long or of an unknown kind.
 bool decodeRelay(const std::uint8_t* data, std::size_t size, RelayMessage& message);

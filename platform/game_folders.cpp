@@ -1,110 +1,45 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The game's search path for its files and the player's pictures folder, from the environment
-// and the program's own place, read each time they are asked for.
+// The game's search path for its files and the folders of what it keeps, from the places the
+// system gives (game_folders_posix.cpp, game_folders_windows.cpp), read each time they are
+// asked for.
 #include "platform/game_folders.h"
 
-#include <cstdlib>
-#include <fstream>
+#include "platform/game_folders_system.h"
 
+// The data's place from the program's, as the build installs it (platform/CMakeLists.txt).
 #ifndef DUORACE_DATA_BESIDE_PROGRAM
 #define DUORACE_DATA_BESIDE_PROGRAM "../share/games/duorace"
 #endif
 
 namespace fs = std::filesystem;
 
-namespace {
-
-fs::path environmentPath(const char* name) {
-    const char* value = std::getenv(name);
-    return value != nullptr ? fs::path(value) : fs::path();
-}
-
-fs::path homeFolder() {
-    const fs::path home = environmentPath("HOME");
-    return home.is_absolute() ? home : fs::path();
-}
-
-// A base folder of the XDG rules: the variable when it holds an absolute path (a relative one
-// is to be ignored), else the default below the home folder.
-fs::path xdgBase(const char* variable, const char* belowHome) {
-    fs::path set = environmentPath(variable);
-    if (set.is_absolute()) return set;
-    const fs::path home = homeFolder();
-    return home.empty() ? fs::path() : home / belowHome;
-}
-
-fs::path programFolder() {
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    return ec ? fs::path() : self.parent_path();
-}
-
-// XDG_PICTURES_DIR as ~/.config/user-dirs.dirs sets it: one line XDG_PICTURES_DIR="VALUE",
-// where VALUE is an absolute path or "$HOME/" followed by a path below the home folder.
-fs::path picturesFromUserDirs(const fs::path& home) {
-    const fs::path config = xdgBase("XDG_CONFIG_HOME", ".config");
-    if (config.empty()) return {};
-    std::ifstream in(config / "user-dirs.dirs");
-    std::string line;
-    fs::path found;
-    while (std::getline(in, line)) {
-        const std::string key = "XDG_PICTURES_DIR=\"";
-        if (line.rfind(key, 0) != 0 || line.size() < key.size() + 1 || line.back() != '"') continue;
-        const std::string value = line.substr(key.size(), line.size() - key.size() - 1);
-        if (value.rfind("$HOME", 0) == 0 && (value.size() == 5 || value[5] == '/')) {
-            if (home.empty()) continue;
-            const std::string rest = value.size() > 6 ? value.substr(6) : std::string();
-            found = rest.empty() ? home : home / rest;
-        } else if (!value.empty() && value[0] == '/') {
-            found = value;
-        }
-    }
-    return found;
-}
-
-}  // namespace
-
 fs::path gameStateFolder() {
-    const fs::path state = xdgBase("XDG_STATE_HOME", ".local/state");
+    const fs::path state = playerStateBase();
     return state.empty() ? fs::path() : state / "duorace";
 }
 
 fs::path recordsFolder() {
-    const fs::path data = xdgBase("XDG_DATA_HOME", ".local/share");
+    const fs::path data = playerDataBase();
     return data.empty() ? fs::path() : data / "duorace" / "records";
 }
 
 std::vector<fs::path> gameFileFolders() {
     std::vector<fs::path> folders{fs::path(".")};
-    if (const fs::path data = xdgBase("XDG_DATA_HOME", ".local/share"); !data.empty())
-        folders.push_back(data / "duorace");
+    if (const fs::path data = playerDataBase(); !data.empty()) folders.push_back(data / "duorace");
     if (const fs::path program = programFolder(); !program.empty())
         folders.push_back((program / DUORACE_DATA_BESIDE_PROGRAM).lexically_normal());
     return folders;
 }
 
 std::string findGameFile(const std::string& name, const std::vector<fs::path>& folders) {
-    if (name.empty() || name.find('/') != std::string::npos) return name;
+    if (name.empty() || namesOwnPlace(name)) return name;
     for (const fs::path& folder : folders) {
-        const fs::path candidate = folder == "." ? fs::path(name) : folder / name;
+        const fs::path candidate = folder == "." ? pathOfName(name) : folder / pathOfName(name);
         std::error_code ec;
         const fs::file_status status = fs::status(candidate, ec);
-        if (!ec && fs::is_regular_file(status)) return candidate.string();
+        if (!ec && fs::is_regular_file(status)) return nameOfPath(candidate);
     }
     return name;
 }
 
 std::string findGameFile(const std::string& name) { return findGameFile(name, gameFileFolders()); }
-
-fs::path picturesFolder() {
-    fs::path home = homeFolder();
-    fs::path pictures = picturesFromUserDirs(home);
-    if (pictures.empty()) {
-        const fs::path set = environmentPath("XDG_PICTURES_DIR");
-        pictures = set.is_absolute() ? set : home.empty() ? fs::path() : home / "Pictures";
-    }
-    if (pictures.empty()) return home;
-    std::error_code ec;
-    fs::create_directories(pictures, ec);
-    return fs::is_directory(pictures, ec) ? pictures : home;
-}

@@ -1,18 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The game's search path and the player's pictures folder on Windows: the player's own folder
-// is %APPDATA%\duorace, the pictures go into the Pictures known folder, the data stands in the
-// folder "data" beside the program.
+// The game's places on Windows: the player's own folder is below %APPDATA%, what the game
+// remembers below %LOCALAPPDATA% (it is of this machine), the pictures go into the Pictures
+// known folder; the data stands in the folder "data" beside the program.
 #include <shlobj.h>
 #include <windows.h>
 
 #include <cstdlib>
 
 #include "platform/game_folders.h"
+#include "platform/game_folders_system.h"
 #include "platform/windows_text.h"
-
-#ifndef DUORACE_DATA_BESIDE_PROGRAM
-#define DUORACE_DATA_BESIDE_PROGRAM "data"
-#endif
 
 namespace fs = std::filesystem;
 
@@ -31,6 +28,18 @@ fs::path knownFolder(const KNOWNFOLDERID& id) {
     return folder;
 }
 
+// The variable when it holds an absolute path, else the known folder.
+fs::path placeOf(const wchar_t* variable, const KNOWNFOLDERID& id) {
+    const fs::path set = environmentPath(variable);
+    return set.is_absolute() ? set : knownFolder(id);
+}
+
+}  // namespace
+
+fs::path playerDataBase() { return placeOf(L"APPDATA", FOLDERID_RoamingAppData); }
+
+fs::path playerStateBase() { return placeOf(L"LOCALAPPDATA", FOLDERID_LocalAppData); }
+
 fs::path programFolder() {
     std::wstring self(MAX_PATH, L'\0');
     for (;;) {
@@ -44,54 +53,16 @@ fs::path programFolder() {
     }
 }
 
-fs::path homeFolder() {
-    const fs::path profile = environmentPath(L"USERPROFILE");
-    return profile.is_absolute() ? profile : knownFolder(FOLDERID_Profile);
-}
+// Either slash, or a drive.
+bool namesOwnPlace(const std::string& name) { return name.find_first_of("/\\:") != std::string::npos; }
 
-}  // namespace
+fs::path pathOfName(const std::string& name) { return wideText(name); }
 
-std::vector<fs::path> gameFileFolders() {
-    std::vector<fs::path> folders{fs::path(".")};
-    fs::path data = environmentPath(L"APPDATA");
-    if (!data.is_absolute()) data = knownFolder(FOLDERID_RoamingAppData);
-    if (!data.empty()) folders.push_back(data / "duorace");
-    if (const fs::path program = programFolder(); !program.empty())
-        folders.push_back((program / DUORACE_DATA_BESIDE_PROGRAM).lexically_normal());
-    return folders;
-}
-
-std::string findGameFile(const std::string& name, const std::vector<fs::path>& folders) {
-    // A name with a folder of its own (either slash, or a drive) is opened as it is.
-    if (name.empty() || name.find_first_of("/\\:") != std::string::npos) return name;
-    for (const fs::path& folder : folders) {
-        const fs::path candidate = folder == "." ? fs::path(wideText(name)) : folder / wideText(name);
-        std::error_code ec;
-        const fs::file_status status = fs::status(candidate, ec);
-        if (!ec && fs::is_regular_file(status)) return utf8Text(candidate.wstring());
-    }
-    return name;
-}
-
-std::string findGameFile(const std::string& name) { return findGameFile(name, gameFileFolders()); }
-
-// What the game remembers is of this machine (%LOCALAPPDATA%\duorace); the records go with
-// the player's own tracks (%APPDATA%\duorace\records).
-fs::path gameStateFolder() {
-    fs::path local = environmentPath(L"LOCALAPPDATA");
-    if (!local.is_absolute()) local = knownFolder(FOLDERID_LocalAppData);
-    return local.empty() ? fs::path() : local / "duorace";
-}
-
-fs::path recordsFolder() {
-    fs::path data = environmentPath(L"APPDATA");
-    if (!data.is_absolute()) data = knownFolder(FOLDERID_RoamingAppData);
-    return data.empty() ? fs::path() : data / "duorace" / "records";
-}
+std::string nameOfPath(const fs::path& path) { return utf8Text(path.wstring()); }
 
 fs::path picturesFolder() {
     fs::path pictures = knownFolder(FOLDERID_Pictures);
     std::error_code ec;
     if (!pictures.empty() && fs::is_directory(pictures, ec)) return pictures;
-    return homeFolder();
+    return placeOf(L"USERPROFILE", FOLDERID_Profile);
 }

@@ -1,18 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Output files over plain POSIX calls, so every step that can fail is seen: the temporary file
-// comes from mkstemp (a fresh name, O_EXCL, never a planted link), every write, the fsync and
-// the close are checked before the rename.
+// Output files, the outline every system shares: every step that can fail is seen, the
+// temporary file is made new beside its target (never through a planted link), and every
+// write, the flush to the disk and the close are checked before it takes the target's place.
+// The system's own calls are in output_file_posix.cpp and output_file_windows.cpp.
 #include "platform/output_file.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/output_file_system.h"
 #include "platform/runtime_error.h"
 
 namespace {
@@ -21,11 +20,11 @@ namespace {
 // (a run-time error, a fatal signal). Plain arrays: a signal handler reads them.
 constexpr int tempSlots = 8;
 constexpr std::size_t tempNameSize = 4096;
-char tempNames[tempSlots][tempNameSize];
+SystemChar tempNames[tempSlots][tempNameSize];
 volatile std::sig_atomic_t tempUsed[tempSlots];
 bool exitHandlerSet = false;
 
-int claimSlot(const std::string& name) {
+int claimSlot(const SystemName& name) {
     if (!exitHandlerSet) {
         exitHandlerSet = true;
         std::atexit(removeOutputTemporaries);
@@ -33,7 +32,7 @@ int claimSlot(const std::string& name) {
     if (name.size() >= tempNameSize) return -1;
     for (int i = 0; i < tempSlots; ++i) {
         if (tempUsed[i]) continue;
-        std::memcpy(tempNames[i], name.c_str(), name.size() + 1);
+        std::copy_n(name.c_str(), name.size() + 1, tempNames[i]);
         tempUsed[i] = 1;
         return i;
     }
@@ -45,73 +44,26 @@ void releaseSlot(int& slot) {
     slot = -1;
 }
 
-std::string reason(int err) { return std::strerror(err); }
-
-std::string folderOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-bool writeAll(int fd, std::string_view bytes, int& err) {
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            err = n < 0 ? errno : EIO;
-            return false;
-        }
-        p += n;
-        left -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-mode_t newFileMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 void fail(OutputFile& file, const std::string& why) {
     if (file.error.empty()) file.error = why;
-}
-
-// The rename is on the disk only when the folder's entry is.
-void syncFolder(const std::string& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
 }
 
 }  // namespace
 
 bool outputCheck(const std::string& path, std::string& error) {
-    struct stat info {};
-    if (!path.empty() && path.back() == '/') {
+    if (!path.empty() && isFolderSeparator(path.back())) {
         error = "it names a folder";
         return false;
     }
-    if (::stat(path.c_str(), &info) == 0) {
-        if (S_ISDIR(info.st_mode)) {
-            error = "it is a folder";
-            return false;
-        }
-        if (!S_ISREG(info.st_mode) && !S_ISCHR(info.st_mode) && !S_ISFIFO(info.st_mode)) {
-            error = "it is neither a file nor a character device nor a FIFO";
-            return false;
-        }
-        return true;
+    TargetKind kind = TargetKind::Missing;
+    if (!targetKind(path, kind, error)) return false;
+    switch (kind) {
+        case TargetKind::Folder: error = "it is a folder"; return false;
+        case TargetKind::Other: error = notWritableReason; return false;
+        case TargetKind::Writable: return true;
+        case TargetKind::Missing: break;
     }
-    if (errno != ENOENT) {
-        error = reason(errno);
-        return false;
-    }
-    if (::stat(folderOf(path).c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    if (!folderExists(folderOf(path))) {
         error = "its folder does not exist";
         return false;
     }
@@ -126,48 +78,27 @@ bool outputOpen(OutputFile& file, const std::string& path) {
         fail(file, why);
         return false;
     }
-    struct stat info {};
-    const bool exists = ::stat(path.c_str(), &info) == 0;
-    if (exists && !S_ISREG(info.st_mode)) {
-        // A device or a FIFO is written as it is: replacing it with a file would break it. A
-        // FIFO nobody reads is refused rather than waited for.
-        file.fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (file.fd < 0) {
-            fail(file, errno == ENXIO ? std::string("it is a FIFO nobody reads") : reason(errno));
-            return false;
-        }
-        struct stat opened {};
-        if (::fstat(file.fd, &opened) != 0 || !(S_ISCHR(opened.st_mode) || S_ISFIFO(opened.st_mode))) {
-            ::close(file.fd);
-            file.fd = -1;
-            fail(file, "it is neither a file nor a character device nor a FIFO");
-            return false;
-        }
-        ::fcntl(file.fd, F_SETFL, ::fcntl(file.fd, F_GETFL) & ~O_NONBLOCK);
-        // A reader that goes away must cost this output only, reported as "Broken pipe" when
-        // it is finished, not the whole run by SIGPIPE.
-        if (S_ISFIFO(opened.st_mode)) std::signal(SIGPIPE, SIG_IGN);
-        return true;
+    switch (openInPlace(path, file.fd, why)) {
+        case InPlace::Opened: return true;
+        case InPlace::Failed: fail(file, why); return false;
+        case InPlace::No: break;
     }
     // A short hidden name beside the target: the target's own name may be as long as a name
     // can be, and the folder is where the rename can be atomic.
-    std::string templ = folderOf(path) + "/." + programName() + "-XXXXXX";
-    file.fd = ::mkostemp(templ.data(), O_CLOEXEC);
-    if (file.fd < 0) {
-        fail(file, reason(errno));
+    const std::string stem = folderOf(path) + folderSeparator + "." + programName() + "-";
+    if (!openTemporary(path, stem, file.fd, file.temp, why)) {
+        fail(file, why);
         return false;
     }
-    file.temp = templ;
-    file.slot = claimSlot(file.temp);
-    ::fchmod(file.fd, exists ? (info.st_mode & 0777) : newFileMode());
+    file.slot = claimSlot(systemName(file.temp));
     return true;
 }
 
 std::FILE* outputStream(OutputFile& file) {
     if (file.stream || file.fd < 0) return file.stream;
-    file.stream = ::fdopen(file.fd, "w");
+    file.stream = streamOf(file.fd);
     if (!file.stream) {
-        fail(file, reason(errno));
+        fail(file, std::strerror(errno));
         return nullptr;
     }
     std::setvbuf(file.stream, nullptr, _IOFBF, 1 << 16);
@@ -176,9 +107,9 @@ std::FILE* outputStream(OutputFile& file) {
 
 bool outputWrite(OutputFile& file, std::string_view bytes) {
     if (!file.error.empty() || file.fd < 0) return false;
-    int err = 0;
-    if (!writeAll(file.fd, bytes, err)) {
-        fail(file, reason(err));
+    std::string why;
+    if (!writeAll(file.fd, bytes, why)) {
+        fail(file, why);
         return false;
     }
     return true;
@@ -189,22 +120,20 @@ bool outputFinish(OutputFile& file) {
     if (file.stream) {
         // The stream's error flag stays set from the first write that failed, however many
         // later ones succeeded.
-        if (std::fflush(file.stream) != 0 || std::ferror(file.stream)) fail(file, reason(errno ? errno : EIO));
+        if (std::fflush(file.stream) != 0 || std::ferror(file.stream)) fail(file, streamReason());
     }
-    if (file.fd >= 0 && !file.temp.empty() && ::fsync(file.fd) != 0) fail(file, reason(errno));
+    std::string why;
+    if (file.fd >= 0 && !file.temp.empty() && !syncToDisk(file.fd, why)) fail(file, why);
     if (file.stream) {
-        if (std::fclose(file.stream) != 0) fail(file, reason(errno));
-    } else if (file.fd >= 0 && ::close(file.fd) != 0) {
-        fail(file, reason(errno));
+        if (std::fclose(file.stream) != 0) fail(file, streamReason());
+    } else if (file.fd >= 0 && !closeFile(file.fd, why)) {
+        fail(file, why);
     }
     file.stream = nullptr;
     file.fd = -1;
     if (!file.temp.empty()) {
-        if (file.error.empty() && ::rename(file.temp.c_str(), file.target.c_str()) != 0) fail(file, reason(errno));
-        if (file.error.empty())
-            syncFolder(folderOf(file.target));
-        else
-            ::unlink(file.temp.c_str());
+        if (file.error.empty() && !replaceTarget(file.temp, file.target, why)) fail(file, why);
+        if (!file.error.empty()) removeFile(systemName(file.temp).c_str());
         releaseSlot(file.slot);
         file.temp.clear();
     }
@@ -212,13 +141,14 @@ bool outputFinish(OutputFile& file) {
 }
 
 void outputDiscard(OutputFile& file) {
+    std::string why;
     if (file.stream)
         std::fclose(file.stream);
     else if (file.fd >= 0)
-        ::close(file.fd);
+        closeFile(file.fd, why);
     file.stream = nullptr;
     file.fd = -1;
-    if (!file.temp.empty()) ::unlink(file.temp.c_str());
+    if (!file.temp.empty()) removeFile(systemName(file.temp).c_str());
     file.temp.clear();
     releaseSlot(file.slot);
 }
@@ -235,22 +165,20 @@ bool writeNewFile(const std::string& folder, const std::string& stem, const std:
                   std::string& path, std::string& error) {
     constexpr int maxNumber = 9999;
     for (int n = 1; n <= maxNumber; ++n) {
-        path = folder + "/" + stem + (n > 1 ? "-" + std::to_string(n) : std::string()) + ext;
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno == EEXIST) continue;
-        if (fd < 0) {
-            error = reason(errno);
-            return false;
-        }
-        int slot = claimSlot(path);
-        int err = 0;
-        bool ok = writeAll(fd, bytes, err);
-        if (ok && ::fsync(fd) != 0) ok = false, err = errno;
-        if (::close(fd) != 0 && ok) ok = false, err = errno;
-        if (!ok) ::unlink(path.c_str());
+        path = folder + folderSeparator + stem + (n > 1 ? "-" + std::to_string(n) : std::string()) + ext;
+        bool taken = false;
+        const int fd = createNewFile(path, taken, error);
+        if (taken) continue;
+        if (fd < 0) return false;
+        int slot = claimSlot(systemName(path));
+        std::string why;
+        bool ok = writeAll(fd, bytes, why) && syncToDisk(fd, why);
+        std::string closing;
+        if (!closeFile(fd, closing) && ok) ok = false, why = closing;
+        if (!ok) removeFile(systemName(path).c_str());
         releaseSlot(slot);
         if (!ok) {
-            error = reason(err);
+            error = why;
             return false;
         }
         return true;
@@ -259,28 +187,10 @@ bool writeNewFile(const std::string& folder, const std::string& stem, const std:
     return false;
 }
 
-bool sameFile(const std::string& a, const std::string& b) {
-    struct stat x {};
-    struct stat y {};
-    return ::stat(a.c_str(), &x) == 0 && ::stat(b.c_str(), &y) == 0 && x.st_dev == y.st_dev && x.st_ino == y.st_ino;
-}
-
 void removeOutputTemporaries() {
     for (int i = 0; i < tempSlots; ++i) {
         if (!tempUsed[i]) continue;
-        ::unlink(tempNames[i]);
+        removeFile(tempNames[i]);
         tempUsed[i] = 0;
-    }
-}
-
-void holdStandardStreams() {
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        // Opened for reading only: a write to it fails and is reported, a read is the end of input.
-        const int held = ::open("/dev/null", O_RDONLY);
-        if (held >= 0 && held != fd) {
-            ::dup2(held, fd);
-            ::close(held);
-        }
     }
 }

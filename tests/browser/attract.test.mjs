@@ -3,20 +3,11 @@
 // (their laps are nobody's, so none are listed); Enter ends that race and starts the questions
 // on the canvas's text screen, and the attract mode does not come back after the game. A race a
 // player drives starts with the track and 3, 2, 1 in the canvas; a replay's never does.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { serve, launch, openPage, siteDir } from "./support.mjs";
+import { usingBrowser, browser, server, openPage } from "./support.mjs";
 
-let server;
-let browser;
-before(async () => {
-  server = await serve(siteDir);
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+usingBrowser();
 
 // A digest of the canvas's pixels, to see the picture change.
 const canvasDigest = (page) =>

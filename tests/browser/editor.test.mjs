@@ -9,23 +9,18 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { spawnSync } from "node:child_process";
-import { serve, launch, runNative, siteDir, nativeDir, gamedataDir } from "./support.mjs";
+import { usingBrowser, browser, server, runNative, nativeDir, gamedataDir } from "./support.mjs";
 
 const here = new URL(".", import.meta.url).pathname;
 const tools = () => process.env.DUORACE_TOOLS || join(nativeDir(), "../tools");
 const shippedSource = (name) => readFileSync(join(here, "../../data/tracks", `${name}.track`), "utf8");
 
-let server;
-let browser;
+usingBrowser();
 let work;
-before(async () => {
-  server = await serve(siteDir);
-  browser = await launch();
+before(() => {
   work = mkdtempSync(join(tmpdir(), "duorace-editor-"));
 });
-after(async () => {
-  await browser?.close();
-  await server?.close();
+after(() => {
   if (work) rmSync(work, { recursive: true, force: true });
 });
 

@@ -3,21 +3,18 @@
 // page on its TCP port and takes the page's WebSocket there; the page joins or watches with
 // the command line's flags through game.run, and both sides run one race.
 //   node --test network.test.mjs  (DUORACE_WEB_SITE, DUORACE_NATIVE, DUORACE_GAMEDATA)
-import { test, before, after } from "node:test";
+import { test, after } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { cpSync, mkdtempSync, readFileSync, rmSync, unlinkSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { launch, openPage, runInPage, siteDir, gamedataDir, spawnNative } from "./support.mjs";
+import { usingBrowser, browser, openPage, runInPage, siteDir, gamedataDir, spawnNative } from "./support.mjs";
 
-let browser;
+// The page comes from the native host here, not from a site of the test's.
+usingBrowser({ serving: false });
 const folders = [];
-before(async () => {
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
+after(() => {
   for (const f of folders) rmSync(f, { recursive: true, force: true });
 });
 

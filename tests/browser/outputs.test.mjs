@@ -3,24 +3,17 @@
 // in the page's folder by their names there, anywhere else by their whole path, byte for byte
 // what the native program writes.
 //   node --test outputs.test.mjs  (DUORACE_WEB_SITE: the built site; DUORACE_GOLDEN: tests/golden)
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { serve, launch, openPage, runInPage, siteDir, goldenDir } from "./support.mjs";
+import { usingBrowser, browser, server, openPage, runInPage, goldenDir } from "./support.mjs";
 
-let server;
-let browser;
 let page;
-
-before(async () => {
-  server = await serve(siteDir);
-  browser = await launch();
-  page = await openPage(browser, server.url, "duorace");
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
+usingBrowser({
+  ready: async () => {
+    page = await openPage(browser, server.url, "duorace");
+  },
 });
 
 const golden = (kind) => readFileSync(join(goldenDir, `duorace-zakl.${kind}`));

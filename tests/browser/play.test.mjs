@@ -2,22 +2,13 @@
 // Races in the page as a player has them: keys typed through the browser's own input steer the
 // cars and are recorded, the recording replays natively to the same race, the canvas and the
 // F12 download show the race's picture, and the set-up form runs the dialogue.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { serve, launch, openPage, runNative, siteDir, gamedataDir, goldenDir } from "./support.mjs";
+import { usingBrowser, browser, server, openPage, runNative, gamedataDir, goldenDir } from "./support.mjs";
 
-let server;
-let browser;
-before(async () => {
-  server = await serve(siteDir);
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+usingBrowser();
 
 // Starts a paced run in the page with these console answers; resolves to its result later.
 function startRace(page, args, input) {

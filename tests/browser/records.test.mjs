@@ -3,24 +3,15 @@
 // times; the record is kept in the browser after its replay (a second instance of the program)
 // agrees; the next time trial races against its ghost, drawn as the native program draws it;
 // and a record downloaded from the page is taken by the native program from its records folder.
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { spawnSync } from "node:child_process";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { serve, launch, openPage, runInPage, siteDir, gamedataDir, nativeDir } from "./support.mjs";
+import { usingBrowser, browser, server, openPage, runInPage, gamedataDir, nativeDir } from "./support.mjs";
 
-let server;
-let browser;
-before(async () => {
-  server = await serve(siteDir);
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
-});
+usingBrowser();
 
 // A time trial of one lap on zakl: the computer's car 1 alone, at Speed 2.
 const trial = Buffer.from("demo 1\nseeds 5 9\nanswer 0\nanswer n\nanswer zakl\nanswer 2\nanswer s\nlaps 1\ntime-trial\nkeys 90000 27\n");

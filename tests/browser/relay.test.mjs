@@ -4,7 +4,7 @@
 // https joins through the shipped nginx site (TLS, wss://). Every side runs one race, and its
 // recording replays to it.
 //   node --test relay.test.mjs  (DUORACE_WEB_SITE, DUORACE_NATIVE, DUORACE_GAMEDATA)
-import { test, before, after } from "node:test";
+import { test, after } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { createServer, connect } from "node:net";
@@ -12,19 +12,13 @@ import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, unlinkSync, writ
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
-import { chromiumPath, launch, openPage, serve, siteDir, gamedataDir, spawnNative } from "./support.mjs";
+import { usingBrowser, browser, server, chromiumPath, openPage, siteDir, gamedataDir, spawnNative } from "./support.mjs";
 
 const here = new URL(".", import.meta.url).pathname;
 
-let browser, site;
+usingBrowser();
 const folders = [];
-before(async () => {
-  browser = await launch();
-  site = await serve(siteDir);
-});
-after(async () => {
-  await browser?.close();
-  await site?.close();
+after(() => {
   for (const f of folders) rmSync(f, { recursive: true, force: true });
 });
 
@@ -100,13 +94,13 @@ const raceArgs = (demoName) => ["--headless", "--replay", demoName, "--trace", "
 for (const guestKind of ["page", "native"]) {
   test(`a page hosts a room on the relay and a ${guestKind} guest joins it by the code`, async () => {
     const r = await relay();
-    const hostPage = await openPage(browser, site.url, "duorace");
+    const hostPage = await openPage(browser, server.url, "duorace");
     const h = await startInPage(hostPage, ["--host", "--relay", `ws://127.0.0.1:${r.port}`, ...raceArgs("h.demo")],
       { "h.demo": hostDemo });
     const code = (await waitFor(h.read, /the room's code is ([2-9A-Z]{3}-[2-9A-Z]{3})/))[1];
     let guestTrace, guestDemoBytes;
     if (guestKind === "page") {
-      const guestPage = await openPage(browser, site.url, "duorace");
+      const guestPage = await openPage(browser, server.url, "duorace");
       await startInPage(guestPage, ["--join", code, "--relay", `127.0.0.1:${r.port}`, ...raceArgs("g.demo")],
         { "g.demo": guestDemo });
       const g = await endInPage(guestPage);
@@ -137,11 +131,11 @@ for (const guestKind of ["page", "native"]) {
 
 test("?relay= and ?join= with a code join at once; a code without a relay says one is needed", async () => {
   const r = await relay();
-  const page = await openPage(browser, `${site.url}?relay=127.0.0.1:${r.port}&join=ABC-DEF`, "duorace");
+  const page = await openPage(browser, `${server.url}?relay=127.0.0.1:${r.port}&join=ABC-DEF`, "duorace");
   await waitFor(() => page.textContent("#console"), /no room has that code/);
   assert.equal(await page.inputValue("#relay"), `127.0.0.1:${r.port}`);
   await page.close();
-  const bare = await openPage(browser, `${site.url}?join=ABC-DEF`, "duorace");
+  const bare = await openPage(browser, `${server.url}?join=ABC-DEF`, "duorace");
   await bare.evaluate(() => localStorage.removeItem("duorace.relay"));
   await bare.reload();
   await bare.evaluate(() => window.game.loaded);

@@ -3,27 +3,20 @@
 // screenshot and the output are byte for byte the native program's, in the build with SIMD and
 // bulk memory that chromium gets and in the plain one a browser without them gets.
 //   node --test replays.test.mjs  (DUORACE_WEB_SITE: the built site; DUORACE_GOLDEN: tests/golden)
-import { test, before, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
-import { serve, launch, openPage, runInPage, runNative, siteDir, goldenDir } from "./support.mjs";
+import { usingBrowser, browser, server, openPage, runInPage, runNative, goldenDir } from "./support.mjs";
 
-let server;
-let browser;
 const pages = {};
-
-before(async () => {
-  server = await serve(siteDir);
-  browser = await launch();
-  for (const program of ["duorace", "solorace"]) {
-    pages[program] = await openPage(browser, server.url, program);
-    pages[`${program}-plain`] = await openPage(browser, server.url, program, { plain: true });
-  }
-});
-after(async () => {
-  await browser?.close();
-  await server?.close();
+usingBrowser({
+  ready: async () => {
+    for (const program of ["duorace", "solorace"]) {
+      pages[program] = await openPage(browser, server.url, program);
+      pages[`${program}-plain`] = await openPage(browser, server.url, program, { plain: true });
+    }
+  },
 });
 
 const races = readdirSync(goldenDir).filter((f) => f.endsWith(".demo")).map((f) => f.slice(0, -5)).sort();

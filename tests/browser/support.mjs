@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What every browser test needs: the built page served on 127.0.0.1 (a free port), Debian's
 // chromium driven by playwright-core, and the page's game.run called with files as bytes.
+import { before, after } from "node:test";
 import { createServer } from "node:http";
 import { readFile } from "node:fs/promises";
 import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
@@ -39,6 +40,25 @@ export async function launch() {
     executablePath: chromiumPath,
     headless: true,
     args: (process.env.DUORACE_CHROMIUM_ARGS ?? "--no-sandbox --disable-gpu --disable-dev-shm-usage").split(" ").filter(Boolean),
+  });
+}
+
+// The chromium a test file drives and the built site it serves (unless serving is false), set
+// before the file's first test and closed after its last by usingBrowser(), which the file
+// calls once at its top. What the file's tests share of them (open pages) is made by ready,
+// in the same hook: the hooks of a file's top level start at once, so another before() could
+// not count on them.
+export let browser;
+export let server;
+export function usingBrowser({ serving = true, ready } = {}) {
+  before(async () => {
+    if (serving) server = await serve(siteDir);
+    browser = await launch();
+    await ready?.();
+  });
+  after(async () => {
+    await browser?.close();
+    await server?.close();
   });
 }
 

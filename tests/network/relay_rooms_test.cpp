@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -16,6 +15,7 @@
 #include "net/transport.h"
 #include "network/net_processes.h"
 #include "support/fixtures.h"
+#include "support/resident_memory.h"
 
 namespace {
 
@@ -47,18 +47,7 @@ struct RoomRelay {
         port = process->port(true, 5);
     }
     std::string at(const std::string& scheme = "") const { return scheme + "127.0.0.1:" + std::to_string(port); }
-    // The relay's memory now, in KB.
-    long residentKb() const {
-        std::ifstream status("/proc/" + std::to_string(process->pid()) + "/status");
-        std::string word;
-        while (status >> word)
-            if (word == "VmRSS:") {
-                long kb = 0;
-                status >> kb;
-                return kb;
-            }
-        return -1;
-    }
+    long residentKb() const { return ::residentKb(process->pid()); }
 };
 
 // The code a relayed host was given, once it says it.
@@ -242,11 +231,7 @@ TEST(RelayRooms, HostilePeersAreEndedWhileAnotherRoomRacesOn) {
                 return m.reason;
         return RelayRefusal::Malformed;
     };
-    auto opened = [](RelayKind kind, const std::string& code) {
-        RelayMessage m = relayOf(kind);
-        m.code = code;
-        return encodeRelay(m);
-    };
+    auto opened = [](RelayKind kind, const std::string& code) { return encodeRelay(roomRequest(kind, code)); };
     auto dataTo = [](std::uint16_t peer, std::size_t bytes) {
         RelayMessage m = relayOf(RelayKind::Data);
         m.peer = peer;
@@ -297,7 +282,7 @@ TEST(RelayRooms, HostilePeersAreEndedWhileAnotherRoomRacesOn) {
     // One that joins the race's room and never says a word: the host lets it go within 5 s.
     const int quiet = transportConnect("127.0.0.1", static_cast<std::uint16_t>(relay.port), 5000);
     ASSERT_GE(quiet, 0);
-    transportSend(quiet, opened(RelayKind::Join, code), true);
+    transportSend(quiet, encodeRelay(roomRequest(RelayKind::Join, code)), true);
     transportFlush();
     // The host parts from it; the room does not end (the relay would say so first).
     bool letGo = false, roomEnded = false;
@@ -374,9 +359,7 @@ TEST(RelayRooms, ARoomTakesAGuestAndOneMoreAndRefusesTheNext) {
     const auto port = static_cast<std::uint16_t>(relay.port);
     const int host = transportConnect("127.0.0.1", port, 5000);
     ASSERT_GE(host, 0);
-    RelayMessage open = relayOf(RelayKind::Open);
-    open.code = "RMF-222";
-    transportSend(host, encodeRelay(open), true);
+    transportSend(host, encodeRelay(roomRequest(RelayKind::Open, "RMF-222")), true);
     transportFlush();
     // What reaches the host: its room, the peers joining, and what they say.
     int opened = 0, joined = 0, hellos = 0;
@@ -395,9 +378,7 @@ TEST(RelayRooms, ARoomTakesAGuestAndOneMoreAndRefusesTheNext) {
     ASSERT_EQ(opened, 1);
     const int guest = transportConnect("ws://127.0.0.1", port, 5000);
     ASSERT_GE(guest, 0);
-    RelayMessage join = relayOf(RelayKind::Join);
-    join.code = "RMF-222";
-    transportSend(guest, encodeRelay(join), true);
+    transportSend(guest, encodeRelay(roomRequest(RelayKind::Join, "RMF-222")), true);
     transportFlush();
     hear(10, [&] { return joined == 1; });
     ASSERT_EQ(joined, 1);

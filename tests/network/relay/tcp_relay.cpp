@@ -17,11 +17,10 @@
 
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <deque>
-#include <string>
 #include <vector>
+
+#include "relay_flags.h"
 
 namespace {
 
@@ -45,18 +44,7 @@ struct Pair {
     Flow up, down;  // client to server, server to client
 };
 
-[[noreturn]] void usage() {
-    std::fprintf(stderr, "usage: tcp_relay --to PORT [--delay MS] [--stall MS --every MS] [--idle SECONDS]\n");
-    std::exit(2);
-}
-
-sockaddr_in loopback(int port) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-}
+const char* const usage = "usage: tcp_relay --to PORT [--delay MS] [--stall MS --every MS] [--idle SECONDS]";
 
 void noDelay(int fd) {
     const int one = 1;
@@ -67,23 +55,10 @@ void noDelay(int fd) {
 
 int main(int argc, char** argv) {
     int to = 0, delayMs = 0, stallMs = 0, everyMs = 0, idleSeconds = 10;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string flag = argv[i];
-        const int value = std::atoi(argv[i + 1]);
-        if (flag == "--to")
-            to = value;
-        else if (flag == "--delay")
-            delayMs = value;
-        else if (flag == "--stall")
-            stallMs = value;
-        else if (flag == "--every")
-            everyMs = value;
-        else if (flag == "--idle")
-            idleSeconds = value;
-        else
-            usage();
-    }
-    if (to <= 0 || (stallMs > 0) != (everyMs > 0)) usage();
+    readRelayFlags(argc, argv, usage,
+                   {numberFlag("--to", to), numberFlag("--delay", delayMs), numberFlag("--stall", stallMs),
+                    numberFlag("--every", everyMs), numberFlag("--idle", idleSeconds)});
+    if (to <= 0 || (stallMs > 0) != (everyMs > 0)) relayUsage(usage);
     const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in here = loopback(0);
     if (::bind(listener, reinterpret_cast<sockaddr*>(&here), sizeof here) != 0 || ::listen(listener, 16) != 0) return 1;

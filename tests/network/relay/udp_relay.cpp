@@ -21,8 +21,9 @@
 #include <map>
 #include <queue>
 #include <random>
-#include <string>
 #include <vector>
+
+#include "relay_flags.h"
 
 namespace {
 
@@ -36,19 +37,7 @@ struct Pending {
     bool operator>(const Pending& o) const { return at > o.at; }
 };
 
-[[noreturn]] void usage() {
-    std::fprintf(stderr,
-                 "usage: udp_relay --to PORT [--delay MIN-MAX] [--drop PCT] [--dup PCT] [--seed N] [--idle S]\n");
-    std::exit(2);
-}
-
-sockaddr_in loopback(int port) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(static_cast<std::uint16_t>(port));
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-}
+const char* const usage = "usage: udp_relay --to PORT [--delay MIN-MAX] [--drop PCT] [--dup PCT] [--seed N] [--idle S]";
 
 int boundSocket() {
     const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
@@ -65,25 +54,14 @@ int boundSocket() {
 int main(int argc, char** argv) {
     int to = 0, delayMin = 0, delayMax = 0, drop = 0, dup = 0, idle = 10;
     unsigned seed = 1;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string flag = argv[i];
-        const char* v = argv[i + 1];
-        if (flag == "--to")
-            to = std::atoi(v);
-        else if (flag == "--delay") {
-            if (std::sscanf(v, "%d-%d", &delayMin, &delayMax) != 2) usage();
-        } else if (flag == "--drop")
-            drop = std::atoi(v);
-        else if (flag == "--dup")
-            dup = std::atoi(v);
-        else if (flag == "--seed")
-            seed = static_cast<unsigned>(std::atoi(v));
-        else if (flag == "--idle")
-            idle = std::atoi(v);
-        else
-            usage();
-    }
-    if (argc % 2 == 0 || to <= 0 || to > 65535 || delayMin < 0 || delayMax < delayMin) usage();
+    readRelayFlags(argc, argv, usage,
+                   {numberFlag("--to", to),
+                    {"--delay", [&](const char* v) { return std::sscanf(v, "%d-%d", &delayMin, &delayMax) == 2; }},
+                    numberFlag("--drop", drop),
+                    numberFlag("--dup", dup),
+                    numberFlag("--seed", seed),
+                    numberFlag("--idle", idle)});
+    if (to <= 0 || to > 65535 || delayMin < 0 || delayMax < delayMin) relayUsage(usage);
 
     const int front = boundSocket();
     sockaddr_in self{};
