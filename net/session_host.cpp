@@ -2,8 +2,6 @@
 // The host of a network race: it listens (or opens a room on a relay) while its dialogue
 // runs, builds the set-up the guest and spectators take, and waits at the first pass until
 // its guest is ready.
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -33,6 +31,7 @@
 #include "platform/game_folders.h"
 #include "platform/keyboard.h"
 #include "platform/random.h"
+#include "platform/regular_file.h"
 #include "platform/runtime_error.h"
 #include "platform/window_console.h"
 
@@ -49,20 +48,18 @@ std::vector<std::uint8_t> trackBytes(const std::string& name, bool& present) {
     present = false;
     std::vector<std::uint8_t> bytes;
     if (name.find('\0') != std::string::npos) return bytes;
-    const int fd = ::open(findGameFile(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    bool notRegular = false;
+    const int fd = openRegularFile(findGameFile(name), notRegular);
     if (fd < 0) return bytes;
-    struct stat info {};
-    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
-        present = true;
-        bytes.resize(trackFileBytes);
-        std::size_t got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-            if (n <= 0) break;
-            got += static_cast<std::size_t>(n);
-        }
-        bytes.resize(got);
+    present = true;
+    bytes.resize(trackFileBytes);
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
     }
+    bytes.resize(got);
     ::close(fd);
     return bytes;
 }
