@@ -2,7 +2,6 @@
 // Joining a host's race, as its guest or as a spectator: the connection, the hello, the
 // host's set-up taken for this side's own, and the guest's word that it is ready.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include "game/game_flow.h"
@@ -41,10 +40,7 @@ void takeSetup(GivenAnswers& given) {
     given.fromElsewhere = true;
     given.timeTrial = s.setup.timeTrial;
     given.laps = s.setup.laps;
-    std::uint32_t seeds[2] = {s.setup.seeds[0], s.setup.seeds[1]};
-    // Test only: a guest whose race seed is wrong, to see the desync caught.
-    if (const char* wrong = std::getenv("DUORACE_TEST_WRONG_SEED"); wrong && *wrong) seeds[1] ^= 1;
-    randomUseSeeds({seeds[0], seeds[1]});
+    randomUseSeeds({s.setup.seeds[0], s.setup.seeds[1]});
     const std::string& track = s.setup.answers.trackName;
     if (track.empty()) return;
     // The host's track is the host's: bytes the set-up would refuse, or none under the name
