@@ -120,6 +120,7 @@ void endRace(const std::string& message);
 bool matches(const std::string& version, std::uint64_t theirs, std::uint64_t ours, std::string& why);
 // Takes every event waiting, waiting at most waitMs for the first.
 void service(int waitMs);
+// One event of the link: a peer gone, or a message told apart by who sent it.
 void handle(const TransportEvent& e);
 // Keeps the window alive while waiting: its events, its picture, its close button.
 void keepWindow();
@@ -149,12 +150,17 @@ std::string trackFault(const std::vector<std::uint8_t>& bytes);
 void fromOther(int peer, const NetMessage& message);
 // The seat's guest says it is ready: the race starts, or ends for a mismatch.
 void guestReady(const ReadyMessage& ready);
+// Tells a peer once why it is refused; dropRefused parts from it a second later.
 void refuse(int peer, LeaveReason why);
 void dropRefused();
+// A spectator gets the set-up, or is refused when it is one too many or keys it needs are gone.
 void welcomeSpectator(int peer);
 void dropSpectator(int peer);
+// Every ready spectator gets the keys both players have settled (every 20 ms, or now).
 void feedSpectators(bool now);
+// The seat's guest gets the set-up and a deadline to say it is ready.
 void offerSetup();
+// A guest waiting takes the seat left free before the race.
 void seatNextGuest();
 // A guest that is not ready in time loses its seat to the next one waiting.
 void checkReady();
