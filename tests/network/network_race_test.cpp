@@ -99,18 +99,28 @@ struct Relay {
 
 struct Race {
     int hostExit = -1, guestExit = -1;
-    std::string hostOut, guestOut, hostErr, guestErr, hostTrace, guestTrace;
+    std::string hostOut, guestOut, hostErr, guestErr, hostTrace, guestTrace, betweenOut;
 };
 
-// A host and a guest racing the demos, the guest through a relay when link is given.
-Race race(const Sides& s, const std::vector<std::string>& link, const std::vector<std::string>& guestEnv = {}) {
+// A host and a guest racing the demos, the guest through a relay when link is given, or with
+// wrongSeed through a hostile peer that changes a seed of the host's set-up on its way.
+Race race(const Sides& s, const std::vector<std::string>& link, bool wrongSeed = false) {
     Race r;
     Process host(s.host, duoraceBinary, hostArgs());
     const int port = host.port(true, 5);
     EXPECT_GT(port, 0) << host.err();
     std::unique_ptr<Relay> relay;
     if (!link.empty()) relay = std::make_unique<Relay>(s.guest + "/../relay", port, link);
-    Process guest(s.guest, duoraceBinary, joinArgs("--join", relay ? relay->port : port), guestEnv);
+    std::unique_ptr<Process> between;
+    if (wrongSeed) {
+        const std::string folder = s.guest + "/../between";
+        std::filesystem::create_directories(folder);
+        between = std::make_unique<Process>(
+            folder, hostilePeerBinary,
+            std::vector<std::string>{"--to", std::to_string(port), "wrong-seed", "--for", "60"});
+    }
+    const int guestPort = relay ? relay->port : between ? between->port(false, 5) : port;
+    Process guest(s.guest, duoraceBinary, joinArgs("--join", guestPort));
     r.guestExit = guest.finish(60);
     r.hostExit = host.finish(10);
     r.hostOut = host.out();
@@ -119,6 +129,7 @@ Race race(const Sides& s, const std::vector<std::string>& link, const std::vecto
     r.guestErr = guest.err();
     r.hostTrace = fileText(s.host + "/t");
     r.guestTrace = fileText(s.guest + "/t");
+    if (between) r.betweenOut = between->out();
     return r;
 }
 
@@ -168,7 +179,9 @@ TEST(NetworkRace, EveryLinkGivesTheSameRaceOnBothSidesAndInTheirDemos) {
 TEST(NetworkRace, AWrongSeedOnOneSideIsADesyncWithinThirtyTwoPasses) {
     TempDir dir;
     const Sides s = folders(hostDemo(), guestDemo());
-    const Race r = race(s, {}, {"DUORACE_TEST_WRONG_SEED=1"});
+    // The guest's link changes the second seed of the host's set-up: the guest races apart.
+    const Race r = race(s, {}, true);
+    EXPECT_NE(r.betweenOut.find("seed changed\n"), std::string::npos) << r.betweenOut;
     EXPECT_EQ(r.hostExit, 5);
     EXPECT_EQ(r.guestExit, 5);
     EXPECT_NE(r.hostErr.find("desync at pass 32\n"), std::string::npos) << r.hostErr;

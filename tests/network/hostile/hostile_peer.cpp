@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Hostile peers for the network tests: programs on 127.0.0.1 that speak the game's messages
-// (or none) to a host the way a broken or malicious one would.
+// (or none) to a host the way a broken or malicious one would, or stand between a host and
+// its guest.
 //
 //   hostile_peer --to PORT MODE [--for SECONDS]
 //     flood SOCKETS EACH [retry]  connections that never say hello: EACH from each of SOCKETS
@@ -11,10 +12,14 @@
 //     key-flood                   a ready guest in step with the host, four keys every pass
 //     garbage                     500 messages no one can read, then counts the host's answers
 //                                 ("leaves N")
+//     wrong-seed                  listens on a free port ("port N") and passes the first guest
+//                                 joining there on to the host and back, every message as it
+//                                 came but the host's set-up, whose second seed it changes
+//                                 ("seed changed"): the guest races apart from the host
 //
 // It writes what it sees on stdout ("held N", "set-up in", "started", "dropped", "none held")
 // and stops by itself after --for seconds (default 30): exit 0 when the host parted from it
-// (flood: when none of its connections is left), else 1.
+// (flood: when none of its connections is left; wrong-seed: when both sides have), else 1.
 #include <enet/enet.h>
 
 #include <chrono>
@@ -22,6 +27,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -34,7 +40,8 @@ using Clock = std::chrono::steady_clock;
 [[noreturn]] void usage() {
     std::fprintf(
         stderr,
-        "usage: hostile_peer --to PORT flood|idle-guest|far-keys|no-hashes|key-flood|garbage ... [--for SECONDS]\n");
+        "usage: hostile_peer --to PORT flood|idle-guest|far-keys|no-hashes|key-flood|garbage|wrong-seed ... [--for "
+        "SECONDS]\n");
     std::exit(2);
 }
 
@@ -211,6 +218,69 @@ int guest(int port, const std::string& mode, Clock::time_point until) {
     return g.gone ? 0 : 1;
 }
 
+// Sends a message on as it came: on the channel it came on, reliably on the reliable one.
+void passOn(ENetPeer* to, enet_uint8 channel, const std::vector<std::uint8_t>& bytes) {
+    ENetPacket* packet = enet_packet_create(bytes.data(), bytes.size(),
+                                            channel == 0 ? ENET_PACKET_FLAG_RELIABLE : ENET_PACKET_FLAG_UNSEQUENCED);
+    if (enet_peer_send(to, channel, packet) < 0) enet_packet_destroy(packet);
+}
+
+// The guest's messages wait until the link to the host is up; the host's set-up goes on with
+// its second seed changed, so the guest's race differs from the host's from the first pass.
+int wrongSeed(int port, Clock::time_point until) {
+    ENetAddress here = hostAt(0);
+    ENetHost* h = enet_host_create(&here, 2, 2, 0, 0);
+    if (h == nullptr) return 1;
+    say("port " + std::to_string(h->address.port));
+    ENetPeer* guest = nullptr;
+    ENetPeer* host = nullptr;
+    bool hostUp = false, guestGone = false, hostGone = false;
+    std::vector<std::pair<enet_uint8, std::vector<std::uint8_t>>> waiting;
+    while (!(guestGone && hostGone) && Clock::now() < until) {
+        ENetEvent e;
+        if (enet_host_service(h, &e, 5) <= 0) continue;
+        if (e.type == ENET_EVENT_TYPE_CONNECT && e.peer == host) {
+            hostUp = true;
+            for (const auto& [channel, bytes] : waiting) passOn(host, channel, bytes);
+            waiting.clear();
+        } else if (e.type == ENET_EVENT_TYPE_CONNECT && guest == nullptr) {
+            guest = e.peer;
+            const ENetAddress to = hostAt(port);
+            host = enet_host_connect(h, &to, 2, 0);
+            if (host == nullptr) return 1;
+        } else if (e.type == ENET_EVENT_TYPE_DISCONNECT && (e.peer == guest || e.peer == host)) {
+            // One side has gone: the other is let go once what it was sent is through.
+            (e.peer == guest ? guestGone : hostGone) = true;
+            ENetPeer* other = e.peer == guest ? host : guest;
+            if (other == nullptr || other->state == ENET_PEER_STATE_DISCONNECTED)
+                guestGone = hostGone = true;
+            else
+                enet_peer_disconnect_later(other, 0);
+        } else if (e.type == ENET_EVENT_TYPE_RECEIVE) {
+            std::vector<std::uint8_t> bytes(e.packet->data, e.packet->data + e.packet->dataLength);
+            enet_packet_destroy(e.packet);
+            NetMessage m;
+            std::string error;
+            if (e.peer == host && decodeMessage(bytes.data(), bytes.size(), m, error)) {
+                if (auto* s = std::get_if<SetupMessage>(&m)) {
+                    s->seeds[1] ^= 1;
+                    bytes = encodeMessage(m);
+                    say("seed changed");
+                }
+            }
+            if (e.peer == host)
+                passOn(guest, e.channelID, bytes);
+            else if (e.peer == guest && hostUp)
+                passOn(host, e.channelID, bytes);
+            else if (e.peer == guest)
+                waiting.emplace_back(e.channelID, std::move(bytes));
+        }
+    }
+    enet_host_flush(h);
+    enet_host_destroy(h);
+    return guestGone && hostGone ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -234,6 +304,7 @@ int main(int argc, char** argv) {
                      rest.size() > 3 && rest[3] == "retry", until);
     }
     if (rest[0] == "garbage") return garbage(port, until);
+    if (rest[0] == "wrong-seed") return wrongSeed(port, until);
     if (rest[0] != "idle-guest" && rest[0] != "far-keys" && rest[0] != "no-hashes" && rest[0] != "key-flood") usage();
     return guest(port, rest[0], until);
 }
