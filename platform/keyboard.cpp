@@ -98,7 +98,8 @@ void keyboardQuitFromSignal() { quitBySignal = 1; }
 void keyboardBeginPass(std::int64_t pass) {
     kb.pass = pass;
     takeSignalQuit();
-    // The rest follows as the poll drains the buffer.
+    // The source's keys due by this pass, as many as the buffer holds: the rest follows as the
+    // poll drains it.
     std::uint8_t code = 0;
     while ((kb.keys < keyboardBufferSize || kb.halfOpen) && kb.source->keyDue(pass, code)) put(code);
     // A source whose keys are used up ends its race at the next pass as if Esc had been
