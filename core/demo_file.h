@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/keyboard.h"
+#include "platform/answer_lines.h"
+#include "platform/key_source.h"
 
-// The same records as the console's and the keyboard's scripts, so a replay moves them over.
+// The same records as the answer lines and the scripted keys, so a replay moves them over.
 using DemoAnswer = ScriptedAnswer;
 using DemoKey = ScriptedKey;
 

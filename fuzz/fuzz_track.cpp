@@ -14,6 +14,7 @@
 #include "editions/split.h"
 #include "editions/wide.h"
 #include "fuzz/fuzz_support.h"
+#include "game/demo_session.h"
 #include "game/game_flow.h"
 #include "game/race_loop.h"
 #include "platform/console.h"
@@ -60,11 +61,11 @@ void raceOn(const std::uint8_t* data, std::size_t size, const Edition& ed, const
     writeBytes("fz.ort", data, size);
     const int players = (choice >> 1) % (ed.maxPlayers + 1);
     const int speed = (choice >> 3) & 3;
-    answersFromDemo({{std::to_string(players), 1}, {"n", 2}, {"fz", 3}, {std::to_string(speed), 4}, {"s", 5}}, "fz", 5);
-    std::vector<ScriptedKey> keys;
+    replayAnswers({{std::to_string(players), 1}, {"n", 2}, {"fz", 3}, {std::to_string(speed), 4}, {"s", 5}}, "fz", 5);
+    std::vector<DemoKey> keys;
     for (std::size_t i = 1; i < extraSize && i <= 40; ++i) keys.push_back({static_cast<std::int64_t>(i), extra[i]});
     keys.push_back({60, 27});
-    keyboardUseScript(std::move(keys));
+    replayKeys(std::move(keys));
     randomUseSeeds({1, 2});
 
     setUpRace();

@@ -15,6 +15,7 @@
 #include "display/car_drawing.h"
 #include "display/pictures.h"
 #include "display/views.h"
+#include "game/demo_session.h"
 #include "game/game_flow_answers.h"
 #include "game/ghost.h"
 #include "game/lap_times.h"
@@ -34,20 +35,6 @@
 #include "platform/text_screen.h"
 #include "platform/window_console.h"
 
-namespace {
-
-std::optional<AnswerRecording> recording;
-
-// A replay's answers, for its dialogue.
-struct DemoAnswers {
-    AnswerLines lines;
-    std::string demoName;  // names the file in messages
-    int lastLine = 0;
-};
-std::optional<DemoAnswers> demoAnswers;
-
-}  // namespace
-
 void resetProgram(const Edition& ed) {
     edition = &ed;
     resetWorld();
@@ -59,8 +46,7 @@ void resetProgram(const Edition& ed) {
     resetGraphics();
     resetKeyboard();
     resetConsole();
-    recording.reset();
-    demoAnswers.reset();
+    resetDemoSession();
     resetRandom();
     resetFiles();
     resetPace();
@@ -84,37 +70,10 @@ void resetForNextRun() {
     answers = Answers{};
     resetKeyboard();
     resetRandom();
-    consoleEndScript();
-    demoAnswers.reset();
+    endReplay();
 }
 
 namespace {
-
-class ConsoleSource final : public AnswerSource {
-public:
-    void write(std::string_view text) override { consoleWrite(text); }
-    void writeLn() override { consoleWriteLn(); }
-    std::int16_t readNumber() override { return consoleReadInt(); }
-    std::string readLine() override { return consoleReadLine(); }
-    std::uint8_t readKey() override { return consoleReadKey(); }
-};
-
-// A replay's console: the prompts written as always, the answers read from the demo by the
-// reading rule of answer lines.
-class DemoSource final : public LinesSource {
-public:
-    explicit DemoSource(DemoAnswers& demo) : LinesSource(demo.lines), demo_(demo) {}
-    void write(std::string_view text) override { consoleWrite(text); }
-    void writeLn() override { consoleWriteLn(); }
-
-private:
-    void ended() override {
-        fatalError(2, demo_.demoName + ": line " + std::to_string(demo_.lastLine) +
-                          ": the demo has no answer left for the set-up dialogue");
-    }
-    void notANumber() override { runtimeError(106, "reading a whole number from the console"); }
-    DemoAnswers& demo_;
-};
 
 bool trackFileThere(const std::string& name) {
     std::error_code ec;
@@ -386,34 +345,14 @@ GivenAnswers givenAll(const Answers& a) {
     return g;
 }
 
-void answersFromDemo(std::vector<ScriptedAnswer> answers, std::string demoName, int lastLine) {
-    demoAnswers.emplace();
-    demoAnswers->lines.lines = std::move(answers);
-    demoAnswers->demoName = std::move(demoName);
-    demoAnswers->lastLine = lastLine;
-}
-
-void startAnswerRecording() { recording.emplace(); }
-
-std::vector<std::string> answersRecorded() {
-    return recording ? recordedAnswers(*recording) : std::vector<std::string>{};
-}
-
-void recordAnswersAs(const std::vector<std::string>& lines) {
-    if (recording) recording = AnswerRecording{lines, {}};
-}
-
 void askQuestions(const GivenAnswers& given) {
     // Only a dialogue typed on the window's text screen offers the last answers and keeps its
     // own; a terminal's, a flag's and a demo's are as they always were.
-    const bool typedInWindow = windowConsoleActive() && !demoAnswers && !consoleScripted() && !given.fromElsewhere;
+    const bool typedInWindow = windowConsoleActive() && !answersReplayed() && !given.fromElsewhere;
     const LastAnswers last = typedInWindow ? readLastAnswers(edition->programName) : LastAnswers{};
-    ConsoleSource console;
-    std::optional<DemoSource> demo;
-    if (demoAnswers) demo.emplace(*demoAnswers);
-    GivenFirst givenFirst(demo ? static_cast<AnswerSource&>(*demo) : console, given, last);
+    GivenFirst givenFirst(dialogueSource(), given, last);
     std::optional<RecordingSource> recorded;
-    if (recording) recorded.emplace(givenFirst, *recording);
+    if (AnswerRecording* kept = answerRecording()) recorded.emplace(givenFirst, *kept);
     answers = askAnswers(*edition, recorded ? static_cast<AnswerSource&>(*recorded) : givenFirst);
     raceLoop.timeTrial = given.timeTrial.value_or(false);
     raceLoop.lapsToWin = given.laps.value_or(0);

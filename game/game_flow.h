@@ -6,10 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 struct Answers;
-struct ScriptedAnswer;
 struct Edition;
 enum class Question : std::uint8_t;
 
@@ -49,18 +47,8 @@ void resetProgram(const Edition& ed);
 // The next run in the same program and window (the console in the window starts it again):
 // the race's records as a fresh process has them, new seeds, and a replay's demo used up.
 void resetForNextRun();
-// A replay: the dialogue's answers come from the demo's lines, read as typed lines are, and a
-// dialogue they do not complete ends the program (code 2, naming demoName and lastLine).
-void answersFromDemo(std::vector<ScriptedAnswer> answers, std::string demoName, int lastLine);
-// From now on every dialogue's answers are kept as the game used them, for a recording (the
-// answers given before a dialogue too, as if typed).
-void startAnswerRecording();
-// The answers kept since startAnswerRecording; none when no recording was started.
-std::vector<std::string> answersRecorded();
-// While recording, the answers kept so far become these lines: a network host records the
-// answers of the set-up it sent, which are all its guest and spectators have.
-void recordAnswersAs(const std::vector<std::string>& lines);
-// The dialogue alone, on the console; its answers go to the program-wide record.
+// The dialogue alone, read from dialogueSource() (game/demo_session.h) and kept in its
+// recording; its answers go to the program-wide record.
 void askQuestions(const GivenAnswers& given = {});
 void setUpRace(const GivenAnswers& given = {});
 // closeGraph, then the four result lines.

@@ -13,6 +13,7 @@
 #include "core/demo_file.h"
 #include "core/edition.h"
 #include "core/world.h"
+#include "game/demo_session.h"
 #include "game/game_flow.h"
 #include "game/ghost.h"
 #include "game/program_outputs.h"
@@ -201,21 +202,6 @@ Options parseOptions(const Edition& ed, int argc, char** argv, const ProgramExte
     return o;
 }
 
-void loadDemo(const std::string& path, GivenAnswers& given) {
-    Demo demo;
-    std::string error;
-    if (!readDemoFile(path, demo, error)) {
-        if (error.rfind("line ", 0) == 0) fatalError(2, path + ": " + error);
-        fatalError(2, "cannot open the demo \"" + path + "\": " + error);
-    }
-    answersFromDemo(std::move(demo.answers), path, demo.lastLine);
-    keyboardUseScript(std::move(demo.keys));
-    randomUseSeeds({demo.seeds[0], demo.seeds[1]});
-    // A demo without a "laps" line was raced until Esc (unless --laps asks for an end now).
-    if (demo.laps > 0 || !given.laps) given.laps = static_cast<std::int16_t>(demo.laps);
-    if (demo.timeTrial) given.timeTrial = true;
-}
-
 // --ghost DEMO: car 1 of its race, worked out before anything else runs.
 void loadGhostDemo(const std::string& path) {
     Demo demo;
@@ -265,7 +251,7 @@ int runProgram(const Edition& ed, int argc, char** argv, const Backend* window, 
     installPassHooks(ext.wrapPasses ? ext.wrapPasses(passes) : passes);
     backendSetTitle(ed.programName);
     checkOutputs({o.record, o.trace, o.screenshot, o.times, o.replay});
-    if (!o.replay.empty()) loadDemo(o.replay, o.given);
+    if (!o.replay.empty()) replayDemoFile(o.replay, o.given);
     if (!o.ghost.empty()) loadGhostDemo(o.ghost);
     startWindowConsole(o);
     startOutputs();
@@ -295,7 +281,7 @@ int runProgram(const Edition& ed, int argc, char** argv, const Backend* window, 
         if (!windowConsoleActive() || (ext.afterResults && !ext.raceAgain)) break;
         // As after the race the text mode came back: the results stay on the screen, and the
         // player chooses what comes next (after a replay too: its keys are used up).
-        keyboardEndScript();
+        endReplay();
         if (ext.raceAgain) {
             if (!ext.raceAgain()) break;
             given = givenAll(answers);

@@ -2,22 +2,18 @@
 // The run's outputs, from the checks before the dialogue to the last rename.
 #include "game/program_outputs.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 
-#include "core/demo_file.h"
+#include "game/demo_session.h"
 #include "game/game_flow.h"
 #include "game/lap_times.h"
 #include "game/race_loop.h"
 #include "platform/console.h"
 #include "platform/game_folders.h"
-#include "platform/key_codes.h"
-#include "platform/keyboard.h"
 #include "platform/output_file.h"
 #include "platform/png_file.h"
-#include "platform/random.h"
 #include "platform/runtime_error.h"
 
 namespace {
@@ -55,26 +51,7 @@ void check(const std::string& what, const std::string& path) {
     if (sameFile(path, findGameFile(defaultTrack))) refuse(what, path, "it is the default track the game reads");
 }
 
-std::string recordingText() { return raceRecordingText(); }
-
 }  // namespace
-
-std::string raceRecordingText() {
-    Demo demo{};
-    const auto& seeds = randomSeedsUsed();
-    for (std::size_t i = 0; i < 2 && i < seeds.size(); ++i) demo.seeds[i] = seeds[i];
-    for (const std::string& a : answersRecorded()) demo.answers.push_back({a, 0});
-    demo.laps = raceLoop.lapsToWin;
-    demo.timeTrial = raceLoop.timeTrial;
-    for (const RecordedKey& k : keyboardRecording()) demo.keys.push_back({k.pass, k.code});
-    // A race that ended without its Esc read (the window's display went away) ends with one
-    // in the recording, at the pass it reached, so the recording replays.
-    if (demo.keys.empty() || demo.keys.back().code != keyEscape) {
-        const std::int64_t last = demo.keys.empty() ? 1 : demo.keys.back().pass;
-        demo.keys.push_back({std::max(raceLoop.pass, last), keyEscape});
-    }
-    return formatDemo(demo);
-}
 
 void checkOutputs(const RequestedOutputs& requested) {
     outputs = Outputs{};
@@ -95,8 +72,7 @@ void checkOutputs(const RequestedOutputs& requested) {
 void startOutputs() {
     const RequestedOutputs& r = outputs.requested;
     // Always: a time trial keeps its demo with its record.
-    startAnswerRecording();
-    keyboardStartRecording();
+    startRecording();
     if (!r.trace.empty()) {
         if (!outputOpen(outputs.trace, r.trace)) refuse("the trace", r.trace, outputs.trace.error);
         raceLoop.trace = outputStream(outputs.trace);
@@ -136,7 +112,7 @@ int finishRun() {
     }
     if (!r.record.empty()) {
         std::string why;
-        if (!writeOutputFile(r.record, recordingText(), why)) {
+        if (!writeOutputFile(r.record, raceRecordingText(), why)) {
             report("the demo", r.record, why);
             code = exitOutputFailed;
         }

@@ -23,8 +23,5 @@ void startOutputs();
 // The results on stdout, then every output. Returns 0, or 2 when an output or stdout failed;
 // each failure has its line on stderr. Only the first call does anything.
 int finishRun();
-// The demo of the race run so far, as --record writes it. Every run records its answers and
-// keys, so a time trial's record has its demo whether --record was given or not.
-std::string raceRecordingText();
 // The outputs again for the next run in the same program: started anew, finished once more.
 void restartOutputs();

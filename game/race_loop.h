@@ -41,8 +41,8 @@ struct PassHooks {
     void (*begin)(std::int64_t pass) = nullptr;
     void (*end)(int turns) = nullptr;
 };
-// Headless: a replay's keys of the pass go into the buffer, a recording notes the pass
-// (keyboardBeginPass); unpaced.
+// Headless: the key source's keys of the pass (a replay's) go into the buffer, and the keys
+// read from then on are read in this pass (keyboardBeginPass); unpaced.
 extern const PassHooks headlessPasses;
 // In a window or a page: as headless, then the window's events since the pass before, so a key
 // pressed while the race slept is this pass's; after the pass the pace (platform/pace.h), which

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/world.h"
+#include "game/demo_session.h"
 #include "game/lap_times.h"
 #include "game/program_outputs.h"
 #include "game/race_loop.h"

@@ -15,6 +15,7 @@
 #include "core/answers.h"
 #include "core/edition.h"
 #include "core/track_files.h"
+#include "game/demo_session.h"
 #include "game/game_flow.h"
 #include "game/race_loop.h"
 #ifndef __EMSCRIPTEN__

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/answer_lines.h"
 #include "platform/runtime_error.h"
 #include "platform/terminal.h"
 #include "platform/window_console.h"
@@ -28,14 +29,7 @@ struct ConsoleState {
     std::size_t len = 0;
     bool eof = false;
     bool atLineStart = true;
-    bool scripted = false;
-    AnswerLines script;
-    std::string demoName;
-    int lastLine = 0;
-    bool recording = false;
-    std::vector<std::string> recorded;
-    std::string recordedKeys;  // the keys of single-key reads up to Enter, kept as one answer
-    bool rawRead = false;      // a single-key read is taking the next byte
+    bool rawRead = false;  // a single-key read is taking the next byte
 };
 
 ConsoleState con;
@@ -86,22 +80,9 @@ int peekByte() {
     return c;
 }
 
-[[noreturn]] void endOfInput() {
-    if (con.scripted) {
-        fatalError(2, con.demoName + ": line " + std::to_string(con.lastLine) +
-                          ": the demo has no answer left for the set-up dialogue");
-    }
-    fatalError(3, "end of input before the set-up dialogue was complete");
-}
+[[noreturn]] void endOfInput() { fatalError(3, "end of input before the set-up dialogue was complete"); }
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-
-void flushRecordedKeys() {
-    if (!con.recordedKeys.empty()) {
-        con.recorded.push_back(con.recordedKeys);
-        con.recordedKeys.clear();
-    }
-}
 
 // One line from stdin; false at end of input with nothing read.
 bool readRawLine(std::string& out) {
@@ -115,12 +96,6 @@ bool readRawLine(std::string& out) {
     if (!out.empty() && out.back() == '\r') out.pop_back();
     if (out.size() > maxTextLength) out.resize(maxTextLength);
     return true;
-}
-
-std::string nextAnswerLine() {
-    std::string line;
-    if (con.scripted ? readAnswerLine(con.script, line) == LineRead::Ended : !readRawLine(line)) endOfInput();
-    return line;
 }
 
 // A line end is "\n", "\r\n" or the end of input; a "\r" anywhere else is a byte of the line.
@@ -188,32 +163,16 @@ bool consoleAtLineStart() { return con.atLineStart; }
 bool stdoutIsTerminal() { return ::isatty(1) != 0; }
 
 std::string consoleReadLine() {
-    std::string line = nextAnswerLine();
-    if (con.recording) {
-        flushRecordedKeys();
-        con.recorded.push_back(line);
-    }
+    std::string line;
+    if (!readRawLine(line)) endOfInput();
     con.atLineStart = true;
     return line;
 }
 
 bool consoleReadNumber(std::int16_t& value) {
-    bool bad = false;
-    if (con.scripted) {
-        const LineRead read = readAnswerNumber(con.script, value);
-        if (read == LineRead::Ended) endOfInput();
-        bad = read == LineRead::NotANumber;
-    } else {
-        bad = !readNumberFromStdin(value);
-    }
+    const bool read = readNumberFromStdin(value);
     con.atLineStart = true;
-    if (bad) return false;
-    // The number is the answer, however many blanks, empty lines and other words came with it.
-    if (con.recording) {
-        flushRecordedKeys();
-        con.recorded.push_back(std::to_string(value));
-    }
-    return true;
+    return read;
 }
 
 std::int16_t consoleReadInt() {
@@ -223,60 +182,20 @@ std::int16_t consoleReadInt() {
 }
 
 std::uint8_t consoleReadKey() {
-    std::uint8_t code;
-    if (con.scripted) {
-        if (readAnswerKey(con.script, code) == LineRead::Ended) endOfInput();
+    int c;
+    // The prompt is out before the terminal changes: whoever watches the terminal sees the
+    // question first, and nothing written is left in the buffer of a raw terminal.
+    std::fflush(stdout);
+    if (windowConsoleActive()) {
+        con.rawRead = true;
+        c = nextByte();
+        con.rawRead = false;
     } else {
-        int c;
-        // The prompt is out before the terminal changes: whoever watches the terminal sees the
-        // question first, and nothing written is left in the buffer of a raw terminal.
-        std::fflush(stdout);
-        if (windowConsoleActive()) {
-            con.rawRead = true;
-            c = nextByte();
-            con.rawRead = false;
-        } else {
-            RawTerminal raw;
-            c = nextByte();
-        }
-        if (c < 0) endOfInput();
-        code = static_cast<std::uint8_t>(c == '\n' ? 13 : c);
+        RawTerminal raw;
+        c = nextByte();
     }
-    if (con.recording) {
-        if (code == 13) {
-            con.recorded.push_back(con.recordedKeys);
-            con.recordedKeys.clear();
-        } else {
-            con.recordedKeys.push_back(static_cast<char>(code));
-        }
-    }
-    return code;
-}
-
-void consoleUseScript(std::vector<ScriptedAnswer> answers, std::string demoName, int lastLine) {
-    con.scripted = true;
-    con.script = AnswerLines{};
-    con.script.lines = std::move(answers);
-    con.demoName = std::move(demoName);
-    con.lastLine = lastLine;
-}
-
-bool consoleScripted() { return con.scripted; }
-
-void consoleEndScript() {
-    con.scripted = false;
-    con.script = AnswerLines{};
-}
-
-void consoleStartRecording() {
-    con.recording = true;
-    con.recorded.clear();
-    con.recordedKeys.clear();
-}
-
-const std::vector<std::string>& consoleRecording() {
-    flushRecordedKeys();
-    return con.recorded;
+    if (c < 0) endOfInput();
+    return static_cast<std::uint8_t>(c == '\n' ? 13 : c);
 }
 
 void resetConsole() { con = ConsoleState{}; }

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The text console of the set-up dialogue and the results: stdin and stdout, or the answers
-// of a demo file in a replay.
+// The text console of the set-up dialogue and the results: stdin and stdout, or the text
+// screen in the window.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
-
-#include "platform/answer_lines.h"
 
 void consoleWrite(std::string_view text);
 void consoleWriteLn();
@@ -19,8 +18,7 @@ std::string consoleReadLine();
 // line end and the rest of the line is discarded, whatever the line's length. Not a number,
 // or outside -32768..32767: run-time error 106.
 std::int16_t consoleReadInt();
-// The same read, false instead of the run-time error. A recording keeps the number itself as
-// the answer.
+// The same read, false instead of the run-time error.
 bool consoleReadNumber(std::int16_t& value);
 // One key without echo and without Enter; Enter gives 13.
 std::uint8_t consoleReadKey();
@@ -34,16 +32,5 @@ void consoleOfferChoices(std::vector<std::string> choices, int step = 0);
 // True when the last console write left the cursor at the start of a line.
 bool consoleAtLineStart();
 bool stdoutIsTerminal();
-
-// Replay: answers come from the demo. demoName names the file in messages.
-void consoleUseScript(std::vector<ScriptedAnswer> answers, std::string demoName, int lastLine);
-// True while the answers come from a demo.
-bool consoleScripted();
-// The demo's answers are done with: the next dialogue is read from the player.
-void consoleEndScript();
-// Recording: every answer as the game used it is kept: each line read, each number read (as
-// the number), and the single keys up to each Enter as one answer.
-void consoleStartRecording();
-const std::vector<std::string>& consoleRecording();
 
 void resetConsole();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The keyboard buffer and its two sources (window events, demo script).
+// The keyboard buffer, filled by window events and by its key source.
 #include "platform/keyboard.h"
 
 #include <array>
@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "platform/backend.h"
+#include "platform/key_source.h"
 
 namespace {
 
@@ -25,13 +26,9 @@ struct KeyboardState {
     bool halfOpen = false;     // the last code kept was a 0: the next code is its scan code
     bool halfDropped = false;  // the last code dropped was a 0: its scan code goes too
     bool quit = false;
-    bool scripted = false;
-    std::vector<ScriptedKey> script;
-    std::size_t nextScripted = 0;
+    KeySource* source = &typedKeys();
     std::int64_t pass = 0;
-    std::int64_t exhaustedPass = -1;  // pass in which the demo's last key was read
-    bool recording = false;
-    std::vector<RecordedKey> recorded;
+    std::int64_t exhaustedPass = -1;  // pass in which the source's last key was read
 };
 
 KeyboardState kb;
@@ -50,10 +47,6 @@ std::uint8_t take() {
     // An extended key leaves the buffer with its scan code; its 0 alone still holds its place.
     if (second || code != 0) --kb.keys;
     return code;
-}
-
-void note(std::int64_t pass, std::uint8_t code) {
-    if (kb.recording) kb.recorded.push_back({pass, code});
 }
 
 void put(std::uint8_t code) {
@@ -80,9 +73,8 @@ void put(std::uint8_t code) {
 
 }  // namespace
 
-// A replay's keys come from its demo alone: keys typed in its window would change the race.
 void keyboardPush(std::uint8_t code) {
-    if (!kb.scripted) put(code);
+    if (kb.source->takesTyped()) put(code);
 }
 
 void keyboardRequestQuit() {
@@ -106,23 +98,21 @@ void keyboardQuitFromSignal() { quitBySignal = 1; }
 void keyboardBeginPass(std::int64_t pass) {
     kb.pass = pass;
     takeSignalQuit();
-    if (!kb.scripted) return;
-    while (kb.nextScripted < kb.script.size() && kb.script[kb.nextScripted].pass <= pass) {
-        if (kb.keys >= keyboardBufferSize && !kb.halfOpen) break;  // the rest follows as the poll drains the buffer
-        put(kb.script[kb.nextScripted++].code);
-    }
-    // A demo whose keys are used up ends its race at the next pass as if Esc had been pressed,
-    // so a replay can never run forever.
-    if (kb.nextScripted >= kb.script.size() && kb.count == 0 && pass > kb.exhaustedPass && !kb.quit)
-        keyboardRequestQuit();
+    // The source's keys due by this pass, as many as the buffer holds: the rest follows as the
+    // poll drains it.
+    std::uint8_t code = 0;
+    while ((kb.keys < keyboardBufferSize || kb.halfOpen) && kb.source->keyDue(pass, code)) put(code);
+    // A source whose keys are used up ends its race at the next pass as if Esc had been
+    // pressed, so a replay can never run forever.
+    if (kb.source->usedUp() && kb.count == 0 && pass > kb.exhaustedPass && !kb.quit) keyboardRequestQuit();
 }
 
 // A signal's quit is taken at the start of a pass, not here: a network race's backend takes
 // the keys of the pass right after that, and hands the quit on to the other side as Esc.
 bool keyPressed() {
     if (kb.count > 0) return true;
-    if (kb.scripted && kb.nextScripted < kb.script.size() && kb.script[kb.nextScripted].pass <= kb.pass) {
-        put(kb.script[kb.nextScripted++].code);
+    if (std::uint8_t code = 0; kb.source->keyDue(kb.pass, code)) {
+        put(code);
         return true;
     }
     // Window events reach the buffer when the pace pumps them, once a frame at least.
@@ -130,16 +120,12 @@ bool keyPressed() {
 }
 
 std::uint8_t readKey() {
-    // A key that was not waiting comes after the pass's poll found the buffer empty: it is
-    // filed under the next pass, so that a replay of the recording takes it by this same
-    // waiting read. Filed under this pass, it would be waiting at the poll, and a 0 among
-    // those keys would send the replay's waiting read to the key after it.
     const bool waited = kb.count == 0;
-    if (kb.count == 0 && kb.scripted) {
-        // A read that must wait takes the next key of the demo, whatever its pass.
-        if (kb.nextScripted < kb.script.size()) {
-            put(kb.script[kb.nextScripted++].code);
-        } else {
+    if (kb.count == 0) {
+        // A read that must wait takes the source's next key, whatever its pass.
+        if (std::uint8_t code = 0; kb.source->nextKey(code)) {
+            put(code);
+        } else if (kb.source->usedUp()) {
             keyboardRequestQuit();
         }
     }
@@ -154,8 +140,8 @@ std::uint8_t readKey() {
         backendPresent();
     }
     const std::uint8_t code = take();
-    if (kb.scripted && kb.nextScripted >= kb.script.size() && kb.exhaustedPass < 0) kb.exhaustedPass = kb.pass;
-    note(waited ? kb.pass + 1 : kb.pass, code);
+    if (kb.source->usedUp() && kb.exhaustedPass < 0) kb.exhaustedPass = kb.pass;
+    kb.source->keyRead(kb.pass, code, waited);
     return code;
 }
 
@@ -165,24 +151,7 @@ bool keyboardTakeTyped(std::uint8_t& code) {
     return true;
 }
 
-void keyboardUseScript(std::vector<ScriptedKey> keys) {
-    kb.scripted = true;
-    kb.script = std::move(keys);
-    kb.nextScripted = 0;
-}
-
-void keyboardEndScript() {
-    kb.scripted = false;
-    kb.script.clear();
-    kb.nextScripted = 0;
-}
-
-void keyboardStartRecording() {
-    kb.recording = true;
-    kb.recorded.clear();
-}
-
-const std::vector<RecordedKey>& keyboardRecording() { return kb.recorded; }
+void keyboardUseSource(KeySource& source) { kb.source = &source; }
 
 std::vector<std::uint8_t> keyboardTakeWaiting() {
     std::vector<std::uint8_t> codes;
@@ -190,7 +159,7 @@ std::vector<std::uint8_t> keyboardTakeWaiting() {
     // The keys are taken ahead of the passes that read them, and the race ends by the keys
     // both sides agreed on: a demo used up so ends nothing by itself (nor asks to close the
     // window, which would leave the results no choice).
-    if (kb.scripted && kb.nextScripted >= kb.script.size()) kb.exhaustedPass = std::numeric_limits<std::int64_t>::max();
+    if (kb.source->usedUp()) kb.exhaustedPass = std::numeric_limits<std::int64_t>::max();
     return codes;
 }
 

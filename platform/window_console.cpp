@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "platform/answer_lines.h"
 #include "platform/backend.h"
 #include "platform/console.h"
 #include "platform/graphics.h"

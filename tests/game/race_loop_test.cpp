@@ -14,6 +14,7 @@
 #include "core/world.h"
 #include "editions/split.h"
 #include "editions/wide.h"
+#include "game/demo_session.h"
 #include "platform/keyboard.h"
 #include "support/fixtures.h"
 #include "support/race_fixture.h"
@@ -268,7 +269,7 @@ TEST(RaceLoop, SteeringKeys) {
 TEST(RaceLoop, ExtendedKeyCompletedByTheNextKey) {
     TempDir dir;
     setUpRaceWith(splitEdition, 2, 1000, openGrid(), nullptr);
-    keyboardUseScript({{1, 0}, {3, 77}, {9, 'K'}});
+    replayKeys({{1, 0}, {3, 77}, {9, 'K'}});
     ASSERT_TRUE(runPasses(1));
     EXPECT_EQ(raceLoop.lastKey, 77);
     EXPECT_EQ(world.cars[1].heading, 1);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The console of the set-up dialogue: whole-number, line and single-key reads from fd 0 (run in
-// a child process whose stdin is a pipe), and the same reads from a replay's answers.
+// a child process whose stdin is a pipe).
 #include "platform/console.h"
 
 #include <fcntl.h>
@@ -243,74 +243,4 @@ TEST(ConsoleWrite, TextAndLineEndsGoOutAsWritten) {
     });
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, "Hrac : (0,1,2)0\n1x\n1");
-}
-
-class ScriptedConsoleTest : public ::testing::Test {
-protected:
-    void SetUp() override { resetConsole(); }
-    void TearDown() override { resetConsole(); }
-};
-
-TEST_F(ScriptedConsoleTest, ReplayAnswersAreReadAsTheConsoleWouldBe) {
-    consoleUseScript({{"", 3}, {"   ", 4}, {"2 players", 5}, {"A", 6}, {std::string(300, 'n'), 7}, {"Sw", 8}, {"x", 9}},
-                     "race.demo", 9);
-    // A whole-number read takes answers until one holds a number, and uses its first token.
-    EXPECT_EQ(consoleReadInt(), 2);
-    EXPECT_EQ(consoleReadLine(), "A");
-    EXPECT_EQ(consoleReadLine(), std::string(255, 'n'));
-    // Single-key reads take the answer's characters one by one and its line end as 13.
-    EXPECT_EQ(consoleReadKey(), 'S');
-    EXPECT_EQ(consoleReadKey(), 'w');
-    EXPECT_EQ(consoleReadKey(), 13);
-    EXPECT_EQ(consoleReadKey(), 'x');
-}
-
-TEST_F(ScriptedConsoleTest, ReplayNumberAnswersOfAnyLengthAreReadWhole) {
-    consoleUseScript({{std::string(253, ' ') + "123", 2}, {std::string(400, '0') + "-7", 3}}, "race.demo", 3);
-    EXPECT_EQ(consoleReadInt(), 123);
-    EXPECT_EXIT(consoleReadInt(), ::testing::ExitedWithCode(106), "^Runtime error 106 at .+\\.\n$");
-    consoleUseScript({{"-" + std::string(400, '0') + "7", 4}}, "race.demo", 4);
-    EXPECT_EQ(consoleReadInt(), -7);
-}
-
-TEST_F(ScriptedConsoleTest, ReplayNonNumericAnswerIsRuntimeError106) {
-    consoleUseScript({{"zwei", 2}}, "race.demo", 2);
-    EXPECT_EXIT(consoleReadInt(), ::testing::ExitedWithCode(106), "^Runtime error 106 at .+\\.\n$");
-}
-
-TEST_F(ScriptedConsoleTest, ReplayWithoutAnswersLeftIsRefusedNamingTheDemoAndLine) {
-    consoleUseScript({{"1", 2}}, "race.demo", 7);
-    EXPECT_EQ(consoleReadInt(), 1);
-    EXPECT_EXIT(consoleReadLine(), ::testing::ExitedWithCode(2), "race\\.demo: line 7: .*answer");
-    EXPECT_EXIT(consoleReadKey(), ::testing::ExitedWithCode(2), "race\\.demo: line 7: .*answer");
-}
-
-TEST_F(ScriptedConsoleTest, RecordingKeepsEveryAnswerLineAndTheSingleKeysAsOne) {
-    consoleUseScript({{"x", 2}, {"1", 3}, {"a", 4}, {"", 5}, {"-3", 6}, {"?Sw", 7}}, "race.demo", 7);
-    consoleStartRecording();
-    EXPECT_EQ(consoleReadLine(), "x");
-    EXPECT_EQ(consoleReadInt(), 1);
-    EXPECT_EQ(consoleReadLine(), "a");
-    EXPECT_EQ(consoleReadLine(), "");
-    EXPECT_EQ(consoleReadInt(), -3);
-    EXPECT_EQ(consoleReadKey(), '?');
-    EXPECT_EQ(consoleReadKey(), 'S');
-    EXPECT_EQ(consoleReadKey(), 'w');
-    EXPECT_EQ(consoleRecording(), (std::vector<std::string>{"x", "1", "a", "", "-3", "?Sw"}));
-}
-
-// What the game used is what the recording holds: a number as the number, whatever came with
-// it, and every key, a control byte too (the weather ignores them, but the answers stay the
-// ones typed).
-TEST_F(ScriptedConsoleTest, RecordingHoldsTheNumbersAndKeysTheGameUsed) {
-    consoleUseScript(
-        {{"", 2}, {"  0007 players", 3}, {std::string(300, ' ') + "12", 4}, {std::string("\x01\0x", 3), 5}},
-        "race.demo", 5);
-    consoleStartRecording();
-    EXPECT_EQ(consoleReadInt(), 7);
-    EXPECT_EQ(consoleReadInt(), 12);
-    EXPECT_EQ(consoleReadKey(), 1);
-    EXPECT_EQ(consoleReadKey(), 0);
-    EXPECT_EQ(consoleReadKey(), 'x');
-    EXPECT_EQ(consoleRecording(), (std::vector<std::string>{"7", "12", std::string("\x01\0x", 3)}));
 }

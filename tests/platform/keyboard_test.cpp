@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/key_source.h"
 
 namespace {
 
@@ -18,6 +20,12 @@ protected:
         resetBackend();
     }
     void TearDown() override { resetKeyboard(); }
+    // A replay's keys, the keyboard's source until the test ends.
+    void useScript(std::vector<ScriptedKey> keys) {
+        script.emplace(std::move(keys));
+        keyboardUseSource(*script);
+    }
+    std::optional<ScriptedKeys> script;
 };
 
 std::vector<int> drain() {
@@ -118,7 +126,7 @@ TEST_F(KeyboardTest, RequestToQuitReplacesWaitingKeysWithEsc) {
 }
 
 TEST_F(KeyboardTest, ScriptedKeysArriveAtTheirPass) {
-    keyboardUseScript({{1, 'a'}, {3, 'd'}, {3, 0}, {3, 77}, {6, 27}});
+    useScript({{1, 'a'}, {3, 'd'}, {3, 0}, {3, 77}, {6, 27}});
     keyboardBeginPass(1);
     EXPECT_EQ(drain(), (std::vector<int>{'a'}));
     keyboardBeginPass(2);
@@ -134,10 +142,10 @@ TEST_F(KeyboardTest, ScriptedKeysArriveAtTheirPass) {
 }
 
 TEST_F(KeyboardTest, ManyScriptedKeysOfOnePassAreAllReadInThatPass) {
-    std::vector<ScriptedKey> script;
-    for (int i = 0; i < 20; ++i) script.push_back({2, static_cast<std::uint8_t>('a' + i)});
-    script.push_back({9, 27});
-    keyboardUseScript(script);
+    std::vector<ScriptedKey> keys;
+    for (int i = 0; i < 20; ++i) keys.push_back({2, static_cast<std::uint8_t>('a' + i)});
+    keys.push_back({9, 27});
+    useScript(keys);
     keyboardBeginPass(1);
     EXPECT_FALSE(keyPressed());
     keyboardBeginPass(2);
@@ -147,7 +155,7 @@ TEST_F(KeyboardTest, ManyScriptedKeysOfOnePassAreAllReadInThatPass) {
 }
 
 TEST_F(KeyboardTest, AWaitingReadTakesTheNextScriptedCodeWhateverItsPass) {
-    keyboardUseScript({{2, 0}, {40, 75}, {41, 27}});
+    useScript({{2, 0}, {40, 75}, {41, 27}});
     keyboardBeginPass(2);
     ASSERT_TRUE(keyPressed());
     EXPECT_EQ(readKey(), 0);
@@ -161,7 +169,7 @@ TEST_F(KeyboardTest, AWaitingReadTakesTheNextScriptedCodeWhateverItsPass) {
 }
 
 TEST_F(KeyboardTest, UsedUpScriptEndsTheRaceAtTheNextPass) {
-    keyboardUseScript({{2, 'x'}});
+    useScript({{2, 'x'}});
     keyboardBeginPass(1);
     EXPECT_FALSE(keyPressed());
     keyboardBeginPass(2);
@@ -173,7 +181,9 @@ TEST_F(KeyboardTest, UsedUpScriptEndsTheRaceAtTheNextPass) {
 }
 
 TEST_F(KeyboardTest, RecordingNotesEveryKeyReadWithThePassOfItsRead) {
-    keyboardStartRecording();
+    std::vector<RecordedKey> rec;
+    KeyRecording recording(typedKeys(), rec);
+    keyboardUseSource(recording);
     keyboardBeginPass(4);
     keyboardPush('a');
     keyboardPush(0);
@@ -183,7 +193,6 @@ TEST_F(KeyboardTest, RecordingNotesEveryKeyReadWithThePassOfItsRead) {
     keyboardPush(27);
     keyboardPush('k');  // typed but never read: not part of the recording
     EXPECT_EQ(readKey(), 27);
-    const auto& rec = keyboardRecording();
     ASSERT_EQ(rec.size(), 4u);
     const RecordedKey expected[] = {{4, 'a'}, {4, 0}, {4, 75}, {9, 27}};
     for (std::size_t i = 0; i < 4; ++i) {
@@ -193,8 +202,33 @@ TEST_F(KeyboardTest, RecordingNotesEveryKeyReadWithThePassOfItsRead) {
     }
 }
 
+// A key a read had to wait for is noted with the next pass: a replay of the recording has it
+// due after this pass's poll, where its own waiting read takes it again.
+TEST_F(KeyboardTest, ARecordingOfAReplayNotesAWaitedKeyWithTheNextPass) {
+    ScriptedKeys replay({{2, 0}, {40, 75}, {41, 27}});
+    std::vector<RecordedKey> rec;
+    KeyRecording recording(replay, rec);
+    keyboardUseSource(recording);
+    keyboardBeginPass(2);
+    ASSERT_TRUE(keyPressed());
+    EXPECT_EQ(readKey(), 0);
+    EXPECT_EQ(readKey(), 75);
+    keyboardBeginPass(41);
+    EXPECT_EQ(drain(), (std::vector<int>{27}));
+    ASSERT_EQ(rec.size(), 3u);
+    const RecordedKey expected[] = {{2, 0}, {3, 75}, {41, 27}};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(rec[i].pass, expected[i].pass);
+        EXPECT_EQ(rec[i].code, expected[i].code);
+    }
+    // Keys typed during the replay count no more through its recording than without it.
+    keyboardPush('x');
+    EXPECT_FALSE(keyPressed());
+}
+
 TEST_F(KeyboardTest, KeysTypedDuringAReplayDoNotReachTheRace) {
-    keyboardUseScript({{2, 'a'}, {5, 27}});
+    useScript({{2, 'a'}, {5, 27}});
     keyboardBeginPass(1);
     keyboardPush('d');
     keyboardPush(0);

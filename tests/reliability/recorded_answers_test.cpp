@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What a player typed, recorded and replayed: the console reads the answers from a pipe as
-// the dialogue does, the recording is written as a demo file and read back, and the replay
-// must give every read the same answer, byte for byte, whatever bytes were typed.
+// the dialogue does, through the recording around it; the recording is written as a demo file
+// and read back, and the replay must give every read the same answer, byte for byte, whatever
+// bytes were typed.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,21 +11,23 @@
 #include <string>
 #include <vector>
 
+#include "core/answers.h"
 #include "core/demo_file.h"
+#include "game/answer_sources.h"
 #include "platform/console.h"
 #include "support/files.h"
 
 namespace {
 
 // The dialogue's reads: a number, two lines, a number, then keys up to "s".
-std::vector<std::string> dialogueReads() {
+std::vector<std::string> dialogueReads(AnswerSource& source) {
     std::vector<std::string> got;
-    got.push_back(std::to_string(consoleReadInt()));
-    got.push_back(consoleReadLine());
-    got.push_back(consoleReadLine());
-    got.push_back(std::to_string(consoleReadInt()));
+    got.push_back(std::to_string(source.readNumber()));
+    got.push_back(source.readLine());
+    got.push_back(source.readLine());
+    got.push_back(std::to_string(source.readNumber()));
     for (;;) {
-        const int key = consoleReadKey();
+        const int key = source.readKey();
         got.push_back(std::to_string(key));
         if (key == 's') break;
     }
@@ -59,10 +62,12 @@ TypedRun typeIntoConsole(const std::string& typed) {
         ::close(in[1]);
         ::close(out[0]);
         resetConsole();
-        consoleStartRecording();
-        const std::string answers = joined(dialogueReads());
+        ConsoleSource console;
+        AnswerRecording kept;
+        RecordingSource recording(console, kept);
+        const std::string answers = joined(dialogueReads(recording));
         Demo demo{};
-        for (const std::string& a : consoleRecording()) demo.answers.push_back({a, 0});
+        for (const std::string& a : recordedAnswers(kept)) demo.answers.push_back({a, 0});
         demo.keys.push_back({1, 27});
         const std::string file = formatDemo(demo);
         const std::string message = std::to_string(answers.size()) + "\n" + answers + file;
@@ -125,12 +130,12 @@ TEST(RecordedAnswers, AReplayOfARecordingGivesEveryReadTheSameAnswer) {
         Demo demo;
         std::string error;
         ASSERT_TRUE(readDemoText(typed.demo, demo, error)) << error << "\n" << typed.demo;
-        std::vector<ScriptedAnswer> script;
-        for (const DemoAnswer& a : demo.answers) script.push_back({a.text, a.line});
-        resetConsole();
-        consoleUseScript(script, "typed.demo", demo.lastLine);
-        EXPECT_EQ(joined(dialogueReads()), typed.answers);
-        resetConsole();
+        DemoAnswers replay;
+        replay.lines.lines = demo.answers;
+        replay.demoName = "typed.demo";
+        replay.lastLine = demo.lastLine;
+        DemoSource source(replay);
+        EXPECT_EQ(joined(dialogueReads(source)), typed.answers);
     }
 }
 

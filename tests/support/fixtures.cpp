@@ -13,6 +13,7 @@
 #include "core/answers.h"
 #include "core/edition.h"
 #include "display/pictures.h"
+#include "game/demo_session.h"
 #include "game/game_flow.h"
 #include "platform/console.h"
 #include "platform/graphics.h"
@@ -43,7 +44,7 @@ Track passableTrack() {
 void scriptAnswers(const std::vector<std::string>& lines) {
     std::vector<ScriptedAnswer> script;
     for (const std::string& l : lines) script.push_back({l, static_cast<int>(script.size()) + 1});
-    answersFromDemo(script, "test demo", static_cast<int>(script.size()));
+    replayAnswers(script, "test demo", static_cast<int>(script.size()));
 }
 
 void resetForEdition(const Edition& ed) { resetProgram(ed); }

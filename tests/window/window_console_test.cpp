@@ -19,6 +19,7 @@
 #include "core/answers.h"
 #include "core/world.h"
 #include "editions/split.h"
+#include "game/demo_session.h"
 #include "game/game_flow.h"
 #include "game/race_loop.h"
 #include "platform/backend.h"
@@ -513,14 +514,14 @@ TEST_F(TextScreenWindow, ATrackNameTypedInAnotherCaseTakesTheFile) {
         writeTrack("ring.ort", uniformTrack(0));
         resetTextScreen();
         resetConsole();
-        consoleStartRecording();
+        startRecording();
         type("1\nn\n" + c.typed + "\n100\ns\n");
         ::testing::internal::CaptureStdout();
         askQuestions();
         EXPECT_EQ(::testing::internal::GetCapturedStdout(),
                   "\n" + title + "\nHrac : (0,1,2)Zluta sipka (a/n)" + loadPrompt + "Speed : Pocasi (s,w,o,c)");
         EXPECT_EQ(answers.trackName, c.answer);
-        EXPECT_EQ(consoleRecording()[2], c.answer);
+        EXPECT_EQ(answersRecorded()[2], c.answer);
         Rows shown{loadPrompt + c.answer};
         shown.insert(shown.end(), c.notes.begin(), c.notes.end());
         shown.push_back("Speed : 100");
