@@ -105,7 +105,26 @@ __attribute__((target("avx2"))) void shiftRowsAvx2(std::uint8_t* dst, const std:
                                 _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src)));
     }
 }
+// Rows of 65 to 128 bytes (the wide edition's tiles of 80, its backdrops of 79) in one 64-byte
+// piece and a tail of 16, 32 or 64 bytes that ends on the row's last byte: two stores a row
+// where 32-byte pieces take three or four. Its tiles' strips went half as fast again.
+__attribute__((target("avx512f"))) void copyRowsAvx512(std::uint8_t* dst, std::ptrdiff_t dstStep,
+                                                       const std::uint8_t* src, std::ptrdiff_t srcStep, std::size_t n,
+                                                       int rows) {
+    for (int r = 0; r < rows; ++r, dst += dstStep, src += srcStep) {
+        _mm512_storeu_si512(dst, _mm512_loadu_si512(src));
+        if (n <= 80)
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + n - 16),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + n - 16)));
+        else if (n <= 96)
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + n - 32),
+                                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + n - 32)));
+        else
+            _mm512_storeu_si512(dst + n - 64, _mm512_loadu_si512(src + n - 64));
+    }
+}
 const bool hasAvx2 = __builtin_cpu_supports("avx2");
+const bool hasAvx512 = __builtin_cpu_supports("avx512f");
 #endif
 
 }  // namespace
@@ -125,6 +144,10 @@ void shiftRows(std::uint8_t* dst, const std::uint8_t* src, std::ptrdiff_t step, 
 void copyRows(std::uint8_t* dst, std::ptrdiff_t dstStep, const std::uint8_t* src, std::ptrdiff_t srcStep, std::size_t n,
               int rows) {
 #if defined(__x86_64__)
+    if (n > 64 && n <= 128 && hasAvx512) {
+        copyRowsAvx512(dst, dstStep, src, srcStep, n, rows);
+        return;
+    }
     if (n >= 32 && hasAvx2) {
         copyRowsAvx2(dst, dstStep, src, srcStep, n, rows);
         return;

@@ -6,14 +6,18 @@
 #include <cstdint>
 #include <cstring>
 
-// Copies one row of pixels. Tile cells, backdrops and wide car pictures have rows of 32 to 96
-// bytes, too short for a library call to pay off: those are copied with a few fixed-size moves,
-// the last one overlapping the one before (source and destination never overlap each other).
+// Copies one row of pixels. Tile cells, backdrops and car pictures have rows of 16 to 96 bytes,
+// too short for a library call to pay off: those are copied with a few fixed-size moves, the
+// last one overlapping the one before (source and destination never overlap each other).
 inline void copyRow(std::uint8_t* dst, const std::uint8_t* src, std::size_t n) {
     if (n >= 32 && n <= 96) {
         std::memcpy(dst, src, 32);
         if (n > 64) std::memcpy(dst + 32, src + 32, 32);
         std::memcpy(dst + n - 32, src + n - 32, 32);
+    } else if (n >= 16 && n < 32) {
+        // The split edition's car pictures: rows of 30.
+        std::memcpy(dst, src, 16);
+        std::memcpy(dst + n - 16, src + n - 16, 16);
     } else {
         std::memcpy(dst, src, n);
     }

@@ -100,6 +100,15 @@ TEST_F(SurfaceTest, CapturedPictureIsReproducedExactlyElsewhere) {
         {2, 2, 49, 5, 3, 61},     // 48
         {0, 0, 48, 2, 77, 7},     // 49
         {1, 1, 160, 2, 303, 300},
+        {1, 1, 15, 3, 9, 200},     // 15
+        {4, 2, 19, 4, 330, 41},    // 16
+        {4, 2, 20, 4, 61, 99},     // 17
+        {0, 0, 29, 29, 335, 65},   // 30: a car picture of the split edition
+        {6, 8, 36, 11, 3, 3},      // 31
+        {0, 0, 64, 3, 330, 7},     // 65
+        {0, 0, 78, 39, 401, 160},  // 79: a backdrop of the wide edition
+        {3, 1, 98, 4, 17, 300},    // 96
+        {3, 1, 99, 4, 543, 2},     // 97
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x1 << "," << c.y1 << "-" << c.x2 << "," << c.y2 << " to " << c.toX << ","
