@@ -18,7 +18,7 @@
 import { spawn } from "node:child_process";
 import { existsSync, readFileSync, readdirSync } from "node:fs";
 import { join, resolve } from "node:path";
-import { serve, launch, openPage, runNative } from "../tests/browser/support.mjs";
+import { serve, launch, openPage, runNative, xServer } from "../tests/browser/support.mjs";
 
 const [buildArg, siteArg, secondsArg, roundsArg] = process.argv.slice(2);
 if (!buildArg) {
@@ -122,19 +122,6 @@ async function replays(program, pages) {
   return met;
 }
 
-async function startXvfb() {
-  const x = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
-    { stdio: ["ignore", "ignore", "ignore", "pipe"] });
-  const display = await new Promise((resolve, reject) => {
-    let text = "";
-    x.stdio[3].on("data", (d) => {
-      text += d;
-      if (text.includes("\n")) resolve(`:${text.trim()}`);
-    });
-    x.on("exit", () => reject(new Error("Xvfb did not start")));
-  });
-  return { display, pid: x.pid, stop: () => x.kill() };
-}
 
 // The native window at 640 x 480 (its size on a 1024 x 768 screen), racing paced.
 async function nativeWindowCpu(x) {
@@ -218,7 +205,7 @@ try {
     ok = (await replays(program, pages)) && ok;
     for (const page of Object.values(pages)) await page.close();
   }
-  const x = await startXvfb();
+  const x = await xServer(["-noreset"]);
   const native = [];
   const withServer = [];
   const web = [];

@@ -3,56 +3,34 @@
 // page on its TCP port and takes the page's WebSocket there; the page joins or watches with
 // the command line's flags through game.run, and both sides run one race.
 //   node --test network.test.mjs  (DUORACE_WEB_SITE, DUORACE_NATIVE, DUORACE_GAMEDATA)
-import { test, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { cpSync, mkdtempSync, readFileSync, rmSync, unlinkSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { usingBrowser, browser, openPage, runInPage, siteDir, gamedataDir, spawnNative } from "./support.mjs";
+import {
+  usingBrowser, browser, openPage, runInPage, siteDir, spawnNative, netDemo as demo, gameFolders, waitForText, xServer,
+} from "./support.mjs";
 
 // The page comes from the native host here, not from a site of the test's.
 usingBrowser({ serving: false });
-const folders = [];
-after(() => {
-  for (const f of folders) rmSync(f, { recursive: true, force: true });
-});
 
 const netDelay = "--net-delay=1000";
 
-function demo(seeds, track, speed, keys) {
-  let d = `demo 1\nseeds ${seeds[0]} ${seeds[1]}\nanswer 2\nanswer n\nanswer ${track}\nanswer ${speed}\nanswer o\n`;
-  for (const [pass, codes] of keys) d += `keys ${pass} ${codes}\n`;
-  return Buffer.from(d);
-}
 const hostDemo = (esc = 2000) =>
   demo([16838, 424304], "b", 10, [[40, "0 75"], [420, "0 77"], [777, "0 77"], [1200, "0 75"], [esc, "27"]]);
 const guestDemo = (esc = 4000) =>
   demo([1, 2], "ignored", 0, [[10, "0 77"], [250, "0 77"], [251, "0 75"], [900, "0 75"], [1300, "0 77 0 77"], [esc, "27"]]);
 
 // A folder with the game's data, as a native program runs in.
-function gameFolder(without = []) {
-  const dir = mkdtempSync(join(tmpdir(), "duorace-net-"));
-  folders.push(dir);
-  cpSync(gamedataDir(), dir, { recursive: true });
-  for (const f of without) unlinkSync(join(dir, f));
-  return dir;
-}
+const gameFolder = gameFolders("duorace-net-");
 
 // A native duorace in its folder: its stderr as it comes, its end as a promise.
 function native(dir, args, env = {}) {
   return spawnNative(dir, "duorace", args, env);
 }
 
-async function waitFor(p, pattern, seconds = 20) {
-  const until = Date.now() + seconds * 1000;
-  for (;;) {
-    const m = p.err.match(pattern);
-    if (m) return m;
-    if (Date.now() > until || p.child.exitCode !== null) throw new Error(`no ${pattern} in:\n${p.err}`);
-    await new Promise((r) => setTimeout(r, 20));
-  }
-}
+const waitFor = (p, pattern, seconds = 20) =>
+  waitForText(() => p.err, pattern, seconds, () => p.child.exitCode !== null);
 
 // A native host that serves the built site; resolves to it and its port.
 async function host(dir, args) {
@@ -218,20 +196,6 @@ test("a hidden page is told to the host, which waits for it, then ends as for a 
   await page.close();
 });
 
-// An X server of the test's own for a native host with its console in the window.
-async function xServer() {
-  const x = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-    { stdio: ["ignore", "ignore", "ignore", "pipe"] });
-  const display = await new Promise((resolve, reject) => {
-    let text = "";
-    x.stdio[3].on("data", (d) => {
-      text += d;
-      if (text.includes("\n")) resolve(`:${text.trim()}`);
-    });
-    x.on("exit", () => reject(new Error("Xvfb did not start")));
-  });
-  return { display, stop: () => x.kill() };
-}
 
 test("R on the page races again on both; Esc at the results ends both", async () => {
   const x = await xServer();

@@ -4,55 +4,34 @@
 // https joins through the shipped nginx site (TLS, wss://). Every side runs one race, and its
 // recording replays to it.
 //   node --test relay.test.mjs  (DUORACE_WEB_SITE, DUORACE_NATIVE, DUORACE_GAMEDATA)
-import { test, after } from "node:test";
+import { test } from "node:test";
 import assert from "node:assert/strict";
 import { spawnSync } from "node:child_process";
 import { createServer, connect } from "node:net";
-import { cpSync, existsSync, mkdtempSync, readFileSync, rmSync, unlinkSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
+import { existsSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { chromium } from "playwright-core";
-import { usingBrowser, browser, server, chromiumPath, openPage, siteDir, gamedataDir, spawnNative } from "./support.mjs";
+import {
+  usingBrowser, browser, server, chromiumPath, openPage, siteDir, spawnNative, netDemo as demo, gameFolders, tempFolders, waitForText,
+} from "./support.mjs";
 
 const here = new URL(".", import.meta.url).pathname;
 
 usingBrowser();
-const folders = [];
-after(() => {
-  for (const f of folders) rmSync(f, { recursive: true, force: true });
-});
 
 const netDelay = "--net-delay=1000";
 
-function demo(seeds, track, speed, keys) {
-  let d = `demo 1\nseeds ${seeds[0]} ${seeds[1]}\nanswer 2\nanswer n\nanswer ${track}\nanswer ${speed}\nanswer o\n`;
-  for (const [pass, codes] of keys) d += `keys ${pass} ${codes}\n`;
-  return Buffer.from(d);
-}
 const hostDemo = demo([16838, 424304], "b", 10, [[40, "0 75"], [420, "0 77"], [1200, "0 75"], [2000, "27"]]);
 const guestDemo = demo([1, 2], "ignored", 0, [[10, "0 77"], [250, "0 77"], [900, "0 75"], [4000, "27"]]);
 
-function gameFolder(without = []) {
-  const dir = mkdtempSync(join(tmpdir(), "duorace-relay-"));
-  folders.push(dir);
-  cpSync(gamedataDir(), dir, { recursive: true });
-  for (const f of without) unlinkSync(join(dir, f));
-  return dir;
-}
+const gameFolder = gameFolders("duorace-relay-");
+const nginxFolder = tempFolders("duorace-nginx-");
 
 function native(dir, program, args) {
   return spawnNative(dir, program, args);
 }
 
-async function waitFor(read, pattern, seconds = 20) {
-  const until = Date.now() + seconds * 1000;
-  for (;;) {
-    const m = (await read()).match(pattern);
-    if (m) return m;
-    if (Date.now() > until) throw new Error(`no ${pattern} in:\n${await read()}`);
-    await new Promise((r) => setTimeout(r, 20));
-  }
-}
+const waitFor = waitForText;
 
 async function relay() {
   const r = native(gameFolder(), "duorace-relay", ["--port", "0"]);
@@ -159,8 +138,7 @@ function freePort() {
 // nginx from Debian on loopback with a self-signed certificate: the shipped relay site on one
 // port, the page over https on another. Resolves to the ports and a stop.
 async function nginx(relayPort) {
-  const dir = mkdtempSync(join(tmpdir(), "duorace-nginx-"));
-  folders.push(dir);
+  const dir = nginxFolder();
   const made = spawnSync("openssl", ["req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
     "-keyout", join(dir, "key.pem"), "-out", join(dir, "cert.pem")]);
   assert.equal(made.status, 0, String(made.stderr));

@@ -130,3 +130,61 @@ export function spawnNative(dir, program, args, env = {}) {
   p.ended.then(() => clearTimeout(timer));
   return p;
 }
+
+// The demo of a network race's side: seeds, the answers (2 players, no arrow, the track, the
+// speed, autumn) and its [pass, "codes"] key lines.
+export function netDemo(seeds, track, speed, keys) {
+  let d = `demo 1\nseeds ${seeds[0]} ${seeds[1]}\nanswer 2\nanswer n\nanswer ${track}\nanswer ${speed}\nanswer o\n`;
+  for (const [pass, codes] of keys) d += `keys ${pass} ${codes}\n`;
+  return Buffer.from(d);
+}
+
+// Empty folders, each removed after the file's tests.
+export function tempFolders(prefix) {
+  const folders = [];
+  after(() => {
+    for (const f of folders) rmSync(f, { recursive: true, force: true });
+  });
+  return () => {
+    const dir = mkdtempSync(join(tmpdir(), prefix));
+    folders.push(dir);
+    return dir;
+  };
+}
+
+// Folders with the game's data, as a native program runs in (without the files named).
+export function gameFolders(prefix) {
+  const folder = tempFolders(prefix);
+  return (without = []) => {
+    const dir = folder();
+    cpSync(gamedataDir(), dir, { recursive: true });
+    for (const f of without) rmSync(join(dir, f));
+    return dir;
+  };
+}
+
+// Waits until what read gives matches pattern; throws when seconds pass or ended() says so.
+export async function waitForText(read, pattern, seconds = 20, ended = () => false) {
+  const until = Date.now() + seconds * 1000;
+  for (;;) {
+    const m = (await read()).match(pattern);
+    if (m) return m;
+    if (Date.now() > until || ended()) throw new Error(`no ${pattern} in:\n${await read()}`);
+    await new Promise((r) => setTimeout(r, 20));
+  }
+}
+
+// An X server of the caller's own on a display it picks: {display, pid, stop}.
+export async function xServer(extra = []) {
+  const x = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", ...extra],
+    { stdio: ["ignore", "ignore", "ignore", "pipe"] });
+  const display = await new Promise((resolve, reject) => {
+    let text = "";
+    x.stdio[3].on("data", (d) => {
+      text += d;
+      if (text.includes("\n")) resolve(`:${text.trim()}`);
+    });
+    x.on("exit", () => reject(new Error("Xvfb did not start")));
+  });
+  return { display, pid: x.pid, stop: () => x.kill() };
+}
