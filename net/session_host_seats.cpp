@@ -18,8 +18,12 @@ using std::chrono::milliseconds;
 constexpr auto spectatorsEvery = milliseconds(20);
 // A guest told the set-up must say it is ready within this, or its seat goes to the next one.
 constexpr auto readyLimit = std::chrono::seconds(10);
-// Messages waiting for one spectator, about three seconds of its feed.
-constexpr std::size_t maxSpectatorBacklog = 150;
+// Messages waiting for one spectator past which it is behind (a second or two of its feed),
+// how long it may stay behind (a busy machine or a link's hiccup catches up within it), and
+// what may wait for it at the most whatever the time.
+constexpr std::size_t spectatorBehindMark = 150;
+constexpr auto spectatorBehindLimit = std::chrono::seconds(5);
+constexpr std::size_t maxSpectatorBacklog = 5000;
 
 // A long race has dropped keys a spectator joining now would need.
 bool keysForgotten() { return s.race.ls.own.forgotten > 0 || s.race.ls.peer.forgotten > 0; }
@@ -76,9 +80,16 @@ void feedSpectators(bool now) {
     s.lastSpectators = t;
     const KeyLog* logs[2] = {&s.race.ls.own, &s.race.ls.peer};
     // A spectator that does not read what it is sent (stopped, or its link too slow) costs
-    // its own feed only: what waits for it is bounded, and past that it is dropped.
-    std::erase_if(s.race.spectators, [](const Spectator& v) {
-        if (transportWaiting(v.peer) <= maxSpectatorBacklog) return false;
+    // its own feed only: one that stays behind for seconds, or past the bound, is dropped.
+    std::erase_if(s.race.spectators, [t](Spectator& v) {
+        const std::size_t waiting = transportWaiting(v.peer);
+        if (waiting <= spectatorBehindMark)
+            v.behindSince = {};
+        else if (v.behindSince == Clock::time_point{})
+            v.behindSince = t;
+        if (waiting <= maxSpectatorBacklog &&
+            (v.behindSince == Clock::time_point{} || t - v.behindSince < spectatorBehindLimit))
+            return false;
         transportForget(v.peer);
         return true;
     });

@@ -40,7 +40,8 @@ enum class Role { Host, Guest, Spectator };
 struct Spectator {
     int peer = -1;
     bool ready = false;
-    std::int64_t sent[2] = {0, 0};  // through which pass each stream went out
+    std::int64_t sent[2] = {0, 0};    // through which pass each stream went out
+    Clock::time_point behindSince{};  // since when its backlog is past the mark (none: not)
 };
 
 // Everything of one race on the connection.

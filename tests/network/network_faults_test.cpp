@@ -308,7 +308,8 @@ TEST(NetworkFaults, AQuarterOfThePacketsLostEndsBothSidesAlike) {
 }
 
 // A spectator that connects and then stops reading costs its own feed, nothing more: the
-// host drops it, and the players race on to the same end.
+// host drops it, and the players race on to the same end. One that stalls a moment and
+// reads again is kept.
 TEST(NetworkFaults, ASpectatorThatStopsReadingIsDroppedAndTheRaceGoesOn) {
     TempDir dir;
     const Pair p = folders("stalled", never, never);
@@ -349,7 +350,15 @@ TEST(NetworkFaults, ASpectatorThatStopsReadingIsDroppedAndTheRaceGoesOn) {
     read(3);
     ASSERT_TRUE(readySent);
     ASSERT_GT(keys, 0) << "the spectator was never fed";
-    std::this_thread::sleep_for(std::chrono::seconds(6));
+    // A hiccup (a busy machine, a link's stall) of a few seconds costs it nothing: here that
+    // is past the 150 messages that mark a spectator behind (about 40 a second).
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    read(2);
+    keys = 0;
+    read(2);
+    EXPECT_GT(keys, 0) << "a spectator behind for a moment was dropped";
+    // Stopped for good, it is dropped once it has been behind for 5 s.
+    std::this_thread::sleep_for(std::chrono::seconds(16));
     ASSERT_TRUE(host.running()) << host.err();
     ASSERT_TRUE(guest.running()) << guest.err();
     // What reached this side's socket before the host gave up on it is read now; after that
