@@ -114,7 +114,7 @@ std::string nameList(const std::vector<std::string>& names, std::size_t room) {
     std::string list;
     for (const std::string& n : names) {
         const std::string next = list.empty() ? n : list + ", " + n;
-        if (next.size() + 5 > room) return list + ", ...";
+        if (next.size() + 5 > room) return list.empty() ? "..." : list + ", ...";
         list = next;
     }
     return list;
@@ -128,7 +128,8 @@ std::string lastAnswerHelp(const std::string& help, const std::string& last) {
 
 const char* const lineKeys = "Enter: take the answer   Backspace: rub out   Up/Down: step through the answers";
 
-// What each question shows on the window's text screen, and what up and down step through.
+}  // namespace
+
 WindowQuestion windowQuestion(Question q) {
     WindowQuestion w;
     w.keysLine = lineKeys;
@@ -141,7 +142,7 @@ WindowQuestion windowQuestion(Question q) {
             break;
         case Question::Arrow:
             w.choices = {"a", "n"};
-            w.help = "Arrow: a draws a yellow arrow on each car's heading (it helps on diagonals), n none";
+            w.help = "Arrow: a shows a yellow arrow of each car's heading (good on diagonals), n none";
             break;
         case Question::Track: {
             w.choices = trackNames();
@@ -159,11 +160,18 @@ WindowQuestion windowQuestion(Question q) {
         case Question::Weather:
             w.choices = {"s", "w", "o", "c"};
             w.help = "Weather: one key, s summer, w winter, o autumn, c night";
-            w.keysLine = "A key answers at once   Up/Down: step through the answers, Enter takes the one shown";
+            w.keysLine = "A key answers at once   Up/Down: step through the answers, Enter takes it";
             break;
     }
     return w;
 }
+
+std::string lapsHelp(bool timeTrialGiven) {
+    return timeTrialGiven ? "Laps: the time trial ends when your car completes this many; Enter alone: 3"
+                          : "Laps: the race ends at this many; t 3: a time trial of 3; Enter alone: at Esc";
+}
+
+namespace {
 
 void offerChoices(Question q, const LastAnswers& last) {
     if (!windowConsoleActive()) return;
@@ -273,10 +281,7 @@ bool readLapsAnswer(const std::string& line, bool timeTrialGiven, LapsAnswer& ou
 
 LapsAnswer askLaps(const LastAnswers& last, bool timeTrialGiven) {
     WindowQuestion w;
-    w.help =
-        lastAnswerHelp(timeTrialGiven ? "Laps: the time trial ends when your car completes this many; Enter alone: 3"
-                                      : "Laps: the race ends at this many; t 3: a time trial of 3; Enter alone: at Esc",
-                       last.laps);
+    w.help = lastAnswerHelp(lapsHelp(timeTrialGiven), last.laps);
     w.keysLine = lineKeys;
     w.step = 1;
     w.last = last.laps;

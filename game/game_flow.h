@@ -9,6 +9,7 @@
 
 struct Answers;
 struct Edition;
+struct WindowQuestion;
 enum class Question : std::uint8_t;
 
 // Answers given before the dialogue (a launcher's flags, the answers of the last race run
@@ -51,5 +52,11 @@ void resetForNextRun();
 // recording; its answers go to the program-wide record.
 void askQuestions(const GivenAnswers& given = {});
 void setUpRace(const GivenAnswers& given = {});
+// What a question of the dialogue shows on the window's text screen (its help on the row
+// under it, its keys line at the bottom, each within the screen's 80 columns) and the answers
+// up and down step through, for the edition and the tracks there are now.
+WindowQuestion windowQuestion(Question q);
+// The help of the laps question, asked on the text screen after the five.
+std::string lapsHelp(bool timeTrialGiven);
 // closeGraph, then the four result lines.
 void printResults();

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The flags that ask for a network race: --host, --join, --watch, --relay, --room,
 // --net-delay and --site, read and checked before anything starts.
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <string>
@@ -31,6 +33,7 @@ NetOptions takeNetFlags(int& argc, char** argv) {
     o.port = defaultNetPort;
     std::string relayText;
     bool relayNamed = false;
+    std::string hostOrCode;  // six letters that are a host's name unless a relay is named
     int out = 1;
     bool ended = false;
     for (int i = 1; i < argc; ++i) {
@@ -88,11 +91,18 @@ NetOptions takeNetFlags(int& argc, char** argv) {
                 if (o.room.empty()) flagError("--room takes a code of three and three letters or digits, like K7Q-4MX");
                 continue;
             }
-            // A room's code joins through a relay; anything else is the host's address.
-            if (const std::string code = normalRoomCode(value); !code.empty())
+            // A room's code joins through a relay; anything else is the host's address. Six
+            // letters alone (no dash, no digit) may be either: a machine called "server" is
+            // joined directly unless a relay is named on the command line.
+            if (const std::string code = normalRoomCode(value); !code.empty()) {
                 o.room = code;
-            else if (!splitAddress(value, o.host, o.port))
+                const bool plainlyCode =
+                    value.find('-') != std::string::npos ||
+                    std::any_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c); });
+                if (!plainlyCode) hostOrCode = value;
+            } else if (!splitAddress(value, o.host, o.port)) {
                 flagError(arg + " takes HOST or HOST:PORT, or a room's code");
+            }
         }
         if (o.on) flagError("only one of --host, --join and --watch");
         o.on = true;
@@ -101,6 +111,10 @@ NetOptions takeNetFlags(int& argc, char** argv) {
     }
     argc = out;
     argv[argc] = nullptr;
+    if (!hostOrCode.empty() && !relayNamed) {
+        o.room.clear();
+        splitAddress(hostOrCode, o.host, o.port);
+    }
     if (!o.on && (relayNamed || !o.room.empty())) flagError("--relay and --room go with --host, --join or --watch");
     // Through a relay: a host that names one or asks for a code, a guest given a code.
     const bool relayed = o.on && (o.hosting ? relayNamed || !o.room.empty() : !o.room.empty());

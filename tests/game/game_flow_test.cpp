@@ -17,6 +17,8 @@
 #include "editions/wide.h"
 #include "platform/console.h"
 #include "platform/random.h"
+#include "platform/text_screen.h"
+#include "platform/window_console.h"
 #include "support/fixtures.h"
 #include "support/race_fixture.h"
 
@@ -410,3 +412,26 @@ TEST(Results, FourLinesWithTheLapsOfEveryCar) {
 }
 
 }  // namespace
+
+// The text screen has 80 columns: a help or keys line longer than that is cut off where the
+// player reads it. Every question of both editions fits, with the tracks of a folder whose
+// names are long (the list of them is shortened, never the line).
+TEST(DialogueHelp, EveryLineTheTextScreenShowsFitsItsColumns) {
+    TempDir dir;
+    for (const char* name : {"zakl", "a-track-whose-name-is-longer-than-the-room-the-help-has-for-all", "riverside",
+                             "the-forest-shortcut", "sand-rally"})
+        writeTrack(std::string(name) + ".ort", uniformTrack(0));
+    for (const Edition* ed : {&splitEdition, &wideEdition}) {
+        resetForEdition(*ed);
+        for (const Question q :
+             {Question::PlayerCount, Question::Arrow, Question::Track, Question::Speed, Question::Weather}) {
+            SCOPED_TRACE(ed->title);
+            const WindowQuestion w = windowQuestion(q);
+            EXPECT_FALSE(w.help.empty());
+            EXPECT_LE(w.help.size(), static_cast<std::size_t>(textColumns)) << w.help;
+            EXPECT_LE(w.keysLine.size(), static_cast<std::size_t>(textColumns)) << w.keysLine;
+        }
+        for (const bool trial : {false, true})
+            EXPECT_LE(lapsHelp(trial).size(), static_cast<std::size_t>(textColumns)) << lapsHelp(trial);
+    }
+}
