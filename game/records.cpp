@@ -87,12 +87,20 @@ std::string contentHash(const std::string& bytes) {
 std::optional<RecordKey> currentRecordKey() {
     const std::string track = trackHashOf(answers.trackName);
     if (track.empty()) return std::nullopt;
-    return RecordKey{edition->programName, track, answers.speed, answers.weather, raceLoop.lapsToWin};
+    const auto cars = static_cast<std::int16_t>(std::max<int>(answers.playerCount, 1));
+    return RecordKey{edition->programName, track, answers.speed, answers.weather, raceLoop.lapsToWin, cars};
 }
+
+namespace {
+
+// A one-car trial's names and files are as they were before the cars counted.
+std::string carsSuffix(const RecordKey& key) { return key.cars == 1 ? "" : "-" + std::to_string(key.cars) + "cars"; }
+
+}  // namespace
 
 std::string recordFileName(const RecordKey& key, RecordKind kind) {
     return key.program + "-" + key.track + "-" + std::to_string(key.speed) + "-" + std::string(1, key.weather) + "-" +
-           std::to_string(key.laps) + "." + kindName(kind);
+           std::to_string(key.laps) + carsSuffix(key) + "." + kindName(kind);
 }
 
 std::string formatRecord(const Record& r) {
@@ -102,6 +110,7 @@ std::string formatRecord(const Record& r) {
     text += "speed " + std::to_string(r.key.speed) + "\n";
     text += "weather " + std::string(1, r.key.weather) + "\n";
     text += "laps " + std::to_string(r.key.laps) + "\n";
+    if (r.key.cars != 1) text += "cars " + std::to_string(r.key.cars) + "\n";
     text += std::string("kind ") + kindName(r.kind) + "\n";
     text += "car " + std::to_string(r.car) + "\n";
     text += "ms " + std::to_string(r.ms) + "\n";
@@ -171,6 +180,11 @@ bool parseRecord(const std::string& text, Record& out, std::string& why) {
     r.key.weather = value[0];
     if (!number("laps", 1, 32767, n)) return false;
     r.key.laps = static_cast<std::int16_t>(n);
+    // "cars N" only where more than one car raced.
+    if (text.compare(at, 5, "cars ") == 0) {
+        if (!number("cars", 2, 2, n)) return false;
+        r.key.cars = static_cast<std::int16_t>(n);
+    }
     if (!field("kind", value)) return false;
     if (value != "total" && value != "lap") {
         why = "its kind is neither total nor lap";
@@ -219,8 +233,8 @@ bool replayConfirms(const Record& r, std::string& why) {
         return false;
     }
     if (!demo.timeTrial || demo.laps != r.key.laps || a.speed != r.key.speed || a.weather != r.key.weather ||
-        trackHashOf(a.trackName) != r.key.track) {
-        why = "its demo is not a time trial of that track, speed, weather and laps";
+        trackHashOf(a.trackName) != r.key.track || std::max<int>(a.playerCount, 1) != r.key.cars) {
+        why = "its demo is not a time trial of that track, speed, weather, laps and cars";
         return false;
     }
     std::string error;
@@ -247,6 +261,8 @@ bool replayConfirms(const Record& r, std::string& why) {
 }
 
 std::optional<Record> defaultRecord(const RecordKey& key, RecordKind kind) {
+    // The shipped times are a lone car's.
+    if (key.cars != 1) return std::nullopt;
     // default_times.txt: "HASH TURNS NAME", the car turns of a good lap of a shipped track. A
     // player car turns every `speed` passes (every pass at 0), so a lap of those turns takes
     // TURNS * (6 + max(speed, 1)) ms.

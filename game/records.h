@@ -27,6 +27,9 @@ struct RecordKey {
     std::int16_t speed;
     char weather;
     std::int16_t laps;
+    // The cars on the track: every car's turn counts in race time, so a trial of two cars is
+    // slower than one car's and its records are its own.
+    std::int16_t cars = 1;
     bool operator==(const RecordKey&) const = default;
 };
 

@@ -61,3 +61,50 @@ TEST(RecordStore, ATimeItsDemoDoesNotReplayToIsRefused) {
     EXPECT_TRUE(std::filesystem::exists(file));
     useSelfProgram("");
 }
+
+// Every car's turn counts in race time, so two cars on the track lap slower than one: a trial
+// of two cars is measured against records of two cars, under names and texts of its own, and
+// against no shipped default (those are a lone car's). A lone car's records read as before.
+TEST(RecordStore, ATrialOfTwoCarsHasRecordsOfItsOwn) {
+    TempDir dir;
+    writeGameData();
+    writeRingTrack("ring.ort");
+    resetProgram(splitEdition);
+    useSelfProgram(DUORACE_BINARY);
+    answers.trackName = "ring";
+    answers.speed = 2;
+    answers.weather = 's';
+    raceLoop.lapsToWin = 1;
+    answers.playerCount = 1;
+    const RecordKey one = *currentRecordKey();
+    answers.playerCount = 0;
+    EXPECT_EQ(currentRecordKey()->cars, 1);
+    answers.playerCount = 2;
+    const RecordKey two = *currentRecordKey();
+    EXPECT_EQ(one.cars, 1);
+    EXPECT_EQ(two.cars, 2);
+    EXPECT_NE(recordFileName(one, RecordKind::Lap), recordFileName(two, RecordKind::Lap));
+    EXPECT_EQ(recordFileName(one, RecordKind::Lap).find("cars"), std::string::npos);
+
+    const std::string demo =
+        "demo 1\nseeds 5 99\nanswer 0\nanswer n\nanswer ring\nanswer 2\nanswer s\nlaps 1\ntime-trial\nkeys 50000 27\n";
+    for (const RecordKey& key : {one, two}) {
+        SCOPED_TRACE(key.cars);
+        const std::string text = formatRecord(Record{key, RecordKind::Lap, 1, 700, demo});
+        EXPECT_EQ(text.find("\nlaps 1\ncars 2\nkind ") != std::string::npos, key.cars == 2) << text;
+        EXPECT_EQ(text.find("cars") != std::string::npos, key.cars == 2) << text;
+        Record read;
+        std::string why;
+        ASSERT_TRUE(parseRecord(text, read, why)) << why;
+        EXPECT_EQ(read.key, key);
+    }
+    // A lone car's demo is no record of two cars.
+    std::string why;
+    EXPECT_FALSE(storeRecord(Record{two, RecordKind::Total, 1, 700, demo}, why));
+    EXPECT_NE(why.find("cars"), std::string::npos) << why;
+    // The shipped time of the track is a lone car's.
+    writeText("default_times.txt", one.track + " 100 ring\n");
+    EXPECT_TRUE(defaultRecord(one, RecordKind::Lap));
+    EXPECT_FALSE(defaultRecord(two, RecordKind::Lap));
+    useSelfProgram("");
+}
