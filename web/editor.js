@@ -14,7 +14,8 @@ const $ = (id) => document.getElementById(id);
 const canvas = $("map");
 const view = createView(canvas);
 const draftKey = "duorace.editor-draft";
-const shipped = ["zakl", "e", "b", "beach", "osm"];
+// The shipped tracks (tracks.js, written by the build from the game data), zakl first.
+const shipped = ["zakl", ...globalThis.shippedTracks.filter((t) => t !== "zakl")];
 
 const state = {
   track: emptyTrack(),

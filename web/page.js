@@ -376,7 +376,8 @@ const trackSelect = document.getElementById("track");
 const demoLink = document.getElementById("demo");
 const startButtons = [document.getElementById("play-screen"), document.getElementById("start"),
   document.getElementById("join"), document.getElementById("watch"), document.getElementById("host")];
-const shippedTracks = ["e", "b", "beach", "zakl", "osm"];
+// The shipped tracks (tracks.js, written by the build from the game data), zakl first.
+const shippedTrackNames = ["zakl", ...globalThis.shippedTracks.filter((t) => t !== "zakl")];
 const storagePrefix = "duorace.track.";  // the player's tracks, shared by both programs
 
 function say(text) {
@@ -417,8 +418,8 @@ function showTracks(selected) {
     trackSelect.append(o);
   };
   add("", "(the plain grid)");
-  for (const t of shippedTracks) add(t, t);
-  for (const t of mine) if (!shippedTracks.includes(t)) add(t, `${t} (yours)`);
+  for (const t of shippedTrackNames) add(t, t);
+  for (const t of mine) if (!shippedTrackNames.includes(t)) add(t, `${t} (yours)`);
   trackSelect.value = [...trackSelect.options].some((o) => o.value === keep) ? keep : "zakl";
   const list = document.getElementById("tracks");
   list.replaceChildren();

@@ -4,7 +4,7 @@
 // F12 download show the race's picture, and the set-up form runs the dialogue.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { readFileSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import { usingBrowser, browser, server, openPage, runNative, gamedataDir, goldenDir } from "./support.mjs";
 
@@ -266,4 +266,20 @@ test("the dialogue typed on the canvas's text screen; the race replays natively 
   assert.equal(text, native.stdout);
   assert.deepEqual(page.errors, []);
   await page.close();
+});
+
+test("the form's track question and the editor's start offer every track the game ships", async () => {
+  const shipped = readdirSync(gamedataDir()).filter((f) => f.endsWith(".ort")).map((f) => f.slice(0, -4)).sort();
+  assert.ok(shipped.length >= 15, shipped.join(" "));
+  const page = await openPage(browser, server.url, "duorace");
+  const offered = await page.$$eval("#track option", (os) => os.map((o) => o.value).filter((v) => v !== ""));
+  assert.deepEqual([...offered].sort(), shipped);
+  assert.equal(await page.inputValue("#track"), "zakl");
+  await page.close();
+  const editor = await browser.newPage();
+  await editor.goto(`${server.url}editor.html`);
+  await editor.waitForFunction(() => document.getElementById("shipped").options.length > 1);
+  const starts = await editor.$$eval("#shipped option", (os) => os.map((o) => o.value).filter((v) => v !== ""));
+  assert.deepEqual([...starts].sort(), shipped);
+  await editor.close();
 });
