@@ -381,7 +381,7 @@ for (const k of ["name", "author", "licence", "about"]) {
   $(k).addEventListener("focus", begin);
   $(k).addEventListener("change", () => {
     if (k === "name") state.track.name = trackName($(k).value);
-    else state.track.meta[k] = $(k).value.replace(/\s+/g, " ").trim();
+    else state.track.meta[k] = $(k).value.replace(/[\r\n]+/g, " ");
     commit();
   });
 }

@@ -6,6 +6,7 @@
 // 19,860 bytes of a track file (editorTrackBytes).
 #include <emscripten/emscripten.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -18,6 +19,7 @@ namespace {
 
 std::string input;
 std::string output;
+TrackInfo info;  // the author's lines of the source compiled last
 std::uint8_t trackBytes[trackFileBytes];
 
 std::unique_ptr<Track> decoded() {
@@ -47,13 +49,30 @@ EMSCRIPTEN_KEEPALIVE std::uint8_t* editorTrackBytes() { return trackBytes; }
 EMSCRIPTEN_KEEPALIVE const char* editorCompile() {
     auto t = std::make_unique<Track>();
     std::string error;
-    if (!parseTrackText(input, *t, error)) return answer(error.empty() ? "cannot read the track" : error);
+    info = {};
+    if (!parseTrackText(input, *t, error, &info)) return answer(error.empty() ? "cannot read the track" : error);
     encodeTrack(*t, trackBytes);
     return answer("");
 }
 
 // The source of the track bytes as trackc --decompile writes it, named by the input.
-EMSCRIPTEN_KEEPALIVE const char* editorSource() { return answer(formatTrackText(*decoded(), input)); }
+// The author's lines of the source compiled last: 0 author, 1 licence, 2 about.
+EMSCRIPTEN_KEEPALIVE const char* editorInfo(int which) {
+    return which == 0 ? info.author.c_str() : which == 1 ? info.licence.c_str() : info.about.c_str();
+}
+
+// The source of the track bytes as trackc writes it; the input holds the track's name, then its
+// author, licence and about lines (empty ones are left out), one a line.
+EMSCRIPTEN_KEEPALIVE const char* editorSource() {
+    std::string fields[4];
+    std::size_t at = 0;
+    for (std::string& f : fields) {
+        const std::size_t end = std::min(input.find('\n', at), input.size());
+        if (at <= input.size()) f = input.substr(at, end - at);
+        at = end + 1;
+    }
+    return answer(formatTrackText(*decoded(), fields[0], TrackInfo{fields[1], fields[2], fields[3]}));
+}
 
 // The value check of the track bytes: "1" (passes) or "0", then trackcheck's lines, one a line.
 EMSCRIPTEN_KEEPALIVE const char* editorCheck() {

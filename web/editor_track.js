@@ -3,8 +3,7 @@
 // track file (grid, start cells, checkpoints, waypoints, count) and turns it into the file's
 // bytes and back here; the track source (text) comes from and goes to the tools' own code,
 // compiled for the page (editor_rules.cpp), so what the page writes is what trackc reads and
-// writes. The three lines a source may carry about its author, licence and what it is are read
-// and written here, beside that code, so a source with or without them opens.
+// writes, the three lines a source may carry about its author, licence and what it is too.
 
 export const gridSize = 99;
 export const trackFileBytes = 19860;
@@ -125,40 +124,25 @@ function putTrack(t) {
 }
 const said = (pointer) => rules.UTF8ToString(pointer);
 
-// The author's lines, taken out of a source (left as comments, so line numbers stay).
-function takeMeta(text) {
-  const meta = { author: "", licence: "", about: "" };
-  const lines = text.split("\n").map((line) => {
-    const m = /^(author|licence|about)(?:[ \t]+(.*?))?\r?$/.exec(line);
-    if (!m) return line;
-    meta[m[1]] = m[1] === "about" && meta.about ? `${meta.about} ${m[2] ?? ""}`.trim() : (m[2] ?? "").trim();
-    return "#";
-  });
-  return { meta, text: lines.join("\n") };
-}
-
-// Compiles a source as trackc does: {track} or {error: "line L: ..."}.
+// Compiles a source as trackc does: {track} (with the author's lines it holds, read as trackc
+// reads them) or {error: "line L: ..."}.
 export function parseSource(text) {
-  const { meta, text: plain } = takeMeta(text);
-  const name = /^\s*track\s+(\S+)/m.exec(plain)?.[1] ?? "mytrack";
-  putText(plain);
+  const name = /^\s*track\s+(\S+)/m.exec(text)?.[1] ?? "mytrack";
+  putText(text);
   const error = said(rules._editorCompile());
   if (error) return { error };
   const bytes = rules.HEAPU8.slice(rules._editorTrackBytes(), rules._editorTrackBytes() + trackFileBytes);
+  const meta = Object.fromEntries(metaKeys.map((k, i) => [k, said(rules._editorInfo(i))]));
   return { track: trackFromBytes(bytes, name, meta) };
 }
 
-// The source of a track, as trackc --decompile writes it, with the author's lines after the first.
+// The source of a track, as trackc --decompile writes it, with its author's lines (a line
+// each: a line end typed into one is a blank).
 export function sourceOf(t) {
   putTrack(t);
-  putText(trackName(t.name));
-  const text = said(rules._editorSource());
-  const meta = metaKeys
-    .filter((k) => t.meta[k] && t.meta[k].trim())
-    .map((k) => `${k} ${t.meta[k].replace(/\s+/g, " ").trim()}\n`)
-    .join("");
-  const cut = text.indexOf("\n") + 1;
-  return text.slice(0, cut) + meta + text.slice(cut);
+  const oneLine = (text) => (text ?? "").replace(/[\r\n]+/g, " ");
+  putText([trackName(t.name), ...metaKeys.map((k) => oneLine(t.meta[k]))].join("\n"));
+  return said(rules._editorSource());
 }
 
 // The track file as trackc compiles the track's source.

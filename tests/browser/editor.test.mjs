@@ -218,6 +218,16 @@ test("a link carries the track, its author's lines too; opening it offers to rac
   const plain = shippedSource("b").replace(/^(author|licence|about) .*\n/gm, "");
   assert.deepEqual(await other.evaluate((s) => window.editor.open(s), plain), { ok: true });
   assert.doesNotMatch(await text(other), /^(author|licence|about) /m);
+  // The author's lines are read as trackc reads them: the rest of the line as it stands, and
+  // each once.
+  const spaced = shippedSource("b").replace(/^about .*$/m, "about Two  blanks stay,  as typed");
+  assert.deepEqual(await other.evaluate((s) => window.editor.open(s), spaced), { ok: true });
+  assert.match(await text(other), /^about Two {2}blanks stay, {2}as typed$/m);
+  const twice = shippedSource("b").replace(/^(author .*)$/m, "$1\n$1");
+  const line = twice.split("\n").findIndex((l, i, all) => l.startsWith("author ") && all.indexOf(l) !== i) + 1;
+  const refused = await other.evaluate((s) => window.editor.open(s), twice);
+  assert.equal(refused.ok, false);
+  assert.equal(refused.error, `line ${line}: author given twice`);
   assert.deepEqual([...page.errors, ...other.errors], []);
   await page.context().close();
   await other.context().close();
