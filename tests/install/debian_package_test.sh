@@ -4,13 +4,16 @@
 # files (or the .deb named by DUORACE_DEB), checked with lintian, desktop-file-validate and
 # appstreamcli, installed with apt, raced from an empty folder on the installed data, an F12
 # picture taken in its window under Xvfb, and purged leaving no file of the package behind.
-# Usage: debian_package_test.sh SOURCE_DIR BUILT_DUORACE BUILT_GAMEDATA
+# With a built browser edition (WEB_SITE, build-web/site) the package holds it, and the
+# installed host serves it from the data folder to a browser.
+# Usage: debian_package_test.sh SOURCE_DIR BUILT_DUORACE BUILT_GAMEDATA [WEB_SITE]
 # Exit code 77 (skipped, with the reason) where it cannot run: not root, no apt, or a duorace
 # package already installed on the machine (the test would remove it).
 set -eu
 src=$1
 built=$2
 gamedata=$3
+site=${4:-}
 
 skip() {
   echo "SKIPPED: $*"
@@ -58,6 +61,11 @@ if [ -z "$deb" ]; then
   mkdir "$tmp/src"
   (cd "$src" && git ls-files -z --cached --others --exclude-standard |
     tar --null --ignore-failed-read -T - -cf - 2>/dev/null) | tar -xf - -C "$tmp/src"
+  # The browser edition as scripts/web.sh leaves it, which debian/rules installs when present.
+  if [ -n "$site" ] && [ -f "$site/index.html" ]; then
+    mkdir -p "$tmp/src/build-web"
+    cp -r "$site" "$tmp/src/build-web/site"
+  fi
   # The unit tests run in the suite already: nocheck keeps the package build short.
   if ! (cd "$tmp/src" && DEB_BUILD_OPTIONS="nocheck parallel=$(nproc)" \
         dpkg-buildpackage -us -uc -b >"$tmp/build.log" 2>&1); then
@@ -94,6 +102,36 @@ grep -qx /lib/systemd/system/duorace-relay.service "$tmp/files" || fail "no duor
 [ ! -e /etc/systemd/system/multi-user.target.wants/duorace-relay.service ] || fail "the relay's service is enabled"
 getent passwd duorace-relay >/dev/null || fail "no duorace-relay user"
 /usr/games/duorace-relay --version | grep -q "^duorace-relay " || fail "the installed relay does not run"
+
+# The browser edition in the package, and the installed host serving it from there (found on
+# the data path, no --site): the page and the track editor, to a browser on this machine.
+if [ -n "$site" ] && [ -f "$site/index.html" ]; then
+  for page in index.html editor.html tracks.js duorace.wasm; do
+    grep -q "/site/$page\$" "$tmp/files" || fail "no site/$page in the package"
+  done
+  mkdir -p "$tmp/hosting"
+  printf 'demo 1\nseeds 11 22\nanswer 2\nanswer n\nanswer zakl\nanswer 0\nanswer s\nkeys 400 27\n' >"$tmp/host.demo"
+  (cd "$tmp/hosting" && HOME="$tmp/home" exec /usr/games/duorace --host 0 --headless --replay "$tmp/host.demo" \
+    >"$tmp/host.out" 2>"$tmp/host.err") &
+  game=$!
+  port=""
+  for _ in $(seq 100); do
+    port=$(sed -n 's/.*port \([0-9][0-9]*\).*/\1/p' "$tmp/host.err" | head -n 1)
+    [ -n "$port" ] && break
+    sleep 0.1
+  done
+  [ -n "$port" ] || { cat "$tmp/host.err"; fail "the installed host named no port"; }
+  for page in "" editor.html; do
+    python3 -c 'import sys, urllib.request
+body = urllib.request.urlopen(sys.argv[1], timeout=10).read()
+sys.exit(0 if b"<html" in body.lower() else 1)' "http://127.0.0.1:$port/$page" ||
+      { cat "$tmp/host.err"; fail "the installed host did not serve /$page"; }
+  done
+  grep -q "page is missing" "$tmp/host.err" && fail "the installed host says the page is missing"
+  kill "$game" 2>/dev/null || true
+  wait "$game" 2>/dev/null || true
+  game=""
+fi
 
 # A race with no player on the shipped track zakl, from an empty folder and a fresh home: the
 # data is found in /usr/share/games/duorace, and the race is the built program's.
