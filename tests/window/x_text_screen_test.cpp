@@ -683,3 +683,25 @@ TEST_F(XTextScreen, ATimeTrialFromTheLapsQuestionAndGAgainstItsGhost) {
     EXPECT_NE(slurp("tt.demo").find("\nlaps 1\ntime-trial\n"), std::string::npos) << slurp("tt.demo");
     EXPECT_EQ(count(slurp("tt.times"), "\n"), 1u) << slurp("tt.times");
 }
+
+// --laps ends the race by itself in the window: when a car completes them the results come,
+// and the text screen names the places beside them, the winner first (never on stdout).
+TEST_F(XTextScreen, TheLapsGivenEndTheRaceAndTheTextScreenNamesTheWinner) {
+    writeRingTrack("ring.ort");
+    Program p(DUORACE_BINARY, {"--laps", "1", "--no-countdown"});
+    ASSERT_FALSE(p.window().empty()) << p.err();
+    p.type("0\nn\nring\n0\ns");
+    ASSERT_TRUE(waitUntil([&] { return count(p.out(), " Pocitac    : ") == 2; }, 30)) << p.out() << p.err();
+    std::string text;
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            text = screenTextJoined(capture(p.window()));
+            return text.find("1st place, the winner") != std::string::npos;
+        },
+        20))
+        << text;
+    EXPECT_NE(text.find("4th place"), std::string::npos) << text;
+    EXPECT_EQ(p.out().find("place"), std::string::npos) << p.out();
+    p.key("Escape");
+    EXPECT_EQ(p.exitCode(), 0) << p.err();
+}
