@@ -688,7 +688,7 @@ TEST_F(XTextScreen, ATimeTrialFromTheLapsQuestionAndGAgainstItsGhost) {
 // and the text screen names the places beside them, the winner first (never on stdout).
 TEST_F(XTextScreen, TheLapsGivenEndTheRaceAndTheTextScreenNamesTheWinner) {
     writeRingTrack("ring.ort");
-    Program p(DUORACE_BINARY, {"--laps", "1", "--no-countdown"});
+    Program p(DUORACE_BINARY, {"--laps", "1", "--no-countdown", "--times", "laps.times"});
     ASSERT_FALSE(p.window().empty()) << p.err();
     p.type("0\nn\nring\n0\ns");
     ASSERT_TRUE(waitUntil([&] { return count(p.out(), " Pocitac    : ") == 2; }, 30)) << p.out() << p.err();
@@ -696,7 +696,7 @@ TEST_F(XTextScreen, TheLapsGivenEndTheRaceAndTheTextScreenNamesTheWinner) {
     ASSERT_TRUE(waitUntil(
         [&] {
             text = screenTextJoined(capture(p.window()));
-            return text.find("1st place, the winner") != std::string::npos;
+            return text.find("1st place, the winner") != std::string::npos && text.find("  best ") != std::string::npos;
         },
         20))
         << text;
@@ -704,4 +704,15 @@ TEST_F(XTextScreen, TheLapsGivenEndTheRaceAndTheTextScreenNamesTheWinner) {
     EXPECT_EQ(p.out().find("place"), std::string::npos) << p.out();
     p.key("Escape");
     EXPECT_EQ(p.exitCode(), 0) << p.err();
+    // Below the results, the lap of the car that won, as the times file has it (CAR LAP PASS
+    // MS, here the race time of its one lap).
+    std::istringstream times(slurp("laps.times"));
+    int car = 0, lap = 0;
+    long pass = 0, ms = 0;
+    ASSERT_TRUE(times >> car >> lap >> pass >> ms) << slurp("laps.times");
+    char best[32];
+    std::snprintf(best, sizeof best, "%02ld:%02ld.%03ld", ms / 60000, ms / 1000 % 60, ms % 1000);
+    EXPECT_NE(text.find(" Car " + std::to_string(car) + "  best " + best + "  laps " + best), std::string::npos)
+        << text << slurp("laps.times");
+    EXPECT_EQ(p.out().find(best), std::string::npos) << p.out();
 }
