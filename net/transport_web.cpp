@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The page's WebSocket link on emscripten's websocket.h: one connection to a host, its
 // messages whole as the browser hands them over. A wait sleeps through Asyncify, so the
-// browser delivers the socket's events meanwhile. A page cannot listen.
+// browser delivers the socket's events meanwhile. A page cannot listen, nor stop reading a
+// socket as the native link does when the game falls behind: it ends the link instead once
+// more waits than any honest host has in flight.
 #include <emscripten.h>
 #include <emscripten/websocket.h>
 
@@ -9,8 +11,10 @@
 #include <chrono>
 #include <cstdio>
 #include <deque>
+#include <string>
 
 #include "net/transport.h"
+#include "net/transport_limits.h"
 #include "platform/runtime_error.h"
 
 // A page served over https may not open a ws:// link, and emscripten does not catch the
@@ -23,11 +27,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// A host keeps at most maxLinkOutgoingBytes queued for a peer and a reader stops reading at
+// maxLinkIncomingBytes; past both together nothing but a flood can be waiting here.
+constexpr std::size_t maxWaitingBytes = maxLinkOutgoingBytes + maxLinkIncomingBytes;
+
 struct WebLink {
     EMSCRIPTEN_WEBSOCKET_T socket = 0;
     bool open = false;
     bool failed = false;
     std::deque<TransportEvent> events;
+    std::size_t waitingBytes = 0;  // received, not yet taken by the game
+    std::string url;
 };
 
 WebLink link;
@@ -37,8 +47,29 @@ EM_BOOL onOpen(int, const EmscriptenWebSocketOpenEvent*, void*) {
     return EM_TRUE;
 }
 
+// Ends a link that sent more than it may: the game hears of it as of a host that closed it.
+void refuse(const std::string& what) {
+    std::fflush(stdout);
+    std::fprintf(stderr, "%s: %s %s; the link ends\n", programName(), link.url.c_str(), what.c_str());
+    emscripten_websocket_close(link.socket, 1000, "too much");
+    link.open = false;
+    link.failed = true;
+    link.events.push_back({TransportEvent::Kind::Disconnected, 0, {}, true});
+}
+
 EM_BOOL onMessage(int, const EmscriptenWebSocketMessageEvent* e, void*) {
     if (!link.open || e->isText) return EM_TRUE;
+    if (e->numBytes > maxLinkMessageBytes) {
+        refuse("sent a message of " + std::to_string(e->numBytes) + " bytes, larger than any of the game's (" +
+               std::to_string(maxLinkMessageBytes) + ")");
+        return EM_TRUE;
+    }
+    if (link.waitingBytes + e->numBytes > maxWaitingBytes) {
+        refuse("sent more than the page could take in time (over " + std::to_string(maxWaitingBytes) +
+               " bytes waiting)");
+        return EM_TRUE;
+    }
+    link.waitingBytes += e->numBytes;
     link.events.push_back(
         {TransportEvent::Kind::Received, 0, std::vector<std::uint8_t>(e->data, e->data + e->numBytes), true});
     return EM_TRUE;
@@ -80,6 +111,7 @@ int webConnect(const std::string& host, std::uint16_t port, int timeoutMs) {
     attributes.url = url.c_str();
     attributes.protocols = "duorace";
     link = WebLink{};
+    link.url = url;
     link.socket = emscripten_websocket_new(&attributes);
     if (link.socket <= 0) return -1;
     emscripten_websocket_set_onopen_callback(link.socket, nullptr, onOpen);
@@ -110,6 +142,7 @@ bool webPoll(TransportEvent& event, int timeoutMs) {
     }
     event = std::move(link.events.front());
     link.events.pop_front();
+    link.waitingBytes -= std::min(link.waitingBytes, event.data.size());
     return true;
 }
 

@@ -22,20 +22,17 @@
 #include <mutex>
 #include <thread>
 
-#include "net/messages.h"
 #include "net/site_server.h"
 #include "net/transport.h"
+#include "net/transport_limits.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The largest message a peer may send: the set-up with a whole track and room to spare.
-constexpr std::size_t maxMessageBytes = maxNetTrackBytes + 4096;
-// What a peer may have waiting to be read before this side stops reading its socket, and
-// waiting to be sent before it counts as a peer that never reads.
-constexpr std::size_t maxIncomingBytes = 256 * 1024;
-constexpr std::size_t maxOutgoingBytes = 1024 * 1024;
+constexpr std::size_t maxMessageBytes = maxLinkMessageBytes;
+constexpr std::size_t maxIncomingBytes = maxLinkIncomingBytes;
+constexpr std::size_t maxOutgoingBytes = maxLinkOutgoingBytes;
 constexpr std::size_t receiveBuffer = 4096;
 // A connection that has not finished its HTTP request or handshake by then is closed.
 constexpr unsigned handshakeSeconds = 10;

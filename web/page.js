@@ -100,6 +100,30 @@ function takeRecords(files) {
   if (typeof showRecords === "function") showRecords();
 }
 
+// The answers the text screen's dialogue keeps ($XDG_STATE_HOME/duorace/PROGRAM.answers, Up
+// recalls them): each run's file system is its own, so the file is kept in the browser's local
+// storage between runs, as on a disk between programs.
+const statePrefix = "duorace.state.";
+const stateDir = "/home/web_user/.local/state/duorace";
+const isStateName = (name) => /^(duorace|solorace)\.answers$/.test(name);
+
+function putState(FS) {
+  makeDirs(FS, stateDir);
+  for (let i = 0; i < localStorage.length; i++) {
+    const key = localStorage.key(i);
+    const name = key.slice(statePrefix.length);
+    if (key.startsWith(statePrefix) && isStateName(name)) FS.writeFile(`${stateDir}/${name}`, localStorage.getItem(key));
+  }
+}
+
+function takeState(files) {
+  for (const [path, bytes] of Object.entries(files)) {
+    const name = path.slice(stateDir.length + 1);
+    if (path.startsWith(`${stateDir}/`) && isStateName(name))
+      localStorage.setItem(statePrefix + name, new TextDecoder().decode(bytes));
+  }
+}
+
 // A child run of the program for a run in progress (platform/self_replay.cpp): a fresh
 // instance, headless, with the files of the folders its arguments name and the page's tracks
 // copied from the parent's FS, and what it writes in those folders copied back. Resolves to
@@ -219,6 +243,7 @@ async function runProgram(args = [], files = {}, options = {}) {
     const stdin = FS.getStream(0);
     if (stdin && !stdin.tty) stdin.tty = { ops: {} };
     putRecords(FS);
+    putState(FS);
     const before = listFiles(FS, "/");
     if (options.onStart) options.onStart(instance);
     try {
@@ -234,6 +259,7 @@ async function runProgram(args = [], files = {}, options = {}) {
     }
     const text = (bytes) => new TextDecoder().decode(new Uint8Array(bytes));
     takeRecords(written);
+    takeState(written);
     const outcome = { exitCode: result.code, stdout: text(stdout), stderr: text(stderr), files: written };
     if (result.abort) outcome.stderr += `\n${program}: ${result.abort}\n`;
     return outcome;

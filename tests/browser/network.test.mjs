@@ -130,6 +130,50 @@ test("a page watches a native race to its end with the players' trace", async ()
   await page.close();
 });
 
+// The page's own ways to a direct host, each to the end of one race: ?watch= in the link, and
+// the Join and Watch buttons with the field as the host's page fills it (the host that served
+// it). Its recording replays to the host's trace.
+const directWays = [
+  { way: "?watch=HOST:PORT", query: (port) => `?watch=127.0.0.1:${port}`, watching: true },
+  { way: "the Watch button", button: "#watch", watching: true },
+  { way: "the Join button", button: "#join", watching: false },
+];
+for (const { way, query, button, watching } of directWays) {
+  test(`a page ${watching ? "watches" : "joins"} a native host through ${way}: the same race as the host's`, async () => {
+    const hostDir = gameFolder();
+    writeFileSync(join(hostDir, "h.demo"), hostDemo());
+    const { h, port } = await host(hostDir, ["--headless", "--replay", "h.demo", "--trace", "t", netDelay]);
+    const page = await openPage(browser, `http://127.0.0.1:${port}/${query ? query(port) : ""}`, "duorace");
+    assert.equal(await page.inputValue("#address"), `127.0.0.1:${port}`);
+    if (button) await page.click(button);
+    const text = () => page.textContent("#console");
+    await waitForText(text, watching ? /watching ws:\/\/127\.0\.0\.1:\d+; waiting for the host's set-up/
+      : /joined ws:\/\/127\.0\.0\.1:\d+; waiting for the host's set-up/, 30);
+    let g = null;
+    if (watching) {
+      const guestDir = gameFolder(["b.ort"]);
+      writeFileSync(join(guestDir, "g.demo"), guestDemo());
+      g = native(guestDir, ["--join", `127.0.0.1:${port}`, "--headless", "--replay", "g.demo", netDelay]);
+    }
+    assert.equal(await h.ended, 0, h.err);
+    if (g) assert.equal(await g.ended, 0, g.err);
+    // The results wait on the text screen for a key.
+    const offered = page.locator("#demo");
+    for (const until = Date.now() + 60000; !(await offered.isVisible()); ) {
+      assert.ok(Date.now() < until, `the page's race never ended:\n${await text()}`);
+      await page.keyboard.press("Escape");
+      await offered.waitFor({ state: "visible", timeout: 500 }).catch(() => {});
+    }
+    assert.doesNotMatch(await text(), /exit code/);
+    const recorded = Buffer.from(await page.evaluate(async () =>
+      Array.from(new Uint8Array(await (await fetch(document.getElementById("demo").href)).arrayBuffer()))));
+    const hostTrace = readFileSync(join(hostDir, "t"));
+    assert.ok((await replayTrace(hostDir, recorded)).equals(hostTrace), "the page's demo differs from the host's race");
+    assert.deepEqual(page.errors, []);
+    await page.close();
+  });
+}
+
 test("a friend opens the host's link: the page joins, its keys steer car 2, Esc there ends both", async () => {
   const hostDir = gameFolder();
   // The host's Esc is far off: the page's Esc ends the race.

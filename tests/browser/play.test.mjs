@@ -283,3 +283,36 @@ test("the form's track question and the editor's start offer every track the gam
   assert.deepEqual([...starts].sort(), shipped);
   await editor.close();
 });
+
+// A race played on the canvas's text screen with these keys, ended with Esc; its recording.
+async function playOnScreen(page, keys) {
+  await page.click("#play-screen");
+  await page.waitForFunction(() => document.body.classList.contains("racing"));
+  for (const key of keys) {
+    await page.keyboard.press(key);
+    await page.waitForTimeout(60);
+  }
+  await page.waitForFunction(() => document.querySelectorAll("#standing li").length > 0);
+  await page.keyboard.press("Escape");
+  const offered = page.locator("#demo");
+  for (let i = 0; i < 50 && !(await offered.isVisible()); i++) {
+    await page.keyboard.press("Escape");
+    await offered.waitFor({ state: "visible", timeout: 300 }).catch(() => {});
+  }
+  await offered.waitFor({ state: "visible" });
+  return page.evaluate(async () => (await fetch(document.getElementById("demo").href)).text());
+}
+
+test("the text screen offers the last race's answers after a reload: Up recalls each", async () => {
+  const page = await openPage(browser, server.url, "solorace");
+  const typed = ["1", "Enter", "n", "Enter", ..."beach", "Enter", ..."30000", "Enter", "c", "4", "Enter"];
+  const first = await playOnScreen(page, typed);
+  const answers = (demo) => demo.split("\n").filter((l) => /^(answer|laps) /.test(l));
+  assert.deepEqual(answers(first), ["answer 1", "answer n", "answer beach", "answer 30000", "answer c", "laps 4"], first);
+  await page.reload();
+  await page.evaluate(() => window.game.loaded);
+  const again = await playOnScreen(page, Array(6).fill(["ArrowUp", "Enter"]).flat());
+  assert.deepEqual(answers(again), answers(first), again);
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});

@@ -3,6 +3,7 @@
 // chromium driven by playwright-core, and the page's game.run called with files as bytes.
 import { before, after } from "node:test";
 import { createServer } from "node:http";
+import { createServer as createSecureServer } from "node:https";
 import { readFile } from "node:fs/promises";
 import { cpSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -15,9 +16,10 @@ const types = {
   ".data": "application/octet-stream", ".png": "image/png",
 };
 
-// Serves dir on 127.0.0.1 at a port the system picks. Resolves to {url, close}.
-export async function serve(dir) {
-  const server = createServer(async (req, res) => {
+// Serves dir on 127.0.0.1 at a port the system picks, over https when tls gives {key, cert}.
+// Resolves to {url, close}.
+export async function serve(dir, tls = null) {
+  const handle = async (req, res) => {
     const path = normalize(decodeURIComponent(new URL(req.url, "http://x").pathname)).replace(/^(\.\.[/\\])+/, "");
     try {
       const body = await readFile(join(dir, path.endsWith("/") ? join(path, "index.html") : path));
@@ -27,9 +29,11 @@ export async function serve(dir) {
       res.writeHead(404);
       res.end();
     }
-  });
+  };
+  const server = tls ? createSecureServer(tls, handle) : createServer(handle);
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-  return { url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r)) };
+  const scheme = tls ? "https" : "http";
+  return { url: `${scheme}://127.0.0.1:${server.address().port}/`, close: () => new Promise((r) => server.close(r)) };
 }
 
 export const chromiumPath = process.env.DUORACE_CHROMIUM || "/usr/bin/chromium";
