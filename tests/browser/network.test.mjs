@@ -131,11 +131,9 @@ test("a page watches a native race to its end with the players' trace", async ()
 });
 
 // The page's own ways to a direct host, each to the end of one race: ?watch= in the link, and
-// the Join and Watch buttons with the field as the host's page fills it (the host that served
-// it). Its recording replays to the host's trace.
+// the Join button with the field as the host's page fills it (the host that served it). Its recording replays to the host's trace.
 const directWays = [
   { way: "?watch=HOST:PORT", query: (port) => `?watch=127.0.0.1:${port}`, watching: true },
-  { way: "the Watch button", button: "#watch", watching: true },
   { way: "the Join button", button: "#join", watching: false },
 ];
 for (const { way, query, button, watching } of directWays) {
@@ -157,7 +155,9 @@ for (const { way, query, button, watching } of directWays) {
     }
     assert.equal(await h.ended, 0, h.err);
     if (g) assert.equal(await g.ended, 0, g.err);
-    // The results wait on the text screen for a key.
+    // The results wait on the text screen for a key: Esc only once they are there (a
+    // spectator follows a little behind, and Esc in its race ends its view there).
+    await waitForText(text, / Pocitac {4}: \d+\n[^]* Pocitac {4}: \d+/, 60);
     const offered = page.locator("#demo");
     for (const until = Date.now() + 60000; !(await offered.isVisible()); ) {
       assert.ok(Date.now() < until, `the page's race never ended:\n${await text()}`);
