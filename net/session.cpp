@@ -49,6 +49,7 @@ void beforeSetUp(bool replaying, GivenAnswers& given) {
     Backend b = s.inner;
     b.waitEvents = waitEvents;
     b.pumpEvents = pumpEvents;
+    b.modeChanged = modeChanged;
     installBackend(b);
     if (s.role == Role::Host)
         openHost(replaying, given);

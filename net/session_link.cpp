@@ -10,6 +10,7 @@
 #include "net/session_state.h"
 #include "platform/keyboard.h"
 #include "platform/runtime_error.h"
+#include "platform/text_screen.h"
 #include "platform/window_console.h"
 
 namespace netsession {
@@ -19,6 +20,7 @@ Session s;
 namespace {
 
 constexpr auto frameEvery = std::chrono::milliseconds(16);
+constexpr std::uint8_t keyEscape = 27;
 
 }  // namespace
 
@@ -174,6 +176,42 @@ void keepWindow() {
     s.lastFrame = t;
     s.inner.pumpEvents();
     s.inner.present();
+}
+
+bool endTyped() {
+    if (keyboardQuitRequested()) return true;
+    // A replay's keys are its own: none of them is taken here.
+    if (!keyboardTakesTyped()) return false;
+    bool escape = false;
+    std::uint8_t code = 0;
+    do {
+        while (keyboardTakeTyped(code)) escape = escape || code == keyEscape;
+    } while (backendDeliverKey());
+    return escape;
+}
+
+bool showTextInstead(const std::string& lines, const std::string& keysLine) {
+    if (!windowConsoleActive() || !backendShowsPictures()) return false;
+    const std::vector<std::uint8_t> picture = windowConsolePicture(lines, keysLine);
+    backendShowPicture(picture.data(), textScreenWidth, textScreenHeight);
+    s.shownInstead = true;
+    return true;
+}
+
+void showRaceAgain() {
+    if (!s.shownInstead) return;
+    s.shownInstead = false;
+    backendShowPicture(nullptr, 0, 0);
+}
+
+// A picture of ours in place of the race's screen goes with the mode it was shown in: the
+// text mode that a fault's report or the results bring is shown as it is.
+void modeChanged() {
+    if (s.shownInstead) {
+        s.shownInstead = false;
+        s.inner.showPicture(nullptr, 0, 0);
+    }
+    s.inner.modeChanged();
 }
 
 // While the results wait for R or Esc, the other player's choice counts as a key typed here;
