@@ -21,6 +21,8 @@ namespace {
 
 constexpr auto frameEvery = std::chrono::milliseconds(16);
 constexpr std::uint8_t keyEscape = 27;
+// After the standing's double blank the full screen's standing puts it on a line of its own.
+constexpr const char* peerHiddenNote = "  the other player's page is hidden; the race waits for it";
 
 }  // namespace
 
@@ -93,6 +95,7 @@ void fromPlayer(const NetMessage& message) {
         if (hidden->hidden == s.peerHidden) return;
         s.peerHidden = hidden->hidden;
         s.hiddenSince = Clock::now();
+        showPeerHidden(s.peerHidden);
         std::fflush(stdout);
         std::fprintf(stderr, "%s: %s\n", programName(),
                      s.peerHidden ? "the other player's page is hidden; the race waits for it (30 s at most)"
@@ -202,6 +205,16 @@ void showRaceAgain() {
     if (!s.shownInstead) return;
     s.shownInstead = false;
     backendShowPicture(nullptr, 0, 0);
+}
+
+void showPeerHidden(bool hidden) {
+    if (backendShowsStanding()) s.inner.showStanding(hidden ? s.standing + peerHiddenNote : s.standing);
+}
+
+// The race's standing, with the note while the other player's page is hidden.
+void showStanding(const std::string& text) {
+    s.standing = text;
+    s.inner.showStanding(s.peerHidden ? text + peerHiddenNote : text);
 }
 
 // A picture of ours in place of the race's screen goes with the mode it was shown in: the

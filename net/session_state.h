@@ -103,6 +103,7 @@ struct Session {
     // screen while it waits for a player.
     std::string hostNote;
     bool shownInstead = false;  // a picture of ours is shown in place of the race's screen
+    std::string standing;       // the race's standing as the race gave it last
     bool ownHidden = false;     // this page is hidden, and the other player was told
     bool peerHidden = false;    // the other player's page is hidden
     Clock::time_point hiddenSince{};
@@ -137,11 +138,15 @@ bool endTyped();
 bool showTextInstead(const std::string& lines, const std::string& keysLine);
 // The race's screen again, in place of what showTextInstead showed.
 void showRaceAgain();
+// The window's standing (its title; in full screen beside the picture) says whether the other
+// player's page is hidden, and the race waits for it.
+void showPeerHidden(bool hidden);
 // A message of the other player's (a spectator's host's, for what the players share).
 void fromPlayer(const NetMessage& message);
 // The backend's own, wrapped: the link is serviced while the window waits.
 void pumpEvents();
 bool waitEvents(int ms);
+void showStanding(const std::string& text);
 void modeChanged();
 std::string relayName();
 

@@ -528,3 +528,37 @@ TEST_F(NetworkWindow, AGuestWaitingForTheHostsSetUpSaysSoAndEndsOnEscOrClose) {
         h.kill();
     }
 }
+
+// While the other player's page is hidden (a browser tab in the background) the race waits for
+// it: the window's title says so, not only standard error, and says no more of it once the
+// page shows again.
+TEST_F(NetworkWindow, TheTitleSaysWhileTheOtherPlayersPageIsHidden) {
+    const std::string host = gameFolder("host"), peer = gameFolder("peer");
+    Process h(host, duoraceBinary,
+              {"--host", "0", "--arrow", "n", "--track", "b", "--speed", "10", "--weather", "o", "--trace", "t"}, env);
+    const int port = h.port(true, 10);
+    ASSERT_GT(port, 0) << h.err();
+    const std::string hw = windowOf(h, 0);
+    ASSERT_FALSE(hw.empty()) << h.err();
+    Process p(peer, hostilePeerBinary, {"--to", std::to_string(port), "--for", "60", "hidden-guest"});
+    const std::string note = "the other player's page is hidden; the race waits for it";
+    const auto title = [&] {
+        std::string name = commandOutput("xdotool getwindowname " + hw + " 2>/dev/null");
+        if (!name.empty() && name.back() == '\n') name.pop_back();
+        return name;
+    };
+    ASSERT_TRUE(p.waitFor(false, "hidden", 20)) << p.out() << h.err();
+    std::string seen;
+    EXPECT_TRUE(waitUntil([&] { return (seen = title()).find(note) != std::string::npos; })) << seen << h.err();
+    EXPECT_EQ(seen.rfind("duorace \u2014 1: 0 laps", 0), 0u) << seen;
+    const std::size_t hiddenAt = tracedPasses(host);
+    writeFileText(peer + "/shown", "");
+    ASSERT_TRUE(p.waitFor(false, "shown", 20)) << p.out();
+    EXPECT_TRUE(waitUntil([&] { return (seen = title()).find(note) == std::string::npos; })) << seen;
+    EXPECT_TRUE(waitUntil([&] { return tracedPasses(host) > hiddenAt + 100; })) << h.err();
+    typeKey(hw, "Escape");
+    ASSERT_TRUE(waitUntil([&] { return keysLineShown(hw); })) << h.err();
+    typeKey(hw, "Escape");
+    EXPECT_EQ(h.finish(10), 0) << h.err();
+    EXPECT_EQ(p.finish(20), 0) << p.out();
+}
