@@ -49,6 +49,9 @@ void beforeSetUp(bool replaying, GivenAnswers& given) {
     Backend b = s.inner;
     b.waitEvents = waitEvents;
     b.pumpEvents = pumpEvents;
+    b.modeChanged = modeChanged;
+    // Left as it is when the backend shows no standing, so the race builds none.
+    if (s.inner.showStanding != headlessBackend.showStanding) b.showStanding = showStanding;
     installBackend(b);
     if (s.role == Role::Host)
         openHost(replaying, given);
@@ -61,6 +64,8 @@ void beforeSetUp(bool replaying, GivenAnswers& given) {
 void raceOver() {
     if (s.race.over) return;
     s.race.over = true;
+    // The race is over: it waits for no page any more.
+    if (s.peerHidden) showPeerHidden(false);
     const std::int64_t last = raceLoop.pass;
     const Clock::time_point until = Clock::now() + lingerLimit;
     if (s.role == Role::Host) {

@@ -72,12 +72,19 @@ void joinHost(GivenAnswers& given) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s: %s %s; waiting for the host's set-up\n", programName(),
                  s.role == Role::Guest ? "joined" : "watching", where.c_str());
+    // The host may still be in its dialogue: the window stays alive meanwhile, and Esc there
+    // ends the wait as closing it does.
+    windowConsoleNote("connected to " + where + "; waiting for the host to set up the race");
+    windowConsoleStatus("Esc: end");
     while (!s.race.setUp) {
-        service(20);
+        service(5);
+        keepWindow();
         if (s.peer < 0) failNow("the host at " + where + " closed the connection");
         // A set-up that cannot be read was reported when it came: none will follow.
         if (s.race.ending) quitBeforeRace();
+        if (endTyped()) failNow("closed before the host set up the race");
     }
+    windowConsoleStatus("");
     takeSetup(given);
 }
 

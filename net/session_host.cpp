@@ -105,14 +105,21 @@ bool saysHello(const std::uint8_t* data, std::size_t size) {
     }
 }
 
+// A line of where the host waits, on its text screen now and again while it waits for a player.
+void noteWhereHostWaits(const std::string& line) {
+    if (!windowConsoleActive()) return;
+    windowConsoleNote(line);
+    s.hostNote += (s.hostNote.empty() ? "" : "\n") + line;
+}
+
 #ifndef __EMSCRIPTEN__
 // The host's text screen says where it waits and what its guest joins.
 void showHosting() {
     if (!windowConsoleActive()) return;
-    windowConsoleNote("hosting on port " + std::to_string(transportPort()) + ", waiting for a player");
     std::string addresses;
     for (const std::string& a : localAddresses()) addresses += (addresses.empty() ? "" : "  ") + a;
-    windowConsoleNote("this machine: " + (addresses.empty() ? std::string("no network address") : addresses));
+    noteWhereHostWaits("hosting on port " + std::to_string(transportPort()) + ", waiting for a player");
+    noteWhereHostWaits("this machine: " + (addresses.empty() ? std::string("no network address") : addresses));
 }
 #endif
 
@@ -127,7 +134,7 @@ void openRelayRoom() {
     const std::string line = "room code " + code + ": a friend joins with duorace --join " + code + " --relay " +
                              relayName() + ", or on the page with the code";
     std::fprintf(stderr, "%s: %s\n", programName(), line.c_str());
-    if (windowConsoleActive()) windowConsoleNote(line);
+    noteWhereHostWaits(line);
 }
 
 // The host's dialogue, its link pumped meanwhile. The host is not asked the player count: a
@@ -184,7 +191,7 @@ void openHost(bool replaying, GivenAnswers& given) {
                                        link.substr(std::strlen("http://"))
                                  : "a browser joins at " + link;
     std::fprintf(stderr, "%s: %s\n", programName(), line.c_str());
-    if (windowConsoleActive()) windowConsoleNote(line);
+    noteWhereHostWaits(line);
 #endif
     hostDialogue(replaying, given);
 }
@@ -202,15 +209,20 @@ void hostHandshake() {
     s.pumped.clear();
     for (int v : s.waitingSpectators) welcomeSpectator(v);
     s.waitingSpectators.clear();
+    // The race's screen shows the empty track until the guest is ready: the text screen says
+    // where the host waits instead, and Esc there ends the wait as closing the window does.
+    const bool first = s.race.number == 1;
+    if (first) showTextInstead(s.hostNote, "Esc: end");
     while (!s.race.started) {
         service(5);
         keepWindow();
-        if (keyboardQuitRequested()) failNow("closed before a player joined");
+        if (first ? endTyped() : keyboardQuitRequested()) failNow("closed before a player joined");
         if (relayRoomGone()) failNow("the relay ended the room before a player joined; no race");
         if (s.race.number > 1 && s.peer < 0) failNow("the guest left before the next race");
         if (s.race.ending) quitBeforeRace();
         checkReady();
     }
+    showRaceAgain();
 }
 
 }  // namespace netsession

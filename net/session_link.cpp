@@ -10,6 +10,7 @@
 #include "net/session_state.h"
 #include "platform/keyboard.h"
 #include "platform/runtime_error.h"
+#include "platform/text_screen.h"
 #include "platform/window_console.h"
 
 namespace netsession {
@@ -19,6 +20,9 @@ Session s;
 namespace {
 
 constexpr auto frameEvery = std::chrono::milliseconds(16);
+constexpr std::uint8_t keyEscape = 27;
+// After the standing's double blank the full screen's standing puts it on a line of its own.
+constexpr const char* peerHiddenNote = "  the other player's page is hidden; the race waits for it";
 
 }  // namespace
 
@@ -91,6 +95,7 @@ void fromPlayer(const NetMessage& message) {
         if (hidden->hidden == s.peerHidden) return;
         s.peerHidden = hidden->hidden;
         s.hiddenSince = Clock::now();
+        showPeerHidden(s.peerHidden);
         std::fflush(stdout);
         std::fprintf(stderr, "%s: %s\n", programName(),
                      s.peerHidden ? "the other player's page is hidden; the race waits for it (30 s at most)"
@@ -174,6 +179,52 @@ void keepWindow() {
     s.lastFrame = t;
     s.inner.pumpEvents();
     s.inner.present();
+}
+
+bool endTyped() {
+    if (keyboardQuitRequested()) return true;
+    // A replay's keys are its own: none of them is taken here.
+    if (!keyboardTakesTyped()) return false;
+    bool escape = false;
+    std::uint8_t code = 0;
+    do {
+        while (keyboardTakeTyped(code)) escape = escape || code == keyEscape;
+    } while (backendDeliverKey());
+    return escape;
+}
+
+bool showTextInstead(const std::string& lines, const std::string& keysLine) {
+    if (!windowConsoleActive() || !backendShowsPictures()) return false;
+    const std::vector<std::uint8_t> picture = windowConsolePicture(lines, keysLine);
+    backendShowPicture(picture.data(), textScreenWidth, textScreenHeight);
+    s.shownInstead = true;
+    return true;
+}
+
+void showRaceAgain() {
+    if (!s.shownInstead) return;
+    s.shownInstead = false;
+    backendShowPicture(nullptr, 0, 0);
+}
+
+void showPeerHidden(bool hidden) {
+    if (backendShowsStanding()) s.inner.showStanding(hidden ? s.standing + peerHiddenNote : s.standing);
+}
+
+// The race's standing, with the note while the other player's page is hidden.
+void showStanding(const std::string& text) {
+    s.standing = text;
+    s.inner.showStanding(s.peerHidden ? text + peerHiddenNote : text);
+}
+
+// A picture of ours in place of the race's screen goes with the mode it was shown in: the
+// text mode that a fault's report or the results bring is shown as it is.
+void modeChanged() {
+    if (s.shownInstead) {
+        s.shownInstead = false;
+        s.inner.showPicture(nullptr, 0, 0);
+    }
+    s.inner.modeChanged();
 }
 
 // While the results wait for R or Esc, the other player's choice counts as a key typed here;

@@ -99,8 +99,13 @@ struct Session {
     std::thread pump;
     std::atomic<bool> pumping{false};
     std::vector<TransportEvent> pumped;
-    bool ownHidden = false;   // this page is hidden, and the other player was told
-    bool peerHidden = false;  // the other player's page is hidden
+    // The host: where it waits (its port and addresses, or its room's code), for its text
+    // screen while it waits for a player.
+    std::string hostNote;
+    bool shownInstead = false;  // a picture of ours is shown in place of the race's screen
+    std::string standing;       // the race's standing as the race gave it last
+    bool ownHidden = false;     // this page is hidden, and the other player was told
+    bool peerHidden = false;    // the other player's page is hidden
     Clock::time_point hiddenSince{};
     RaceLink race;
 };
@@ -125,11 +130,24 @@ void service(int waitMs);
 void handle(const TransportEvent& e);
 // Keeps the window alive while waiting: its events, its picture, its close button.
 void keepWindow();
+// A wait before the race ends on Esc typed into the window or on its close button; the other
+// keys typed meanwhile mean nothing to the race and are dropped.
+bool endTyped();
+// The text screen with these lines of ours under it, shown in place of the race's screen
+// while the program waits (only where the console is in the window); false when not shown.
+bool showTextInstead(const std::string& lines, const std::string& keysLine);
+// The race's screen again, in place of what showTextInstead showed.
+void showRaceAgain();
+// The window's standing (its title; in full screen beside the picture) says whether the other
+// player's page is hidden, and the race waits for it.
+void showPeerHidden(bool hidden);
 // A message of the other player's (a spectator's host's, for what the players share).
 void fromPlayer(const NetMessage& message);
 // The backend's own, wrapped: the link is serviced while the window waits.
 void pumpEvents();
 bool waitEvents(int ms);
+void showStanding(const std::string& text);
+void modeChanged();
 std::string relayName();
 
 // ---- the passes (session_passes.cpp)

@@ -77,6 +77,8 @@ void keyboardPush(std::uint8_t code) {
     if (kb.source->takesTyped()) put(code);
 }
 
+bool keyboardTakesTyped() { return kb.source->takesTyped(); }
+
 void keyboardRequestQuit() {
     kb.quit = true;
     kb.head = 0;

@@ -20,6 +20,8 @@ bool keyboardTakeTyped(std::uint8_t& code);
 
 // A key event: drops the key when 15 are already waiting, or when the source takes no typed keys.
 void keyboardPush(std::uint8_t code);
+// Whether keys typed into the window reach the buffer at all (a replay's keys come instead).
+bool keyboardTakesTyped();
 // Closing the window: the race ends as Esc does.
 void keyboardRequestQuit();
 bool keyboardQuitRequested();

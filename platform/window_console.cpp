@@ -310,6 +310,24 @@ void windowConsoleStatus(std::string_view line) {
     backendPresent();
 }
 
+std::vector<std::uint8_t> windowConsolePicture(std::string_view lines, std::string_view keysLine) {
+    if (!wc.active) return {};
+    const TextScreen kept = textScreen;
+    textScreen.help.clear();
+    textScreen.keysLine = std::string(keysLine);
+    textScreenReserveRows(keysLine.empty() ? 0 : 1);
+    if (textScreen.column != 0) textScreenWrite("\n");
+    textScreenWrite(lines);
+    textScreenWrite("\n");
+    Surface picture;
+    picture.width = textScreenWidth;
+    picture.height = picture.rows = textScreenHeight;
+    picture.pixels.assign(static_cast<std::size_t>(textScreenWidth * textScreenHeight), textBackground);
+    drawTextScreen(picture, false);
+    textScreen = kept;
+    return {picture.pixels.begin(), picture.pixels.end()};
+}
+
 void windowConsolePause(std::string_view lines) {
     if (!wc.active) return;
     // The race's end went back to the text mode already; a wait in the graphics gives way to it.

@@ -70,6 +70,11 @@ bool windowConsoleAsksKey();
 // A status line of ours on the bottom row, such as a network wait's ("connecting to HOST, 9 s
 // left"); shown at once, replaced by the next, empty takes it away. Never on standard output.
 void windowConsoleStatus(std::string_view line);
+// The text screen as a textScreenWidth x textScreenHeight picture, with lines of ours under what
+// it holds and a keys line on the bottom row, for the presenter to show in place of the
+// graphics while the program waits (so never on the surface, in its screenshots or traces).
+// The text screen itself stays as it is. Empty when the console is not in the window.
+std::vector<std::uint8_t> windowConsolePicture(std::string_view lines, std::string_view keysLine);
 // Lines of ours under what the screen holds (the results of a race a player's leaving ended,
 // and why), then "Press a key." and a key; closing the window counts as a key.
 void windowConsolePause(std::string_view lines);

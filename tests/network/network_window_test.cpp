@@ -412,3 +412,153 @@ TEST_F(NetworkWindow, WhenAPlayerVanishesTheResultsAndWhyStayUntilAKey) {
     typeKey(hw, "space");
     EXPECT_EQ(h.finish(10), 5) << h.err();
 }
+
+// A host whose answers are all given (flags, standard input /dev/null) has the race's screen
+// up at once, but no race until its guest is ready: its window shows the text screen saying
+// where it waits instead of the empty track, and stays alive. A guest joining brings the race;
+// Esc typed or the window closed ends the wait, as closing it always did.
+TEST_F(NetworkWindow, AHostWithItsAnswersGivenSaysWhereItWaitsUntilItsGuestIsReady) {
+    enum class End { GuestJoins, EscTyped, WindowClosed };
+    const struct {
+        const char* what;
+        End end;
+    } cases[] = {
+        {"a guest joins", End::GuestJoins}, {"Esc typed", End::EscTyped}, {"window closed", End::WindowClosed}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string host = gameFolder(std::string(c.what) + "/host");
+        Process h(host, duoraceBinary,
+                  {"--host", "0", "--players", "2", "--arrow", "n", "--track", "zakl", "--speed", "100", "--weather",
+                   "s", "--trace", "t"},
+                  env);
+        const int port = h.port(true, 10);
+        ASSERT_GT(port, 0) << h.err();
+        const std::string hw = windowOf(h, 0);
+        ASSERT_FALSE(hw.empty()) << h.err();
+        const std::string waiting =
+            "hosting on port " + std::to_string(port) + ", waiting for a player\nthis machine: ";
+        std::string text;
+        // The note comes after the dialogue's last answer, below it.
+        const auto waitShown = [&] {
+            text = screenTextJoined(capture(hw));
+            const std::size_t answers = text.find("Pocasi (s,w,o,c)");
+            return answers != std::string::npos && text.find(waiting, answers) != std::string::npos &&
+                   text.find("Esc: end") != std::string::npos;
+        };
+        ASSERT_TRUE(waitUntil(waitShown)) << text << h.err();
+        // Still there a while later: the wait goes on, its window with it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        EXPECT_TRUE(waitShown()) << text;
+        EXPECT_TRUE(h.running());
+        if (c.end == End::EscTyped) {
+            typeKey(hw, "Escape");
+            ASSERT_TRUE(waitUntil([&] {
+                text = screenTextJoined(capture(hw));
+                return text.find("closed before a player joined\nPress a key.") != std::string::npos;
+            })) << text
+                << h.err();
+            typeKey(hw, "space");
+            EXPECT_EQ(h.finish(10), 5) << h.err();
+        } else if (c.end == End::WindowClosed) {
+            EXPECT_TRUE(closeWindow(XServer::display(), hw));
+            EXPECT_EQ(h.finish(10), 5) << h.err();
+            EXPECT_NE(h.err().find("closed before a player joined"), std::string::npos) << h.err();
+        } else {
+            const std::string guest = gameFolder(std::string(c.what) + "/guest");
+            Process g(guest, duoraceBinary, {"--join", "127.0.0.1:" + std::to_string(port), "--trace", "t"}, env);
+            const std::string gw = windowOf(g, 1);
+            ASSERT_FALSE(gw.empty()) << g.err();
+            // The race's screen again: the race runs in it, the note gone.
+            ASSERT_TRUE(waitUntil([&] { return tracedPasses(host) > 20 && tracedPasses(guest) > 20; }))
+                << h.err() << g.err();
+            EXPECT_TRUE(waitUntil([&] {
+                text = screenTextJoined(capture(hw));
+                return text.find("hosting on port") == std::string::npos;
+            })) << text;
+            typeKey(gw, "Escape");
+            ASSERT_TRUE(waitUntil([&] { return keysLineShown(hw) && keysLineShown(gw); })) << h.err() << g.err();
+            typeKey(hw, "Escape");
+            EXPECT_EQ(h.finish(10), 0) << h.err();
+            EXPECT_EQ(g.finish(10), 0) << g.err();
+            EXPECT_EQ(h.out(), g.out());
+            EXPECT_TRUE(fileText(guest + "/t") == fileText(host + "/t"));
+        }
+    }
+}
+
+// A guest connected while the host still answers its dialogue waits for the host's set-up: its
+// text screen says it is connected and waits, its window stays alive, and Esc typed or the
+// window closed ends the wait as the host's own wait ends.
+TEST_F(NetworkWindow, AGuestWaitingForTheHostsSetUpSaysSoAndEndsOnEscOrClose) {
+    for (const bool close : {false, true}) {
+        SCOPED_TRACE(close ? "window closed" : "Esc typed");
+        const std::string host = gameFolder(std::string(close ? "closed" : "esc") + "/host");
+        const std::string guest = gameFolder(std::string(close ? "closed" : "esc") + "/guest");
+        Process h(host, duoraceBinary, {"--host", "0"}, env);
+        const int port = h.port(true, 10);
+        ASSERT_GT(port, 0) << h.err();
+        const std::string where = "127.0.0.1:" + std::to_string(port);
+        Process g(guest, duoraceBinary, {"--join", where}, env);
+        const std::string gw = windowOf(g, 1);
+        ASSERT_FALSE(gw.empty()) << g.err();
+        std::string text;
+        ASSERT_TRUE(waitUntil([&] {
+            text = screenTextJoined(capture(gw));
+            return text.find("connected to " + where + "; waiting for the host to set up the race") !=
+                       std::string::npos &&
+                   text.find("Esc: end") != std::string::npos;
+        })) << text
+            << g.err();
+        EXPECT_TRUE(g.running());
+        if (close) {
+            EXPECT_TRUE(closeWindow(XServer::display(), gw));
+        } else {
+            typeKey(gw, "Escape");
+            ASSERT_TRUE(waitUntil([&] {
+                text = screenTextJoined(capture(gw));
+                return text.find("closed before the host set up the race\nPress a key.") != std::string::npos;
+            })) << text
+                << g.err();
+            typeKey(gw, "space");
+        }
+        EXPECT_EQ(g.finish(10), 5) << g.err();
+        EXPECT_NE(g.err().find("closed before the host set up the race"), std::string::npos) << g.err();
+        // The host answers on, for the next guest.
+        EXPECT_TRUE(h.running());
+        h.kill();
+    }
+}
+
+// While the other player's page is hidden (a browser tab in the background) the race waits for
+// it: the window's title says so, not only standard error, and says no more of it once the
+// page shows again.
+TEST_F(NetworkWindow, TheTitleSaysWhileTheOtherPlayersPageIsHidden) {
+    const std::string host = gameFolder("host"), peer = gameFolder("peer");
+    Process h(host, duoraceBinary,
+              {"--host", "0", "--arrow", "n", "--track", "b", "--speed", "10", "--weather", "o", "--trace", "t"}, env);
+    const int port = h.port(true, 10);
+    ASSERT_GT(port, 0) << h.err();
+    const std::string hw = windowOf(h, 0);
+    ASSERT_FALSE(hw.empty()) << h.err();
+    Process p(peer, hostilePeerBinary, {"--to", std::to_string(port), "--for", "60", "hidden-guest"});
+    const std::string note = "the other player's page is hidden; the race waits for it";
+    const auto title = [&] {
+        std::string name = commandOutput("xdotool getwindowname " + hw + " 2>/dev/null");
+        if (!name.empty() && name.back() == '\n') name.pop_back();
+        return name;
+    };
+    ASSERT_TRUE(p.waitFor(false, "hidden", 20)) << p.out() << h.err();
+    std::string seen;
+    EXPECT_TRUE(waitUntil([&] { return (seen = title()).find(note) != std::string::npos; })) << seen << h.err();
+    EXPECT_EQ(seen.rfind("duorace \u2014 1: 0 laps", 0), 0u) << seen;
+    const std::size_t hiddenAt = tracedPasses(host);
+    writeFileText(peer + "/shown", "");
+    ASSERT_TRUE(p.waitFor(false, "shown", 20)) << p.out();
+    EXPECT_TRUE(waitUntil([&] { return (seen = title()).find(note) == std::string::npos; })) << seen;
+    EXPECT_TRUE(waitUntil([&] { return tracedPasses(host) > hiddenAt + 100; })) << h.err();
+    typeKey(hw, "Escape");
+    ASSERT_TRUE(waitUntil([&] { return keysLineShown(hw); })) << h.err();
+    typeKey(hw, "Escape");
+    EXPECT_EQ(h.finish(10), 0) << h.err();
+    EXPECT_EQ(p.finish(20), 0) << p.out();
+}

@@ -10,6 +10,10 @@
 //     far-keys                    a ready guest whose keys settle passes far ahead
 //     no-hashes                   a ready guest that settles every pass and sends no hashes
 //     key-flood                   a ready guest in step with the host, four keys every pass
+//     hidden-guest                a ready guest in step with the host whose page is hidden
+//                                 once the host's keys are past pass 100 ("hidden"): it sends
+//                                 no keys until a file "shown" is in its folder, then says it
+//                                 shows again ("shown") and keeps in step
 //     garbage                     500 messages no one can read, then counts the host's answers
 //                                 ("leaves N")
 //     wrong-seed                  listens on a free port ("port N") and passes the first guest
@@ -25,6 +29,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <utility>
@@ -40,8 +45,8 @@ using Clock = std::chrono::steady_clock;
 [[noreturn]] void usage() {
     std::fprintf(
         stderr,
-        "usage: hostile_peer --to PORT flood|idle-guest|far-keys|no-hashes|key-flood|garbage|wrong-seed ... [--for "
-        "SECONDS]\n");
+        "usage: hostile_peer --to PORT flood|idle-guest|far-keys|no-hashes|key-flood|hidden-guest|garbage|wrong-seed "
+        "... [--for SECONDS]\n");
     std::exit(2);
 }
 
@@ -184,10 +189,22 @@ int guest(int port, const std::string& mode, Clock::time_point until) {
     if (g.setUp) say("set-up in");
     if (mode != "idle-guest") send(g, ReadyMessage{g.setup.programVersion, g.setup.dataHash}, true);
     std::int64_t settled = 0;
+    enum class Page { Shown, Hidden, ShownAgain } page = Page::Shown;
     while (!g.gone && Clock::now() < until) {
         service(g, 1);
         if (!g.started || mode == "idle-guest") continue;
         if (settled == 0) say("started");
+        if (mode == "hidden-guest" && page == Page::Shown && g.hostThrough > 100) {
+            send(g, HiddenMessage{true}, true);
+            say("hidden");
+            page = Page::Hidden;
+        }
+        if (page == Page::Hidden) {
+            if (!std::filesystem::exists("shown")) continue;
+            send(g, HiddenMessage{false}, true);
+            say("shown");
+            page = Page::ShownAgain;
+        }
         KeysMessage m;
         m.side = NetSide::Guest;
         m.ack = g.hostThrough;
@@ -305,6 +322,8 @@ int main(int argc, char** argv) {
     }
     if (rest[0] == "garbage") return garbage(port, until);
     if (rest[0] == "wrong-seed") return wrongSeed(port, until);
-    if (rest[0] != "idle-guest" && rest[0] != "far-keys" && rest[0] != "no-hashes" && rest[0] != "key-flood") usage();
+    if (rest[0] != "idle-guest" && rest[0] != "far-keys" && rest[0] != "no-hashes" && rest[0] != "key-flood" &&
+        rest[0] != "hidden-guest")
+        usage();
     return guest(port, rest[0], until);
 }
