@@ -43,7 +43,8 @@ void sendAll(int fd, const void* data, std::size_t size) {
     }
 }
 
-// The handshake, and the link's 101 read back.
+// The handshake, and the link's 101 read back (given time: the fuzz targets run side by side on a
+// machine that may be busy).
 void handshake(int fd) {
     const std::string request =
         "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
@@ -54,7 +55,7 @@ void handshake(int fd) {
     char c = 0;
     while (head.find("\r\n\r\n") == std::string::npos) {
         pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 5000) <= 0 || ::recv(fd, &c, 1, 0) != 1) fuzzFault("the handshake went unanswered");
+        if (::poll(&p, 1, 30000) <= 0 || ::recv(fd, &c, 1, 0) != 1) fuzzFault("the handshake went unanswered");
         head += c;
     }
     if (head.rfind("HTTP/1.1 101", 0) != 0) fuzzFault("the handshake was refused");
