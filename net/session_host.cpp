@@ -134,7 +134,10 @@ void openRelayRoom() {
     const std::string line = "room code " + code + ": a friend joins with duorace --join " + code + " --relay " +
                              relayName() + ", or on the page with the code";
     std::fprintf(stderr, "%s: %s\n", programName(), line.c_str());
-    noteWhereHostWaits(line);
+    // The text screen is 80 columns wide: the code, and the friend's command on a line of its own.
+    noteWhereHostWaits("room code " + code + " on the relay " + relayName() + "; a friend joins with");
+    noteWhereHostWaits("  duorace --join " + code + " --relay " + relayName());
+    noteWhereHostWaits("  or with the code on the page");
 }
 
 // The host's dialogue, its link pumped meanwhile. The host is not asked the player count: a

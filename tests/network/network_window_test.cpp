@@ -562,3 +562,23 @@ TEST_F(NetworkWindow, TheTitleSaysWhileTheOtherPlayersPageIsHidden) {
     EXPECT_EQ(h.finish(10), 0) << h.err();
     EXPECT_EQ(p.finish(20), 0) << p.out();
 }
+
+// A host on a relay shows its room's code on the text screen, and how a friend joins with it.
+TEST_F(NetworkWindow, AHostOnARelayShowsItsRoomsCodeOnTheTextScreen) {
+    const std::string host = gameFolder("host");
+    std::filesystem::create_directories("relay");
+    Process relay(std::filesystem::absolute("relay").string(), roomRelayBinary, {"--port", "0"});
+    const int relayPort = relay.port(true, 5);
+    ASSERT_GT(relayPort, 0) << relay.err();
+    const std::string at = "127.0.0.1:" + std::to_string(relayPort);
+    Process h(host, duoraceBinary, {"--host", "--relay", at, "--room", "K7Q-4MX"}, env);
+    const std::string hw = windowOf(h, 0);
+    ASSERT_FALSE(hw.empty()) << h.err();
+    std::string text;
+    EXPECT_TRUE(waitUntil([&] {
+        text = screenTextJoined(capture(hw));
+        return text.find("room code K7Q-4MX on the relay " + at) != std::string::npos &&
+               text.find("\n  duorace --join K7Q-4MX --relay " + at + "\n") != std::string::npos;
+    })) << text;
+    h.kill();
+}
