@@ -38,7 +38,7 @@ find_package(Threads REQUIRED)
 string(APPEND CMAKE_CXX_FLAGS " -include ${PROJECT_SOURCE_DIR}/platform/posix_on_windows.h")
 set(DUORACE_DATA_BESIDE_PROGRAM data)
 
-include(${PROJECT_SOURCE_DIR}/cmake/game_parts.cmake)
+include(${PROJECT_SOURCE_DIR}/cmake/game_layers.cmake)
 
 # Every program: binary standard streams from its start, UTF-8 as its code page.
 set(DUORACE_WINDOWS_PROGRAMS duorace solorace ${DUORACE_AUTHOR_TOOLS})

@@ -195,7 +195,7 @@ void guestHandshake();
 // The host's set-up came.
 void setupCame(const SetupMessage& m);
 
-// ---- a spectator (session_spectator.cpp)
+// ---- a spectator (session_watcher.cpp)
 
 // A message of the host's to its spectator.
 void fromHostToSpectator(const NetMessage& message);
