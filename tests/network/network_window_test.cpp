@@ -120,6 +120,25 @@ bool keysLineShown(const std::string& window) {
     return rows[0] == 15 && rows[3] == 15 && rows[4] > 40 && rows[5] == 0;
 }
 
+// Ends a wait before the race as a player does, by Esc (the reason then stays on the text
+// screen until a key) or by closing the window: either way with exit code 5 and the reason.
+void endTheWait(Process& p, const std::string& window, bool close, const std::string& reason) {
+    if (close) {
+        EXPECT_TRUE(closeWindow(XServer::display(), window));
+    } else {
+        typeKey(window, "Escape");
+        std::string text;
+        ASSERT_TRUE(waitUntil([&] {
+            text = screenTextJoined(capture(window));
+            return text.find(reason + "\nPress a key.") != std::string::npos;
+        })) << text
+            << p.err();
+        typeKey(window, "space");
+    }
+    EXPECT_EQ(p.finish(10), 5) << p.err();
+    EXPECT_NE(p.err().find(reason), std::string::npos) << p.err();
+}
+
 }  // namespace
 
 TEST_F(NetworkWindow, RAfterTheResultsOnOneSideRacesAgainOnBothAndTheSpectatorAndEscEndsAll) {
@@ -450,19 +469,8 @@ TEST_F(NetworkWindow, AHostWithItsAnswersGivenSaysWhereItWaitsUntilItsGuestIsRea
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         EXPECT_TRUE(waitShown()) << text;
         EXPECT_TRUE(h.running());
-        if (c.end == End::EscTyped) {
-            typeKey(hw, "Escape");
-            ASSERT_TRUE(waitUntil([&] {
-                text = screenTextJoined(capture(hw));
-                return text.find("closed before a player joined\nPress a key.") != std::string::npos;
-            })) << text
-                << h.err();
-            typeKey(hw, "space");
-            EXPECT_EQ(h.finish(10), 5) << h.err();
-        } else if (c.end == End::WindowClosed) {
-            EXPECT_TRUE(closeWindow(XServer::display(), hw));
-            EXPECT_EQ(h.finish(10), 5) << h.err();
-            EXPECT_NE(h.err().find("closed before a player joined"), std::string::npos) << h.err();
+        if (c.end != End::GuestJoins) {
+            endTheWait(h, hw, c.end == End::WindowClosed, "closed before a player joined");
         } else {
             const std::string guest = gameFolder(std::string(c.what) + "/guest");
             Process g(guest, duoraceBinary, {"--join", "127.0.0.1:" + std::to_string(port), "--trace", "t"}, env);
@@ -510,19 +518,7 @@ TEST_F(NetworkWindow, AGuestWaitingForTheHostsSetUpSaysSoAndEndsOnEscOrClose) {
         })) << text
             << g.err();
         EXPECT_TRUE(g.running());
-        if (close) {
-            EXPECT_TRUE(closeWindow(XServer::display(), gw));
-        } else {
-            typeKey(gw, "Escape");
-            ASSERT_TRUE(waitUntil([&] {
-                text = screenTextJoined(capture(gw));
-                return text.find("closed before the host set up the race\nPress a key.") != std::string::npos;
-            })) << text
-                << g.err();
-            typeKey(gw, "space");
-        }
-        EXPECT_EQ(g.finish(10), 5) << g.err();
-        EXPECT_NE(g.err().find("closed before the host set up the race"), std::string::npos) << g.err();
+        endTheWait(g, gw, close, "closed before the host set up the race");
         // The host answers on, for the next guest.
         EXPECT_TRUE(h.running());
         h.kill();
